@@ -1,0 +1,27 @@
+// Object id, root (FDP) page, name and template-table name of every table and long-value tree
+// of the catalog, in the order added. Names are compared upper-cased; the first match answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CCatalogMap {
+public:
+    void AddEntry(uint32_t objid, uint32_t rootPage, const std::u16string& name,
+                  const std::u16string& templateName);
+
+    uint32_t GetTableObjid(std::u16string_view name) const;
+    uint32_t GetTableFdpPage(std::u16string_view name) const;
+    std::u16string GetTemplateTableName(std::u16string_view name) const;
+    uint32_t GetTreeFdpPage(uint32_t ownerObjid, std::u16string_view name) const;
+
+    int Count() const { return static_cast<int>(names.size()); }
+
+    std::vector<uint32_t> objids;
+    std::vector<uint32_t> rootPages;
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> templateNames;
+    std::vector<std::u16string> upperNames;  // names upper-cased once, for the lookups
+};

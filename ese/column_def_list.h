@@ -1,0 +1,27 @@
+// A table's column definitions as parallel lists, in the order the columns were added (for
+// tables loaded from the catalog: ascending column id).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ese/column_value.h"
+
+class CColumnDefList {
+public:
+    void Add(const std::u16string& name, uint32_t type, uint32_t id, int16_t size,
+             CColumnValue defaultValue, uint8_t fetch);
+    void Clear();
+    int Count() const { return static_cast<int>(ids.size()); }
+
+    // Reorders all lists by ascending column id, keeping the first column of each id.
+    void SortById();
+
+    std::vector<std::u16string> names;
+    std::vector<uint32_t> types;
+    std::vector<uint32_t> ids;
+    std::vector<int16_t> sizes;
+    std::vector<CColumnValue> defaults;
+    std::vector<uint8_t> fetch;
+};

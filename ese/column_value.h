@@ -1,0 +1,57 @@
+// One column value: an owned byte buffer and its length. Every filled value carries three zero
+// bytes after its data (not counted in the length), so that its bytes read as a zero-terminated
+// 8-bit or 16-bit string from any offset inside the data. Copies are deep.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CColumnValue {
+public:
+    CColumnValue() = default;
+    CColumnValue(const uint8_t* bytes, uint32_t length) { SetData(bytes, length); }
+    CColumnValue(const CColumnValue& other);
+    CColumnValue& operator=(const CColumnValue& other);
+    CColumnValue(CColumnValue&& other) noexcept;
+    CColumnValue& operator=(CColumnValue&& other) noexcept;
+    ~CColumnValue();
+
+    // Empties the value, then copies `length` bytes (length 0 leaves it empty).
+    void SetData(const uint8_t* bytes, uint32_t length);
+    // Empties the value, then copies the source's data; null or empty source leaves it empty.
+    void Assign(const CColumnValue* source);
+    void Clear();
+
+    const uint8_t* Data() const;  // null for an empty value
+    int32_t Length() const { return length_; }
+    bool Empty() const { return length_ == 0; }
+
+    uint8_t GetFirstByte() const;
+    // The data as a little-endian 64-bit integer when the length is exactly 8, else 0.
+    int64_t GetInt64() const;
+
+    // Text: the 8-bit (Windows-1252) and the 16-bit (UTF-16LE) readings up to their first zero;
+    // the longer one wins, the 16-bit one on a tie.
+    std::u16string ToString() const;
+    // " xx" per byte, lower-case hexadecimal.
+    std::u16string ToHex() const;
+    uint64_t ToFileTime() const;
+    std::u16string FileTimeNumberText() const;
+    std::u16string ToDateText(bool numeric) const;
+
+    // Recipient list and address-list texts of item columns.
+    std::u16string DecodeRecipients() const;
+    std::u16string DecodeAddressList() const;
+    std::u16string PickRecipientText(const uint8_t* start, int32_t limit) const;
+
+private:
+    void Reserve(uint32_t length);
+
+    std::unique_ptr<uint8_t[]> heap_;
+    int32_t length_ = 0;
+};
+
+bool IsValidAddress(const std::u16string& text);
+std::u16string StripDuplicateLocalPart(const std::u16string& address, const uint8_t* bytes,
+                                       int32_t offset);

@@ -1,0 +1,144 @@
+// The reader object of one opened database: its files, page decoder, catalog, table
+// descriptors, mailbox and folder lists, the folder-tree bookkeeping and the panes it writes to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ese/catalog_map.h"
+#include "ese/page_decoder.h"
+#include "ese/progress.h"
+#include "ese/table_def.h"
+#include "ese/temp_record_file.h"
+#include "platform/raw_file.h"
+#include "store/item_grid.h"
+#include "store/mailbox_folders.h"
+#include "store/planner.h"
+#include "store/preview_panes.h"
+#include "store/progress_controls.h"
+#include "store/tree_control.h"
+
+struct CItemRecord;
+
+// The visited-page list of a walk.
+using VisitedPages = std::unordered_set<uint32_t>;
+
+class CEdbReader {
+public:
+    // `folder` is the folder under which the reader keeps its work folder ("CommonFunctions/").
+    explicit CEdbReader(std::string folder);
+    CEdbReader(const CEdbReader&) = delete;
+    CEdbReader& operator=(const CEdbReader&) = delete;
+    virtual ~CEdbReader();
+
+    // Row callback of the page decoder; dispatches by the descriptor's row-set name.
+    static uint8_t RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
+                               void* extra);
+    uint8_t DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey, void* extra);
+
+    // Tables and columns.
+    CTableDef* FindTableDef(std::u16string_view name);
+    uint32_t LoadTableColumns(CTableDef* table, uint32_t objid, bool secondary);
+
+    // Walks a table's (or long-value tree's) B-tree from `page`.
+    void WalkPageTree(int64_t page, VisitedPages& visited, CTableDef* table, int64_t searchKey,
+                      std::string outputPath, void* extra);
+
+    // Database scan.
+    bool ScanDatabase(const std::string& edbPath, const std::string& stmPath, int64_t pageSize,
+                      ITreeControl* tree);
+    void LoadFolderTable(const std::u16string& tableName, VisitedPages& visited);
+
+    // Folder tree.
+    bool BuildFolderTree();
+    void AddFolderChildren(TreeItem parent, const std::u16string& parentId);
+    bool HasChildFolders(const std::u16string& folderId) const;
+    bool FindTreeChildByText(const std::u16string& name, TreeItem parent) const;
+    bool HasFolderPair(const std::u16string& mailboxNumber, const std::u16string& folderId) const;
+    std::u16string GetFolderIdOfTreeItem(TreeItem item) const;
+    CMailboxFolders* FindMailboxFoldersByName(std::u16string_view name) const;
+    std::u16string FindFolderRecordByItem(TreeItem item, std::u16string* folderId,
+                                          int64_t* folderId64) const;
+
+    // Folder item list.
+    bool LoadFolderItems(TreeItem item, IItemGrid* grid);
+    void AddItemRow(CTableDef* table, CRowValues* row);
+
+    // Item content (row-only path for the item list's sender lookup).
+    std::u16string LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,
+                                   std::u16string& from, CItemRecord* record, bool rowOnly);
+
+    // ----- Fields -----
+    CRawFile databaseFile;
+    int64_t fileSize = 0;
+    int64_t pageSize = 8192;
+    std::vector<std::unique_ptr<CTableDef>> tableDefs;  // holds "MSysObjects" from construction
+    CCatalogMap catalog;
+    CEsePageDecoder decoder;
+
+    // Mailbox list.
+    std::vector<std::u16string> mailboxNames;
+    std::vector<std::u16string> mailboxNumbers;
+
+    // Folder lists of the older layout (revision 16 and below).
+    CMailboxFolders folders;
+
+    // One record per folder table of the newer layout (revision 17 and above).
+    std::vector<std::unique_ptr<CMailboxFolders>> folderRecords;
+    CMailboxFolders* currentRecord = nullptr;
+
+    // Folder-tree bookkeeping: visited (mailbox number, folder id) pairs and inserted
+    // (tree item, id text) pairs.
+    std::vector<std::u16string> visitedMailboxNumbers;
+    std::vector<std::u16string> visitedFolderIds;
+    std::vector<TreeItem> insertedItems;
+    std::vector<std::u16string> insertedIds;
+
+    ITreeControl* treeControl = nullptr;
+    IItemGrid* itemGrid = nullptr;
+
+    // The item table and the attachment tables of the older layout, in this order:
+    // "Msg", "1-23", "1-24", "1-25", "1-26", "1-A".
+    CTableDef msgTable;
+    CTableDef attach23Table;
+    CTableDef attach24Table;
+    CTableDef attach25Table;
+    CTableDef attach26Table;
+    CTableDef attachATable;
+
+    CancelCheckProc cancelCheck = nullptr;
+    void* cancelContext = nullptr;
+
+    ITextControl* stepText = nullptr;
+    ITextControl* nameText = nullptr;
+    ITextControl* counterText = nullptr;
+    IProgressBar* progressBar = nullptr;
+
+    CRawFile streamingFile;
+    CEdbPageScanner pageScanner;
+    std::vector<std::unique_ptr<CTempRecordFile>> recordFiles;
+
+    // Copies of advanced settings 2 to 6.
+    uint8_t settingShowAllItems = 0;        // 2 "Show all type of items in folder"
+    uint8_t settingSkipContentCheck = 0;    // 3 (not read by the store)
+    uint8_t settingAllPagesCorrupted = 0;   // 4 "Consider all Pages of database as badly corrupted"
+    uint8_t settingFromMessageTable = 0;    // 5 "Get "From" field from message table"
+    uint8_t settingShowDuplicateFolders = 0;  // 6 "Show duplicate folders"
+
+    TreeItem rootItem = 0;
+    IMailPreviewView* previewView = nullptr;
+    IPreviewHost* previewHost = nullptr;
+    IPlanner* planner = nullptr;
+
+    int32_t formatRevision = 0;
+    uint8_t publicStore = 0;
+    uint8_t itemRowFound = 0;
+};
+
+// The selected folder, set by each folder load and read by the walks and the item loads.
+extern std::u16string SelectedFolderId;
+extern std::u16string SelectedFolderTable;
+extern int64_t SelectedFolderId64;
