@@ -1,0 +1,21 @@
+// Compressed column values: tagged values and long-value chunks stored compressed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A tagged value with its flag byte. Returns true and fills `out` with the decompressed bytes
+// when the value is compressed in a form this reader knows; false when the value is to be used
+// as stored. Revision 17 selects the form by the value's length and first byte; later revisions
+// by the scheme in the first byte (7-bit ASCII, 7-bit Unicode, Xpress, LZ4). Damaged compressed
+// data yields whatever output was produced before a stop rule applied.
+bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
+                           int32_t formatRevision, std::vector<uint8_t>& out);
+
+// A long-value chunk. `expectedSize` is the chunk's logical size (the chunk size, or what is
+// left of the long value for its last chunk; 0 when unknown). Returns true and fills `out` when
+// the chunk is compressed: at revision 17 when it starts with the Xpress scheme byte, from
+// revision 18 on when it is shorter than expected. Below revision 17 chunks are never compressed.
+bool DecompressLongValueChunk(const uint8_t* data, size_t length, uint32_t expectedSize,
+                              int32_t formatRevision, std::vector<uint8_t>& out);
