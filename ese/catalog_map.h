@@ -8,7 +8,7 @@
 #include <vector>
 
 class CCatalogMap {
-public:
+  public:
     void AddEntry(uint32_t objid, uint32_t rootPage, const std::u16string& name,
                   const std::u16string& templateName);
 

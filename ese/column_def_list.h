@@ -9,7 +9,7 @@
 #include "ese/column_value.h"
 
 class CColumnDefList {
-public:
+  public:
     void Add(const std::u16string& name, uint32_t type, uint32_t id, int16_t size,
              CColumnValue defaultValue, uint8_t fetch);
     void Clear();

@@ -8,7 +8,7 @@
 #include <string>
 
 class CColumnValue {
-public:
+  public:
     CColumnValue() = default;
     CColumnValue(const uint8_t* bytes, uint32_t length) { SetData(bytes, length); }
     CColumnValue(const CColumnValue& other);
@@ -45,7 +45,7 @@ public:
     std::u16string DecodeAddressList() const;
     std::u16string PickRecipientText(const uint8_t* start, int32_t limit) const;
 
-private:
+  private:
     void Reserve(uint32_t length);
 
     std::unique_ptr<uint8_t[]> heap_;

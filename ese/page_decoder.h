@@ -14,7 +14,7 @@ using RowCallbackProc = uint8_t (*)(CTableDef* table, CRowValues* row, void* con
                                     int64_t searchKey, void* extra);
 
 class CEsePageDecoder {
-public:
+  public:
     CEsePageDecoder() = default;
     CEsePageDecoder(const CEsePageDecoder&) = delete;
     CEsePageDecoder& operator=(const CEsePageDecoder&) = delete;

@@ -7,7 +7,7 @@ using CancelCheckProc = bool (*)(void* context);
 
 // A progress bar with positions 0 to 100.
 class IProgressBar {
-public:
+  public:
     virtual ~IProgressBar() = default;
     virtual void SetPosition(int position) = 0;
 };

@@ -8,7 +8,7 @@
 #include "ese/column_value.h"
 
 class CRowValues {
-public:
+  public:
     CRowValues() = default;
 
     void Append(CColumnValue value) { values_.push_back(std::move(value)); }
@@ -27,6 +27,6 @@ public:
     int64_t GetInt64(int i) const;
     std::u16string GetAddressList(int i) const;
 
-private:
+  private:
     std::vector<CColumnValue> values_;
 };

@@ -12,7 +12,7 @@
 #include "ese/row_values.h"
 
 class CTableDef {
-public:
+  public:
     CTableDef() = default;
     explicit CTableDef(std::u16string tableName) : name(std::move(tableName)) {}
 

@@ -9,26 +9,26 @@
 #include "ese/page_decoder.h"
 
 class CTempRecordFile {
-public:
+  public:
     CTempRecordFile(uint16_t recordSize, const std::string& name);
     CTempRecordFile(const CTempRecordFile&) = delete;
     CTempRecordFile& operator=(const CTempRecordFile&) = delete;
     virtual ~CTempRecordFile();
 
-private:
+  private:
     std::string path_;
     uint16_t recordSize_;
     int fd_ = -1;
 };
 
 class CEdbPageScanner {
-public:
+  public:
     CEdbPageScanner();
     CEdbPageScanner(const CEdbPageScanner&) = delete;
     CEdbPageScanner& operator=(const CEdbPageScanner&) = delete;
     virtual ~CEdbPageScanner();
 
-private:
+  private:
     CEsePageDecoder decoder_;
     std::vector<std::unique_ptr<CTempRecordFile>> files_;
 };

@@ -6,13 +6,13 @@
 // A calendar date and time, as the system's date-time structures hold it.
 struct CivilTime {
     int year = 0;
-    int month = 0;       // 1..12
-    int day = 0;         // 1..31
-    int hour = 0;        // 0..23
+    int month = 0;  // 1..12
+    int day = 0;    // 1..31
+    int hour = 0;   // 0..23
     int minute = 0;
     int second = 0;
     int milliseconds = 0;
-    int dayOfWeek = 0;   // 0 = Sunday
+    int dayOfWeek = 0;  // 0 = Sunday
 };
 
 // FILETIME: 100-nanosecond intervals since 1601-01-01 00:00 UTC.

@@ -6,7 +6,7 @@
 #include <string>
 
 class CRawFile {
-public:
+  public:
     enum class MoveMethod { Begin, Current, End };
 
     CRawFile() = default;
@@ -36,6 +36,6 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };

@@ -27,7 +27,7 @@ struct CItemRecord;
 using VisitedPages = std::unordered_set<uint32_t>;
 
 class CEdbReader {
-public:
+  public:
     // `folder` is the folder under which the reader keeps its work folder ("CommonFunctions/").
     explicit CEdbReader(std::string folder);
     CEdbReader(const CEdbReader&) = delete;
@@ -122,10 +122,10 @@ public:
     std::vector<std::unique_ptr<CTempRecordFile>> recordFiles;
 
     // Copies of advanced settings 2 to 6.
-    uint8_t settingShowAllItems = 0;        // 2 "Show all type of items in folder"
-    uint8_t settingSkipContentCheck = 0;    // 3 (not read by the store)
-    uint8_t settingAllPagesCorrupted = 0;   // 4 "Consider all Pages of database as badly corrupted"
-    uint8_t settingFromMessageTable = 0;    // 5 "Get "From" field from message table"
+    uint8_t settingShowAllItems = 0;       // 2 "Show all type of items in folder"
+    uint8_t settingSkipContentCheck = 0;   // 3 (not read by the store)
+    uint8_t settingAllPagesCorrupted = 0;  // 4 "Consider all Pages of database as badly corrupted"
+    uint8_t settingFromMessageTable = 0;   // 5 "Get "From" field from message table"
     uint8_t settingShowDuplicateFolders = 0;  // 6 "Show duplicate folders"
 
     TreeItem rootItem = 0;

@@ -9,10 +9,10 @@ inline constexpr uint32_t kTextColorBlack = 0x000000;
 inline constexpr uint32_t kTextColorRed = 0x0000FF;  // a Windows colour value (0x00BBGGRR)
 
 struct GridCell {
-    int image = -1;            // image index, -1 for none
+    int image = -1;  // image index, -1 for none
     std::u16string text;
     uint32_t textColor = kTextColorBlack;
-    bool hasValue = false;     // the cell carries a 64-bit value (the item key)
+    bool hasValue = false;  // the cell carries a 64-bit value (the item key)
     int64_t value = 0;
 };
 
@@ -21,7 +21,7 @@ struct GridRow {
 };
 
 class IItemGrid {
-public:
+  public:
     virtual ~IItemGrid() = default;
 
     virtual void RemoveAll() = 0;

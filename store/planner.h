@@ -15,7 +15,7 @@ struct Appointment {
 };
 
 class IPlanner {
-public:
+  public:
     virtual ~IPlanner() = default;
 
     virtual void AddAppointment(const Appointment& appointment, bool redraw) = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 class IMailPreviewView {
-public:
+  public:
     virtual ~IMailPreviewView() = default;
     virtual void SetDateText(const std::u16string& text) = 0;
     virtual void SetToText(const std::u16string& text) = 0;
@@ -16,7 +16,7 @@ public:
 };
 
 class IPreviewHost {
-public:
+  public:
     virtual ~IPreviewHost() = default;
     // Shows a file (text, HTML or MIME) in the web view; the rich-text control is hidden.
     virtual void NavigateContentBrowser(const std::string& path) = 0;

@@ -7,7 +7,7 @@
 
 // A static text control (the step, name and counter texts).
 class ITextControl {
-public:
+  public:
     virtual ~ITextControl() = default;
     virtual void SetText(const std::u16string& text) = 0;
 };

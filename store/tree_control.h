@@ -9,7 +9,7 @@ using TreeItem = std::uint64_t;
 inline constexpr TreeItem kTreeRoot = 0;
 
 class ITreeControl {
-public:
+  public:
     virtual ~ITreeControl() = default;
 
     // Inserts an item under `parent` (kTreeRoot: top level) at its sorted position among its

@@ -1,0 +1,22 @@
+#include "platform/guid_name.h"
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+std::string MakeGuidName() {
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    std::array<uint8_t, 16> b{};
+    for (size_t i = 0; i < b.size(); i += 8) {
+        uint64_t r = engine();
+        for (size_t k = 0; k < 8; ++k) b[i + k] = static_cast<uint8_t>(r >> (8 * k));
+    }
+    b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);  // variant 1
+    char text[39];
+    std::snprintf(text, sizeof text,
+                  "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    return text;
+}

@@ -1,0 +1,78 @@
+#include "platform/raw_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+CRawFile::~CRawFile() {
+    Close();
+}
+
+bool CRawFile::Open(const std::string& path, bool exclusive) {
+    Close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+uint32_t CRawFile::Read(void* buffer, uint32_t count) {
+    if (fd_ < 0) return 0;
+    uint32_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+int64_t CRawFile::Seek(int64_t distance, MoveMethod method) {
+    if (fd_ < 0) return -1;
+    int whence = method == MoveMethod::Begin     ? SEEK_SET
+                 : method == MoveMethod::Current ? SEEK_CUR
+                                                 : SEEK_END;
+    off_t pos = ::lseek(fd_, static_cast<off_t>(distance), whence);
+    return pos < 0 ? -1 : static_cast<int64_t>(pos);
+}
+
+size_t CRawFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
+    if (fd_ < 0 || offset < 0) return 0;
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+int64_t CRawFile::Size() const {
+    if (fd_ < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+void CRawFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing releases the lock
+        fd_ = -1;
+    }
+}
