@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CColumnValue {
   public:
@@ -46,10 +47,15 @@ class CColumnValue {
     std::u16string PickRecipientText(const uint8_t* start, int32_t limit) const;
 
   private:
-    void Reserve(uint32_t length);
+    // Small values live inline, larger ones on the heap; both carry the three-byte zero tail.
+    static constexpr uint32_t kInlineCapacity = 29;  // data + tail
+
+    uint8_t* Buffer() { return heap_ ? heap_.get() : inline_; }
+    const uint8_t* Buffer() const { return heap_ ? heap_.get() : inline_; }
 
     std::unique_ptr<uint8_t[]> heap_;
     int32_t length_ = 0;
+    uint8_t inline_[kInlineCapacity] = {};
 };
 
 bool IsValidAddress(const std::u16string& text);

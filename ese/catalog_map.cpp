@@ -1,0 +1,45 @@
+#include "ese/catalog_map.h"
+
+#include "platform/text_codec.h"
+
+void CCatalogMap::AddEntry(uint32_t objid, uint32_t rootPage, const std::u16string& name,
+                           const std::u16string& templateName) {
+    objids.push_back(objid);
+    rootPages.push_back(rootPage);
+    names.push_back(name);
+    templateNames.push_back(templateName);
+    upperNames.push_back(ToUpperAscii(name));
+}
+
+namespace {
+
+int FindEntry(const std::vector<std::u16string>& upperNames, std::u16string_view name) {
+    const std::u16string wanted = ToUpperAscii(name);
+    for (size_t i = 0; i < upperNames.size(); ++i)
+        if (upperNames[i] == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+uint32_t CCatalogMap::GetTableObjid(std::u16string_view name) const {
+    const int i = FindEntry(upperNames, name);
+    return i < 0 ? 0 : objids[static_cast<size_t>(i)];
+}
+
+uint32_t CCatalogMap::GetTableFdpPage(std::u16string_view name) const {
+    const int i = FindEntry(upperNames, name);
+    return i < 0 ? 0 : rootPages[static_cast<size_t>(i)];
+}
+
+std::u16string CCatalogMap::GetTemplateTableName(std::u16string_view name) const {
+    const int i = FindEntry(upperNames, name);
+    return i < 0 ? std::u16string() : templateNames[static_cast<size_t>(i)];
+}
+
+uint32_t CCatalogMap::GetTreeFdpPage(uint32_t ownerObjid, std::u16string_view name) const {
+    const std::u16string wanted = ToUpperAscii(name);
+    for (size_t i = 0; i < upperNames.size(); ++i)
+        if (objids[i] == ownerObjid && upperNames[i] == wanted) return rootPages[i];
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "ese/column_def_list.h"
+
+#include <algorithm>
+
+void CColumnDefList::Add(const std::u16string& name, uint32_t type, uint32_t id, int16_t size,
+                         CColumnValue defaultValue, uint8_t fetchFlag) {
+    names.push_back(name);
+    types.push_back(type);
+    ids.push_back(id);
+    sizes.push_back(size);
+    defaults.push_back(std::move(defaultValue));
+    fetch.push_back(fetchFlag);
+}
+
+void CColumnDefList::Clear() {
+    names.clear();
+    types.clear();
+    ids.clear();
+    sizes.clear();
+    defaults.clear();
+    fetch.clear();
+}
+
+void CColumnDefList::SortById() {
+    // For each distinct id in ascending order, the first column (in list order) that carries it.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        bool seen = false;
+        for (size_t k : order) {
+            if (ids[k] == ids[i]) {
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ids[a] < ids[b]; });
+    CColumnDefList sorted;
+    for (size_t i : order) sorted.Add(names[i], types[i], ids[i], sizes[i], defaults[i], fetch[i]);
+    *this = std::move(sorted);
+}

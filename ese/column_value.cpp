@@ -1,0 +1,74 @@
+#include "ese/column_value.h"
+
+#include <cstring>
+
+CColumnValue::CColumnValue(const CColumnValue& other) {
+    Assign(&other);
+}
+
+CColumnValue& CColumnValue::operator=(const CColumnValue& other) {
+    if (this != &other) Assign(&other);
+    return *this;
+}
+
+CColumnValue::CColumnValue(CColumnValue&& other) noexcept {
+    *this = std::move(other);
+}
+
+CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
+    if (this == &other) return *this;
+    if (other.heap_) {
+        heap_ = std::move(other.heap_);
+    } else {
+        heap_.reset();
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+    }
+    length_ = other.length_;
+    other.length_ = 0;
+    return *this;
+}
+
+CColumnValue::~CColumnValue() = default;
+
+void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
+    Clear();
+    if (length == 0 || bytes == nullptr || length > 0x7FFF'FFF0U) return;
+    uint8_t* buffer = inline_;
+    if (length + 3 > kInlineCapacity) {
+        heap_.reset(new uint8_t[length + 3]);
+        buffer = heap_.get();
+    }
+    std::memcpy(buffer, bytes, length);
+    buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
+    length_ = static_cast<int32_t>(length);
+}
+
+void CColumnValue::Assign(const CColumnValue* source) {
+    if (source == this) return;
+    if (source == nullptr || source->length_ <= 0) {
+        Clear();
+        return;
+    }
+    SetData(source->Buffer(), static_cast<uint32_t>(source->length_));
+}
+
+void CColumnValue::Clear() {
+    heap_.reset();
+    length_ = 0;
+}
+
+const uint8_t* CColumnValue::Data() const {
+    return length_ > 0 ? Buffer() : nullptr;
+}
+
+uint8_t CColumnValue::GetFirstByte() const {
+    return length_ > 0 ? Buffer()[0] : 0;
+}
+
+int64_t CColumnValue::GetInt64() const {
+    if (length_ != 8) return 0;
+    uint64_t v = 0;
+    const uint8_t* b = Buffer();
+    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+    return static_cast<int64_t>(v);
+}
