@@ -188,9 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             if (node.key.size() > idBytes) PutBig32(node.key.data() + idBytes, in.Word());
             const size_t cut = in.Byte() % 16;
-            if (cut > 12) node.key.resize(node.key.size() > cut - 12 ? node.key.size() - (cut - 12) : 0);
-            node.prefixLength = static_cast<uint16_t>(
-                std::min<size_t>(node.prefixLength, prefix.key.size()));
+            if (cut > 12)
+                node.key.resize(node.key.size() > cut - 12 ? node.key.size() - (cut - 12) : 0);
+            node.prefixLength =
+                static_cast<uint16_t>(std::min<size_t>(node.prefixLength, prefix.key.size()));
             if (node.prefixLength > 0 && node.key.size() >= node.prefixLength)
                 node.key.erase(node.key.begin(), node.key.begin() + node.prefixLength);
             if (branch) {

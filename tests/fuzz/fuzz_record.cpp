@@ -52,8 +52,7 @@ CTableDef* MakeTable() {
     for (const Column& c : kColumns) {
         CColumnValue defaultValue;
         if (c.defaultValue != nullptr)
-            defaultValue.SetData(reinterpret_cast<const uint8_t*>(c.defaultValue),
-                                 c.defaultLength);
+            defaultValue.SetData(reinterpret_cast<const uint8_t*>(c.defaultValue), c.defaultLength);
         table->AddColumn(c.name, c.type, c.size, c.id, 1, std::move(defaultValue), false);
     }
     return table;
@@ -113,9 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t F = keyLength + 8;
             const uint32_t C = keyLength + 4 + endOfFixed;
             const int32_t L = static_cast<int32_t>(n) - static_cast<int32_t>(C);
-            std::unique_ptr<CRowValues> row =
-                decoder.DecodeRecordColumns(table, node.data(), F, C, L, n, folderFilter,
-                                            searchKey, node[keyLength + 5]);
+            std::unique_ptr<CRowValues> row = decoder.DecodeRecordColumns(
+                table, node.data(), F, C, L, n, folderFilter, searchKey, node[keyLength + 5]);
             if (row) CheckRow(row.get());
         }
     }
