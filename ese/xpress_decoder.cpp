@@ -29,9 +29,7 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
     const uint8_t* halfNibble = nullptr;  // byte whose high nibble is still to be used
 
     // True when `need` more stream bytes cannot be read at the current position.
-    auto cut = [&](size_t need) {
-        return need > streamLength - p || (revision17 && p > expected);
-    };
+    auto cut = [&](size_t need) { return need > streamLength - p || (revision17 && p > expected); };
 
     while (i < expected) {
         if (pendingFlags == 0) {
