@@ -23,6 +23,8 @@
 #include "store/edb_reader.h"
 #include "tests/ese/damage_walk.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/writer/ese_database_writer.h"
+#include "tests/writer/sample_database.h"
 
 namespace {
 
@@ -413,9 +415,18 @@ void CheckDamagedWalk(const std::string& path, const std::string& what, size_t o
         << "a long value larger than the file can describe";
 }
 
+// A real database by file name, or a written sample database "written-<page KiB>k-rev<revision>".
+Bytes LoadDatabase(const std::string& name) {
+    unsigned kib = 0;
+    unsigned revision = 0;
+    if (std::sscanf(name.c_str(), "written-%uk-rev%u", &kib, &revision) == 2)
+        return esewriter::BuildEseDatabase(esewriter::SampleDatabase(kib * 1024, revision));
+    return ReadWholeFile(std::string(VANTOR_TESTDATA_DIR) + "/" + name);
+}
+
 TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     const std::string name = GetParam();
-    const Bytes original = ReadWholeFile(std::string(VANTOR_TESTDATA_DIR) + "/" + name);
+    const Bytes original = LoadDatabase(name);
     ASSERT_FALSE(original.empty()) << name;
     const FileMap map = MapFile(original);
     ASSERT_GT(map.pageCount, 0u);
@@ -430,6 +441,7 @@ TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     // Large files get fewer seeded repeats to keep the sanitizer build fast.
     const int scale = original.size() > (8u << 20) ? 1 : 2;
     size_t applied = 0;
+    std::vector<std::string> skipped;
     for (const MutationKind& kind : MutationKinds()) {
         const int repeats = std::max(1, kind.repeats * scale / 2);
         for (int i = 0; i < repeats; ++i) {
@@ -437,7 +449,10 @@ TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
             std::mt19937 random(seed);
             random.discard(static_cast<unsigned long long>(1000 * i + applied));
             Bytes damaged = original;
-            if (!kind.mutate(damaged, map, random)) break;
+            if (!kind.mutate(damaged, map, random)) {
+                skipped.push_back(kind.name);
+                break;
+            }
             ++applied;
             WriteWholeFile(path, damaged);
             CheckDamagedWalk(path, name + ": " + kind.name + " #" + std::to_string(i),
@@ -445,16 +460,24 @@ TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
         }
     }
     EXPECT_GE(applied, 10u) << "too few mutations applied to " << name;
+    // The written databases hold every structure a mutation aims at (branch pages, long-value
+    // chains, records).
+    if (name.rfind("written-", 0) == 0) {
+        EXPECT_EQ(skipped, std::vector<std::string>());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    RealFiles, DamagedDatabase,
+    Databases, DamagedDatabase,
     ::testing::Values("dissect-basic.edb", "dissect-binary.edb", "dissect-default.edb",
                       "dissect-index.edb", "dissect-large.edb", "dissect-multi.edb",
                       "dissect-text.edb", "dissect-SRUDB.dat", "dissect-Current.mdb",
                       "stroz-test.edb", "stroz-decompress_test.edb", "stroz-decompress_test2.edb",
                       "goese-qmgr.db", "museum-win11-SRUDB-clean.dat",
-                      "museum-win10-Windows-clean.edb", "museum-ntds-temp.edb"),
+                      "museum-win10-Windows-clean.edb", "museum-ntds-temp.edb",
+                      // Written databases of both page layouts.
+                      "written-4k-rev9", "written-8k-rev12", "written-16k-rev17",
+                      "written-32k-rev20"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string id = info.param;
         for (char& c : id)
