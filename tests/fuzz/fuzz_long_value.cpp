@@ -37,11 +37,12 @@ constexpr uint32_t kPageFlags[] = {
 };
 constexpr size_t kMaxPages = 12;
 
-// Reads the input front to back; past its end every read gives 0.
+// Reads the input front to back; past its end a read gives its fallback, chosen so that a short
+// input still builds a long-value leaf with a few nodes of the wanted long value.
 class Input {
   public:
     Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint8_t Byte(uint8_t fallback = 0) { return pos_ < size_ ? data_[pos_++] : fallback; }
     uint16_t Word() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
     size_t Left() const { return size_ - pos_; }
 
@@ -149,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool raw = (control & 0x20) != 0;
     const bool header = (control & 0x40) != 0;
     const bool lid64 = (control & 0x80) != 0;
-    const size_t pageCount = 1 + in.Byte() % kMaxPages;
+    const size_t pageCount = 1 + in.Byte(1) % kMaxPages;
     const uint32_t lid = 1 + in.Byte() % 4;
-    const uint32_t rootPage = in.Byte() % (pageCount + 2);
-    const uint32_t firstPage = in.Byte() % (pageCount + 2);
+    const uint32_t rootPage = in.Byte(1) % (pageCount + 2);
+    const uint32_t firstPage = in.Byte(1) % (pageCount + 2);
 
     std::vector<uint8_t> file((pageCount + 2) * pageSize, 0);
     for (size_t p = 1; p <= pageCount; ++p) {
@@ -160,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t kind = in.Byte();
         const uint32_t flags = kPageFlags[kind & 7];
         Put32(page + 4, static_cast<uint32_t>(p));
-        Put32(page + 16, in.Byte() % (pageCount + 3));  // previous page
-        Put32(page + 20, in.Byte() % (pageCount + 3));  // next page
-        Put32(page + 24, 7);                            // objidFDP
+        Put32(page + 16, in.Byte() % (pageCount + 3));                             // previous page
+        Put32(page + 20, in.Byte(static_cast<uint8_t>(p + 1)) % (pageCount + 3));  // next page
+        Put32(page + 24, 7);                                                       // objidFDP
         Put32(page + 36, flags);
         const bool branch = (flags & 2) == 0 && (kind & 8) == 0;
 
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         prefix.key.resize(in.Byte() % 13);
         for (uint8_t& b : prefix.key) b = in.Byte();
         nodes.push_back(prefix);
-        const size_t count = in.Byte() % 9;
+        const size_t count = in.Byte(3) % 9;
         for (size_t i = 0; i < count; ++i) {
             Node node;
             const uint8_t shape = in.Byte();
@@ -202,8 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Put32(node.data.data(), 1);
                 Put32(node.data.data() + 4, in.Word());
             } else {
-                node.data.resize(in.Byte() + ((in.Byte() & 1) ? 256 : 0));
-                for (uint8_t& b : node.data) b = in.Byte();
+                node.data.resize(in.Byte(40) + ((in.Byte() & 1) ? 256 : 0));
+                for (uint8_t& b : node.data) b = in.Byte(0x41);
             }
             nodes.push_back(std::move(node));
         }
