@@ -5,6 +5,7 @@
 // and long-value sizes.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -76,6 +77,25 @@ inline bool CountPage(void* context) {
     return false;
 }
 
+// Caps the size of the files the process writes while it lives (a long value that never ends
+// would otherwise fill the disk): writing past the cap ends the process with SIGXFSZ, which
+// fails the test.
+class FileSizeCap {
+  public:
+    explicit FileSizeCap(uint64_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit capped = old_;
+        if (old_.rlim_cur == RLIM_INFINITY || old_.rlim_cur > bytes) capped.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+    ~FileSizeCap() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+  private:
+    struct rlimit old_ {};
+};
+
 inline void Walk(State& state, int64_t root, CTableDef* table, int64_t searchKey,
                  const std::string& output) {
     state.walkPages = 0;
@@ -116,6 +136,8 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
     outcome.filePages =
         static_cast<uint64_t>(reader.fileSize / std::max<int64_t>(info.pageSize, 1));
     state.budget = 10 * std::max<uint64_t>(outcome.filePages, 1);
+    const FileSizeCap cap(
+        std::max<uint64_t>(64 * static_cast<uint64_t>(reader.fileSize), 64 << 20));
 
     CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
     Walk(state, 4, catalogDef, 0, std::string());
