@@ -262,6 +262,7 @@ void Measure(const std::string& path, const Options& options, bool large) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--walk-child")
         return WalkChild(args[1], !(args.size() == 3 && args[2] == "--open-only"));

@@ -437,6 +437,10 @@ TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     const DamageWalkOutcome clean = WalkDamagedDatabase(path, map.longValueIds);
     ASSERT_TRUE(clean.opened);
     EXPECT_FALSE(clean.overBudget);
+    // Long values are read where the file has them, so the damaged chains are really followed.
+    if (!map.longValueIds.empty() && clean.tables > 0) {
+        EXPECT_GT(clean.longValuesRead, 0u);
+    }
 
     // Large files get fewer seeded repeats to keep the sanitizer build fast.
     const int scale = original.size() > (8u << 20) ? 1 : 2;
