@@ -22,6 +22,7 @@
 #include "store/tree_control.h"
 
 struct CItemRecord;
+struct FolderTreeIndex;
 
 // The visited-page list of a walk.
 using VisitedPages = std::unordered_set<uint32_t>;
@@ -96,6 +97,8 @@ class CEdbReader {
     std::vector<std::u16string> visitedFolderIds;
     std::vector<TreeItem> insertedItems;
     std::vector<std::u16string> insertedIds;
+    // Lookup tables over the bookkeeping while a tree is built (store/folder_tree.h).
+    std::shared_ptr<FolderTreeIndex> treeIndex;
 
     ITreeControl* treeControl = nullptr;
     IItemGrid* itemGrid = nullptr;
