@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "ese/btree_walk.h"
 #include "ese/catalog_map.h"
 #include "ese/page_decoder.h"
 #include "ese/progress.h"
@@ -23,9 +23,6 @@
 
 struct CItemRecord;
 struct FolderTreeIndex;
-
-// The visited-page list of a walk.
-using VisitedPages = std::unordered_set<uint32_t>;
 
 class CEdbReader {
   public:
