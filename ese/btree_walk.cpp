@@ -36,7 +36,7 @@ int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) c
         if (fromPrefix + suffixLength > 0 && (key[0] & 0x80) != 0) {
             const uint64_t lid = BigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
             const uint64_t offset = BigEndian(key + 8, 4);
-            return static_cast<int64_t>(((lid & 0x7FFF'FFFFULL) << 32) | offset);
+            return static_cast<int64_t>(((lid & 0xFFFF'FFFFULL) << 32) | offset);
         }
     }
     if (kind == kPageRoot) return SeparatorKeyToInt64(suffix, suffixLength);
