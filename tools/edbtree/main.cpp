@@ -6,8 +6,8 @@
 // (for example "Alice/Inbox"); its item list follows the tree, one line per grid row: the eleven
 // cells separated by tabs (an image cell as "#n", the key cell as its number, "!" after the text
 // of a red cell), then, for an appointment, a tab and "appointment START - END colour 0xRRGGBB".
-// Exit status: 0 when it could run, 1 when the file cannot be read as an ESE database, 2 on wrong
-// arguments.
+// Exit status: 0 when it could run (also when the folder of --list is not in the tree), 1 when the
+// file cannot be read as an ESE database, 2 on wrong arguments.
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
     fakes::RecordingTree tree;
     fakes::RecordingGrid grid;
     fakes::RecordingPlanner planner;
-    int status = 0;
     {
         CEdbReader reader(folder);
         reader.formatRevision = info.formatRevision;
@@ -96,7 +95,6 @@ int main(int argc, char** argv) {
             const TreeItem item = FindFolder(tree, databaseItem, listPath);
             if (item == 0 || item == databaseItem) {
                 std::fprintf(stderr, "edbtree: no folder \"%s\"\n", listPath.c_str());
-                status = 1;
             } else {
                 std::printf("-- %s\n", listPath.c_str());
                 reader.LoadFolderItems(item, &grid);
@@ -116,5 +114,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return status;
+    return 0;
 }
