@@ -5,6 +5,26 @@
 #include <QTextLayout>
 #include <algorithm>
 
+namespace {
+
+// One line: elided when too wide, or cut at the box's edge when the box is too narrow for
+// even one character before the ellipsis.
+void DrawLine(QPainter& painter, const QFontMetrics& metrics, const QRect& box, const QString& text,
+              int flags) {
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, box.width());
+    if (elided.size() > 1 || elided == text) {
+        painter.drawText(box, flags, elided);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.drawText(QRect(box.left(), box.top(), metrics.horizontalAdvance(text), box.height()),
+                     flags, text);
+    painter.restore();
+}
+
+}  // namespace
+
 void DrawElidedText(QPainter& painter, const QRect& box, const QString& text) {
     if (box.width() <= 0 || box.height() <= 0 || text.isEmpty()) return;
     const QFontMetrics metrics(painter.font());
@@ -18,7 +38,7 @@ void DrawElidedText(QPainter& painter, const QRect& box, const QString& text) {
 
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     if (lines == 1) {
-        painter.drawText(box, flags, metrics.elidedText(flat, Qt::ElideRight, box.width()));
+        DrawLine(painter, metrics, box, flat, flags);
         return;
     }
     // Wrapped at word boundaries; a word wider than the box is cut with an ellipsis.
@@ -35,8 +55,7 @@ void DrawElidedText(QPainter& painter, const QRect& box, const QString& text) {
         const QRect lineBox(box.left(), y, box.width(), lineHeight);
         const QString piece = i == lines - 1 ? flat.mid(line.textStart())
                                              : flat.mid(line.textStart(), line.textLength());
-        painter.drawText(lineBox, flags,
-                         metrics.elidedText(piece.trimmed(), Qt::ElideRight, box.width()));
+        DrawLine(painter, metrics, lineBox, piece.trimmed(), flags);
         y += lineHeight;
     }
     layout.endLayout();

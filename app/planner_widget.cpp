@@ -722,11 +722,15 @@ void CPlannerWidget::PaintMonthView(QPainter& painter, const QRect& exposed) con
                          column.rect.bottom());
     }
 
+    // The start time goes before the text only where it leaves room for the text.
+    const bool roomForTime =
+        !layout.columns.empty() && layout.columns.front().rect.width() >=
+                                       3 * metrics.horizontalAdvance(QStringLiteral("00:00 "));
     for (const DrawnAppointment& drawn : layout.drawn) {
         if (!drawn.rect.intersects(exposed)) continue;
         const Item& item = m_items[static_cast<size_t>(drawn.index)];
         const bool startsHere = FirstDayOf(item.start) == drawn.firstDay.toJulianDay();
-        PaintAppointment(painter, drawn, startsHere && !InBand(item));
+        PaintAppointment(painter, drawn, startsHere && !InBand(item) && roomForTime);
     }
     painter.setPen(kMutedText);
     for (const auto& [area, count] : layout.more) {

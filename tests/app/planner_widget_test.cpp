@@ -432,12 +432,20 @@ TEST(PlannerWidget, PaintsAtTinySizes) {
 }
 
 TEST(PlannerWidget, ScreenshotOfEachView) {
-    const std::pair<View, const char*> views[] = {{View::Day, "planner_day.png"},
-                                                  {View::WorkWeek, "planner_work_week.png"},
-                                                  {View::Week, "planner_week.png"},
-                                                  {View::Month, "planner_month.png"}};
-    for (const auto& [view, file] : views) {
-        PlannerFixture f(view, QSize(820, 560));
+    struct Shot {
+        View view;
+        QSize size;
+        const char* file;
+    };
+    const Shot shots[] = {{View::Day, QSize(820, 560), "planner_day.png"},
+                          {View::WorkWeek, QSize(820, 560), "planner_work_week.png"},
+                          {View::Week, QSize(820, 560), "planner_week.png"},
+                          {View::Month, QSize(820, 560), "planner_month.png"},
+                          // The planner shares the pane with the grid: half a small window.
+                          {View::Week, QSize(380, 260), "planner_week_small.png"},
+                          {View::Month, QSize(380, 260), "planner_month_small.png"}};
+    for (const auto& [view, size, file] : shots) {
+        PlannerFixture f(view, size);
         CPlannerWidget& planner = f.planner;
         uint32_t color = 10;
         auto add = [&](CivilTime start, CivilTime end, const std::u16string& text) {
