@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <algorithm>
 #include <map>
 #include <random>
@@ -278,6 +279,17 @@ TEST(PlannerWidget, TimeGridOpensAtWorkingHoursWhenTheDayDoesNotFit) {
     EXPECT_TRUE(DrawnOf(planner, 0).empty());
     ASSERT_EQ(DrawnOf(planner, 1).size(), 1u);
     EXPECT_TRUE(planner.rect().contains(DrawnOf(planner, 1)[0].rect));
+
+    // Scrolling to the top of the day brings the early one into sight, and the position stays
+    // when the view changes.
+    QScrollBar* scroll = planner.findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->isVisibleTo(&planner));
+    scroll->setValue(0);
+    ASSERT_EQ(DrawnOf(planner, 0).size(), 1u);
+    EXPECT_TRUE(planner.rect().contains(DrawnOf(planner, 0)[0].rect));
+    planner.SetView(View::Week);
+    EXPECT_EQ(DrawnOf(planner, 0).size(), 1u);
 }
 
 TEST(PlannerWidget, ColourValuesAreWindowsBgrOrder) {
