@@ -15,12 +15,8 @@ CTesselListView::CTesselListView(QWidget* parent) : QWidget(parent) {
     grid_ = new CItemGridWidget(this);
     caption_ = new CCaptionBar("", this);
     animation_ = new CBusyAnimation(this);
-#ifdef VANTOR_HAVE_PLANNER_WIDGET
     planner_ = new CPlannerWidget(this);
     planner_->SetView(CPlannerWidget::View::Week);
-#else
-    planner_ = new QWidget(this);
-#endif
     planner_->setObjectName("planner");
 
     toolBar_ = new QToolBar(this);
@@ -59,29 +55,12 @@ QAction* CTesselListView::AddCommand(int id, const QString& icon, const QString&
     return action;
 }
 
-IPlanner* CTesselListView::Planner() const {
-#ifdef VANTOR_HAVE_PLANNER_WIDGET
-    return planner_;
-#else
-    return nullptr;
-#endif
-}
-
 int CTesselListView::PlannerType() const {
-#ifdef VANTOR_HAVE_PLANNER_WIDGET
     return static_cast<int>(planner_->GetView());
-#else
-    return plannerType_;
-#endif
 }
 
 void CTesselListView::SetPlannerType(int type) {
-#ifdef VANTOR_HAVE_PLANNER_WIDGET
     planner_->SetView(static_cast<CPlannerWidget::View>(type));
-#else
-    plannerType_ = type;
-#endif
-    planner_->update();
 }
 
 void CTesselListView::resizeEvent(QResizeEvent*) {

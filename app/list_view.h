@@ -11,12 +11,7 @@
 #include "app/busy_animation.h"
 #include "app/caption_bar.h"
 #include "app/item_grid_widget.h"
-#include "store/planner.h"
-
-#if __has_include("app/planner_widget.h")
 #include "app/planner_widget.h"
-#define VANTOR_HAVE_PLANNER_WIDGET 1
-#endif
 
 class CTesselListView : public QWidget {
     Q_OBJECT
@@ -24,8 +19,7 @@ class CTesselListView : public QWidget {
     explicit CTesselListView(QWidget* parent = nullptr);
 
     CItemGridWidget* Grid() const { return grid_; }
-    QWidget* PlannerWidget() const { return planner_; }
-    IPlanner* Planner() const;
+    CPlannerWidget* Planner() const { return planner_; }
     CBusyAnimation* BusyAnimation() const { return animation_; }
     CCaptionBar* Caption() const { return caption_; }
     QToolBar* ToolBar() const { return toolBar_; }
@@ -86,12 +80,7 @@ class CTesselListView : public QWidget {
     CBusyAnimation* animation_;
     CCaptionBar* caption_;
     CItemGridWidget* grid_;
-#ifdef VANTOR_HAVE_PLANNER_WIDGET
     CPlannerWidget* planner_;
-#else
-    QWidget* planner_;
-    int plannerType_ = 2;
-#endif
     QMap<int, QAction*> actions_;
 
     quint64 lastRow_ = 0;  // serial of the row last acted on, 0 for none

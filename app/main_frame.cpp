@@ -258,7 +258,7 @@ void CMainFrame::SetPreviewHeader(const QString& from, const QString& subject, i
 void CMainFrame::OnScanFinished() {
     folderView_->Tree()->setEnabled(true);
     listView_->Grid()->setEnabled(true);
-    listView_->PlannerWidget()->setEnabled(true);
+    listView_->Planner()->setEnabled(true);
     previewView_->GetHostDialog()->setEnabled(true);
 }
 
@@ -319,8 +319,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            // Only the first receiver of an event acts, not the parents it propagates to.
-            if (QApplication::widgetAt(mouse->globalPosition().toPoint()) != widget) break;
+            // An event propagated to the parents of its receiver acts only once.
+            const MouseStamp stamp{event->type(), mouse->timestamp(),
+                                   mouse->globalPosition().toPoint()};
+            if (stamp == lastMouse_) break;
+            lastMouse_ = stamp;
             const bool inZone = InBannerZone(mouse->globalPosition().toPoint());
             if (event->type() == QEvent::MouseMove) {
                 if (inZone && !handCursor_) {

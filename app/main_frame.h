@@ -128,5 +128,12 @@ class CMainFrame : public QMainWindow {
     bool closingNow_ = false;
     bool listViewActive_ = false;
     bool handCursor_ = false;
+    struct MouseStamp {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPoint global;
+        bool operator==(const MouseStamp&) const = default;
+    };
+    MouseStamp lastMouse_;
     QString bannerPage_;
 };
