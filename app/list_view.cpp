@@ -1,6 +1,8 @@
 #include "app/list_view.h"
 
 #include <QEvent>
+#include <QLayout>
+#include <QToolButton>
 
 #include "app/command_ids.h"
 #include "app/image_lists.h"
@@ -24,6 +26,11 @@ CTesselListView::CTesselListView(QWidget* parent) : QWidget(parent) {
     toolBar_->setFloatable(false);
     toolBar_->setIconSize(QSize(16, 15));
     toolBar_->setContentsMargins(1, 1, 1, 1);
+    // Seven buttons of 23 x 22 pixels fit the 170 pixels of the toolbar.
+    toolBar_->layout()->setSpacing(0);
+    toolBar_->setStyleSheet(
+        "QToolBar { border: 0px; padding: 1px; spacing: 0px; }"
+        " QToolButton { padding: 1px; margin: 0px; }");
     AddCommand(ID_SAVE_LIST_HTML, "tb_save_html", "Save list information to HTML file",
                &CTesselListView::OnSaveListToHtml);
     AddCommand(ID_STOP_PROCESS, "tb_stop", "Stop current process ",
@@ -50,6 +57,7 @@ QAction* CTesselListView::AddCommand(int id, const QString& icon, const QString&
     action->setToolTip(tip);
     action->setStatusTip(tip);
     action->setData(id);
+    if (QWidget* button = toolBar_->widgetForAction(action)) button->setFixedSize(23, 22);
     connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     actions_.insert(id, action);
     return action;

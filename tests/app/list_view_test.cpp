@@ -138,6 +138,16 @@ TEST(ListViewTest, ToolbarCommandsAndPlannerViews) {
     EXPECT_EQ(actions[0]->toolTip(), "Save list information to HTML file");
     EXPECT_EQ(actions[2]->toolTip(), "Show/hide Calendar view");
     EXPECT_EQ(view.ToolBar()->iconSize(), QSize(16, 15));
+    // All seven buttons fit the toolbar's 170 pixels (none moves into an overflow menu).
+    view.resize(600, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    for (QAction* action : actions) {
+        QWidget* button = view.ToolBar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << action->data().toInt();
+        EXPECT_LE(button->geometry().right(), 170);
+    }
 
     EXPECT_EQ(view.PlannerType(), 2);  // week at start
     const struct {
