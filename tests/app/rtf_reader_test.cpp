@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}"
                  "\\f0 \\'82\\'a0\\'82\\'a2 \\'83A}",
                  u"\u3042\u3044 \u30A2"},
+        TextCase{"Utf8CodePage", "{\\rtf1\\ansi\\ansicpg65001 caf\\'c3\\'a9}", u"caf\u00E9"},
+        TextCase{"MacCharacterSet", "{\\rtf1\\mac caf\\'8e}", u"caf\u00E9"},
+        TextCase{"UnknownCodePageReadAs1252", "{\\rtf1\\ansi\\ansicpg4242 \\'e9\\'80}",
+                 u"\u00E9\u20AC"},
         TextCase{"DefaultFontGivesCodePage",
                  "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 A;}{\\f1\\fcharset204 B;}}\\'e9}",
                  u"\u0439"}),
