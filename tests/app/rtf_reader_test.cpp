@@ -19,6 +19,9 @@ class RtfReaderTest : public ::testing::Test {
     static void SetUpTestSuite() {
         // Text layout needs a GUI application; the suite's own main may already have made one.
         if (QCoreApplication::instance() == nullptr) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            }
             static int argc = 1;
             static char name[] = "rtf_reader_test";
             static char* argv[] = {name, nullptr};
