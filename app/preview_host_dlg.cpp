@@ -11,12 +11,8 @@
 #include <QWebEngineView>
 #include <stdexcept>
 
-#include "app/web_request_blocker.h"
-
-#if __has_include("app/rtf_reader.h")
 #include "app/rtf_reader.h"
-#define VANTOR_HAVE_RTF_READER 1
-#endif
+#include "app/web_request_blocker.h"
 
 CPreviewHostDlg::CPreviewHostDlg(QWidget* parent) : QWidget(parent) {
     richEdit_ = new QTextEdit(this);
@@ -92,9 +88,7 @@ void CPreviewHostDlg::ShowRtfFile(const std::string& path) {
         throw std::runtime_error("cannot read the RTF file " + path);
     rtfBuffer_ = std::move(data);
     richEdit_->clear();
-#ifdef VANTOR_HAVE_RTF_READER
     LoadRtfIntoDocument(rtfBuffer_, richEdit_->document());
-#endif
 }
 
 void CPreviewHostDlg::ShowPlainText(const std::u16string& text) {

@@ -147,6 +147,7 @@ TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
     EXPECT_TRUE(host->IsRichEditVisible());
     EXPECT_FALSE(host->IsBrowserVisible());
     EXPECT_EQ(host->RtfBuffer().size(), rtfFile.size());
+    EXPECT_EQ(host->RichEdit()->toPlainText().trimmed(), "Hello bold world");
 
     host->NavigateContentBrowser(text.toStdString());
     EXPECT_TRUE(host->IsBrowserVisible());
