@@ -1,6 +1,7 @@
 #include "app/progress_wait_dlg.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "app/dialog_units.h"
 #include "app/image_lists.h"
@@ -49,6 +50,19 @@ void CProgressWaitDlg::OnTimer() {
 
 void CProgressWaitDlg::reject() {
     OnCancel();
+}
+
+void CProgressWaitDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape and Enter neither cancel nor close: only the Cancel button and the close box stop.
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
 }
 
 void CProgressWaitDlg::closeEvent(QCloseEvent* event) {

@@ -55,6 +55,7 @@ class CProgressWaitDlg : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     CStaticText* counter_;

@@ -53,6 +53,12 @@ TEST(ProgressWaitDlgTest, CancelAsksAndSendsTheStopRequestOnYesOnly) {
     EXPECT_EQ(stops.size(), 2);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(boxes.texts, QStringList(3, "Do you really want to stop current process?"));
+    // Escape and Enter do nothing.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(boxes.texts.size(), 3);
+    EXPECT_EQ(stops.size(), 2);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(boxes.offered[0], QMessageBox::Yes | QMessageBox::No);
 }
 

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "app/application_look.h"
 #include "app/command_ids.h"
+#include "app/image_lists.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -194,6 +197,50 @@ TEST_F(MainFrameTest, BannerZoneOpensThePage) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(frame.MainToolBar(), inZone));
     ASSERT_EQ(urls.urls.size(), 1);
     EXPECT_EQ(urls.urls[0], QUrl(ReadLinkTargets().bannerPage));
+}
+
+TEST(MainToolBarTest, BannerSitsBottomRightAndTheBandCoversItOnNarrowBars) {
+    const QPixmap banner = ArtworkPixmap("banner", QSize(452, 67));
+    const QPixmap band = ArtworkPixmap("banner_fill", QSize(216, 92));
+    auto paint = [](QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        CMainToolBar::PaintBannerBackground(painter, QRect(QPoint(0, 0), size));
+        return image;
+    };
+    const QImage bannerImage = banner.toImage();
+    // Wide bar: the banner unscaled at the right edge, one pixel below the bottom.
+    const QImage wide = paint(QSize(1000, 70));
+    for (QPoint p : {QPoint(990, 60), QPoint(700, 20), QPoint(560, 68)}) {
+        const QPoint source(p.x() - (1000 - 452), p.y() - (70 - 67 + 1));
+        EXPECT_EQ(wide.pixelColor(p), bannerImage.pixelColor(source)) << p.x() << "," << p.y();
+    }
+    // Above the banner and band: the fill colour.
+    const QImage tall = paint(QSize(1000, 120));
+    EXPECT_EQ(tall.pixelColor(10, 10), kBannerFillColor);
+    // Narrow bar: the band stretched over the whole width covers the banner.
+    const QImage narrow = paint(QSize(300, 70));
+    QImage expected(QSize(300, 70), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), kBannerFillColor);
+        painter.drawPixmap(QRect(0, 70 - 67, 300, 67), band, QRect(0, 0, 216, 67));
+    }
+    EXPECT_EQ(narrow.pixelColor(290, 40), expected.pixelColor(290, 40));
+    EXPECT_EQ(narrow.pixelColor(10, 60), expected.pixelColor(10, 60));
+}
+
+TEST_F(MainFrameTest, MovingTheMouseOverTreeOrGridTakesTheFocus) {
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::mouseMove(frame.ListView()->Grid()->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(frame.ListView()->Grid()->hasFocus());
+    QTest::mouseMove(frame.FolderView()->Tree()->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(frame.FolderView()->Tree()->hasFocus());
 }
 
 TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
