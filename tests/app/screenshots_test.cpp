@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include "app/about_info_dlg.h"
+#include "app/edb_version_dlg.h"
 #include "app/image_lists.h"
+#include "app/information_dlg.h"
 #include "app/main_frame.h"
 #include "tests/app/app_test_support.h"
 
@@ -136,6 +139,46 @@ TEST(ScreenshotsTest, PreviewWithAnHtmlBody) {
     ASSERT_TRUE(WaitFor([&] { return finished; }));
     QTest::qWait(300);  // let the page paint
     EXPECT_TRUE(Save(&view, "preview_html_body.png"));
+}
+
+TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rrrtf.rtf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}"
+        "{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs24 Dear team,\\par\\par "
+        "the {\\b figures} are {\\i final}; see {\\cf1 the red line}.\\par "
+        "Caf\\'e9 \\u8364? 12\\par}");
+    file.close();
+    CTesselMailPreviewView view;
+    view.resize(760, 420);
+    view.show();
+    view.SetHeader(u"Ann Lee", u"RTF body", 1);
+    view.GetHostDialog()->ShowRtfFile(path.toStdString());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Save(&view, "preview_rtf_body.png"));
+
+    ClearAllSettings();
+    CAboutInfoDlg about;
+    about.show();
+    QWidget owner;
+    CProgressWaitDlg progress(&owner);
+    progress.StepText()->SetText(u"Reading folder tables");
+    progress.NameText()->SetText(u"Mailbox - Ann Lee");
+    progress.ProgressBar()->SetPosition(45);
+    progress.shownFlag = true;
+    progress.show();
+    CEdbVersionDlg version;
+    version.show();
+    CInformationDlg information;
+    information.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Save(&about, "about_box.png"));
+    EXPECT_TRUE(Save(&progress, "progress_dialog.png"));
+    EXPECT_TRUE(Save(&version, "version_dialog.png"));
+    EXPECT_TRUE(Save(&information, "information_dialog.png"));
 }
 
 }  // namespace
