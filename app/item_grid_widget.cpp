@@ -7,14 +7,14 @@
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* title;
     int width;
     int headerImage;  // -1: none
     bool fixed;
 };
 
-constexpr std::array<ColumnSpec, kGridColumnCount> kColumns{{
+constexpr std::array<ColumnDef, kGridColumnCount> kColumns{{
     {"Importance", 20, 1, true},
     {"Icon", 20, 0, true},
     {"Attachment", 20, 2, true},
