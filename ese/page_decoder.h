@@ -68,6 +68,7 @@ struct RecordLayout {
     size_t secondaryCount = 0;
     std::vector<Column> columns;
     std::vector<uint64_t> idBits;  // one bit per column id present in the table
+    bool idsAscending = true;      // column ids strictly ascending in list order
     int q6748 = -1;                // list positions of the row-filter columns, -1 when absent
     int n67b0 = -1;
     int n65f9 = -1;

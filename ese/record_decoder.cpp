@@ -222,12 +222,24 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         tagged_.Clear();
     }
 
-    row.Clear();
+    // A row handed back by the callback is reused: its values are emptied in place.
+    const size_t columnCount = layout.columns.size();
+    if (static_cast<size_t>(row.Count()) != columnCount) {
+        row.Clear();
+        for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
+    }
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;
-    for (size_t i = 0; i < layout.columns.size(); ++i) {
+    // With columns and tagged entries both in ascending id order, the lookups walk the entries
+    // once.
+    const bool merge = layout.idsAscending && tagged_.sortedById;
+    size_t cursor = 0;
+    const std::vector<TaggedEntry>& entries = tagged_.entries;
+    CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
+    for (size_t i = 0; i < columnCount; ++i) {
         const RecordLayout::Column& column = layout.columns[i];
-        CColumnValue& value = row.AppendEmpty();
+        CColumnValue& value = values[i];
+        if (!value.Empty()) value.Clear();
         const uint8_t* bytes = nullptr;
         uint32_t length = 0;
         bool lookupTagged = false;
@@ -268,7 +280,19 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         if (lookupTagged) {
             uint32_t offset = 0;
             uint8_t flagByte = 0;
-            if (FindTaggedColumn(column.id, tagged_, offset, length, flagByte)) {
+            bool found;
+            if (merge) {
+                while (cursor < entries.size() && entries[cursor].id < column.id) ++cursor;
+                found = cursor < entries.size() && entries[cursor].id == column.id;
+                if (found) {
+                    offset = entries[cursor].offset;
+                    length = entries[cursor].length;
+                    flagByte = entries[cursor].flagByte;
+                }
+            } else {
+                found = FindTaggedColumn(column.id, tagged_, offset, length, flagByte);
+            }
+            if (found) {
                 if (length > 0 && offset < size && offset + length <= size) {
                     bytes = node + offset;
                     if (decompress && column.id >= 256 && column.fetch) {
