@@ -55,8 +55,8 @@ bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>
     }
     if (scheme == kLz4Byte) {
         // A damaged block gives an empty value rather than its compressed bytes.
-        DecodeLz4Block(data + kSizedHeaderLength, length - kSizedHeaderLength,
-                       DeclaredSize(data), out);
+        DecodeLz4Block(data + kSizedHeaderLength, length - kSizedHeaderLength, DeclaredSize(data),
+                       out);
         return true;
     }
     return false;

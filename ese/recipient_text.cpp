@@ -22,7 +22,8 @@ uint8_t ByteAt(const uint8_t* data, int64_t length, int64_t k) {
 
 std::u16string PickText(const uint8_t* data, int64_t length, int64_t offset, int32_t limit) {
     std::u16string narrow = ReadEightBitText(data, length, offset);
-    if (static_cast<int64_t>(narrow.size()) < limit) return ReadSixteenBitText(data, length, offset);
+    if (static_cast<int64_t>(narrow.size()) < limit)
+        return ReadSixteenBitText(data, length, offset);
     return narrow;
 }
 

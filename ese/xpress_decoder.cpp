@@ -29,9 +29,7 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
     const uint8_t* halfNibble = nullptr;  // byte whose high nibble is still to be used
 
     // True when `need` more stream bytes cannot be read at the current position.
-    auto cut = [&](size_t need) {
-        return need > streamLength - p || (revision17 && p > expected);
-    };
+    auto cut = [&](size_t need) { return need > streamLength - p || (revision17 && p > expected); };
 
     while (i < expected) {
         if (pendingFlags == 0) {
@@ -86,12 +84,14 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
 
         // Bytes are written only below the expected size; the position advances regardless.
         const size_t written = std::min(length, expected - i);
+        // An overlapping match repeats the last `distance` bytes; copying whole periods at a
+        // time keeps every copy's source apart from its destination.
         uint8_t* dst = o + i;
-        const uint8_t* src = dst - distance;
-        if (distance >= written) {
-            std::memcpy(dst, src, written);
-        } else {
-            for (size_t k = 0; k < written; ++k) dst[k] = src[k];
+        for (size_t done = 0; done < written;) {
+            const size_t period = distance * ((done + distance) / distance);
+            const size_t n = std::min(period, written - done);
+            std::memcpy(dst + done, dst + done - period, n);
+            done += n;
         }
         i += length;
     }
