@@ -59,6 +59,7 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table) {
     layout.idBits.assign(1024, 0);
     layout.q6748 = layout.n67b0 = layout.n65f9 = -1;
     layout.idsAscending = true;
+    layout.derivedTable = !secondary.ids.empty();
     for (size_t i = 1; i < primary.ids.size(); ++i)
         if (primary.ids[i] <= primary.ids[i - 1]) layout.idsAscending = false;
 
