@@ -170,7 +170,10 @@ class CEsePageDecoder {
 
     // ----- Long values -----
     // Appends the chunks of the wanted long value found on one leaf page to `out`; true when
-    // the chain goes on with `nextPage`.
+    // the chain goes on with `nextPage`. The high 32 bits of `searchKey` are the long-value id
+    // (for a 64-bit id, its low 32 bits, as the record's first four bytes give them). A node
+    // whose key is the id alone is the value's root and gives the value's size; from revision
+    // 17 on a chunk is decompressed when its scheme says so.
     bool ReadLongValuePage(int64_t page, std::FILE* out, int64_t searchKey, LongValueChain& chain,
                            uint32_t& nextPage);
     // Reads the nodes of a long-value page whose tags are given; the common prefix is returned
