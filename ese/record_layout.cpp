@@ -58,6 +58,10 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table) {
     layout.columns.clear();
     layout.idBits.assign(1024, 0);
     layout.q6748 = layout.n67b0 = layout.n65f9 = -1;
+    layout.idsAscending = true;
+    layout.derivedTable = !secondary.ids.empty();
+    for (size_t i = 1; i < primary.ids.size(); ++i)
+        if (primary.ids[i] <= primary.ids[i - 1]) layout.idsAscending = false;
 
     // The first position of each id in the secondary list.
     std::unordered_map<uint32_t, size_t> secondaryFirst;

@@ -138,6 +138,9 @@ class CEdbReader {
     uint8_t itemRowFound = 0;
 };
 
+// Deletes every folder record of the list and empties it.
+void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records);
+
 // The selected folder, set by each folder load and read by the walks and the item loads.
 extern std::u16string SelectedFolderId;
 extern std::u16string SelectedFolderTable;

@@ -29,7 +29,7 @@ std::string Utf16Le(std::u16string_view text) {
 std::string Column(const CTableDef& table, size_t row, std::u16string_view name) {
     const int index = table.GetColumnIndex(name);
     if (index < 0 || row >= table.keptRows.size()) return "<absent>";
-    return Bytes(table.keptRows[row]->GetValue(index));
+    return ValueBytes(table.keptRows[row]->GetValue(index));
 }
 
 struct RawCase {
@@ -180,7 +180,7 @@ TEST(RealValues, CompressedIntrinsicAndSeparatedValues) {
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->keptRows.size(), 10u);
     const int column = rows->GetColumnIndex(u"compressed_binary");
-    const std::string lidBytes = Bytes(rows->keptRows[3]->GetValue(column));
+    const std::string lidBytes = ValueBytes(rows->keptRows[3]->GetValue(column));
     ASSERT_EQ(lidBytes.size(), 4u);
     uint32_t lid = 0;
     for (int i = 3; i >= 0; --i) lid = (lid << 8) | static_cast<uint8_t>(lidBytes[i]);

@@ -31,7 +31,7 @@ std::string TestDataPath(const std::string& name) {
     return std::string(VANTOR_TESTDATA_DIR) + "/" + name;
 }
 
-std::string Bytes(const CColumnValue* value) {
+std::string ValueBytes(const CColumnValue* value) {
     if (value == nullptr || value->Empty()) return {};
     return std::string(reinterpret_cast<const char*>(value->Data()),
                        static_cast<size_t>(value->Length()));

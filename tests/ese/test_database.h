@@ -44,5 +44,5 @@ class TestDatabase {
 };
 
 // The bytes of a value as a string (empty for an empty value).
-std::string Bytes(const CColumnValue* value);
+std::string ValueBytes(const CColumnValue* value);
 std::string Repeat(char c, size_t n);
