@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ese/page_decoder.h"
-
+// One record file: "<name>.htw" in the private temporary folder, created empty (an existing file
+// of that name is truncated) when the object is made and deleted by name when it is destroyed.
+// Nothing is ever written to it or read from it. A file that cannot be created leaves the object
+// without an open file; its deletion is still attempted at destruction and a failure is ignored.
 class CTempRecordFile {
   public:
     CTempRecordFile(uint16_t recordSize, const std::string& name);
@@ -15,12 +18,28 @@ class CTempRecordFile {
     CTempRecordFile& operator=(const CTempRecordFile&) = delete;
     virtual ~CTempRecordFile();
 
+    uint16_t RecordSize() const { return recordSize_; }
+    const std::string& Name() const { return name_; }
+    // The backing file's path; empty when no private temporary folder could be had.
+    const std::string& Path() const { return path_; }
+    bool IsOpen() const { return fd_ >= 0; }
+
   private:
-    std::string path_;
     uint16_t recordSize_;
+    std::string name_;
+    std::string path_;
     int fd_ = -1;
 };
 
+// The record files of a reader, by name and record size in bytes, in the order it makes them.
+const std::vector<std::pair<const char*, uint16_t>>& ReaderRecordFileSpecs();
+
+// The record files of the page scanner, in the order it makes them.
+const std::vector<std::pair<const char*, uint16_t>>& ScannerRecordFileSpecs();
+
+// The page scanner embedded in a reader: it owns four record files. Its destruction deletes them
+// and then creates and removes the default work folder "tempjj32125/" of the private temporary
+// folder, with everything inside it.
 class CEdbPageScanner {
   public:
     CEdbPageScanner();
@@ -29,6 +48,5 @@ class CEdbPageScanner {
     virtual ~CEdbPageScanner();
 
   private:
-    CEsePageDecoder decoder_;
     std::vector<std::unique_ptr<CTempRecordFile>> files_;
 };

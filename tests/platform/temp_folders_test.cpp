@@ -1,0 +1,146 @@
+#include "platform/temp_folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/support/fresh_tmpdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets or clears an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct stat StatNoFollow(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(PrivateTempFolderTest, CreatedUnderTmpdirWithMode0700) {
+    FreshTmpdir tmp;
+    // TMPDIR with or without a trailing '/' gives the same folder.
+    for (const std::string& tmpdir : {tmp.Path(), tmp.Path() + "/", tmp.Path() + "//"}) {
+        SCOPED_TRACE(tmpdir);
+        ScopedEnv env("TMPDIR", tmpdir.c_str());
+        std::string folder = GetPrivateTempFolder();
+        EXPECT_EQ(fs::path(folder).lexically_normal(),
+                  fs::path(tmp.ExpectedPrivateFolder()).lexically_normal());
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.back(), '/');
+        struct stat st = StatNoFollow(folder.substr(0, folder.size() - 1));
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, ::getuid());
+    }
+}
+
+TEST(PrivateTempFolderTest, ExistingFolderOpenToOthersIsTightened) {
+    FreshTmpdir tmp;
+    std::string folder = tmp.ExpectedPrivateFolder();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    std::ofstream(folder + "kept") << "x";
+
+    EXPECT_EQ(GetPrivateTempFolder(), folder);
+    EXPECT_EQ(StatNoFollow(folder).st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::exists(folder + "kept"));
+}
+
+struct RefusalCase {
+    const char* what;
+    std::function<void(const FreshTmpdir&, const std::string& folder)> prepare;
+    bool needsRoot = false;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PrivateTempFolderRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PrivateTempFolderRefusal, GivesEmptyPathAndTouchesNothing) {
+    const RefusalCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
+    FreshTmpdir tmp;
+    std::string folder = tmp.ExpectedPrivateFolder();
+    folder.pop_back();
+    std::string outside = tmp.Path() + "/outside";
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    c.prepare(tmp, folder);
+
+    EXPECT_EQ(GetPrivateTempFolder(), "");
+    EXPECT_EQ(StatNoFollow(outside).st_mode & 07777, 0755u);
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrivateTempFolderRefusal,
+    ::testing::Values(
+        RefusalCase{"SymlinkToOwnFolder",
+                    [](const FreshTmpdir& tmp, const std::string& folder) {
+                        ASSERT_EQ(::symlink((tmp.Path() + "/outside").c_str(), folder.c_str()), 0);
+                    }},
+        RefusalCase{"DanglingSymlink",
+                    [](const FreshTmpdir& tmp, const std::string& folder) {
+                        ASSERT_EQ(::symlink((tmp.Path() + "/outside/made").c_str(), folder.c_str()),
+                                  0);
+                    }},
+        RefusalCase{"RegularFile",
+                    [](const FreshTmpdir&, const std::string& folder) {
+                        std::ofstream(folder) << "not a folder";
+                    }},
+        RefusalCase{"OwnedByAnotherUser",
+                    [](const FreshTmpdir&, const std::string& folder) {
+                        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+                        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+                    },
+                    true}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.what); });
+
+TEST(AppDataTempFolderTest, UnderXdgDataHomeElseHome) {
+    FreshTmpdir tmp;
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (tmp.Path() + "/data").c_str());
+        EXPECT_EQ(GetAppDataTempFolder(), tmp.Path() + "/data/Vantorview/Temp/");
+        EXPECT_TRUE(fs::is_directory(tmp.Path() + "/data/Vantorview/Temp"));
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", (tmp.Path() + "/home").c_str());
+        EXPECT_EQ(GetAppDataTempFolder(), tmp.Path() + "/home/.local/share/Vantorview/Temp/");
+        EXPECT_TRUE(fs::is_directory(tmp.Path() + "/home/.local/share/Vantorview/Temp"));
+    }
+}
+
+}  // namespace
