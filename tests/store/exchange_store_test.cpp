@@ -10,6 +10,7 @@
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "tests/writer/damage.h"
 #include "tz_guard.h"
 
 namespace {
@@ -346,6 +347,46 @@ TEST_P(ExchangeStoreTest, StopDuringTheScan) {
     Open(PrivateStore(Revision(), PageSize()));
     EXPECT_EQ(tree.GetChildItem(root), 0u);
     EXPECT_TRUE(reader->mailboxNames.empty());
+}
+
+// Damaged files: every folder of whatever tree results is listed; nothing may crash or hang.
+TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
+    Database db = PrivateStore(Revision(), PageSize());
+    db.maxNodesPerLeaf = 3;
+    db.maxNodesPerBranch = 3;
+    for (int i = 0; i < 60; ++i)
+        db.items.push_back(Mail(0x4000000000000000 + 0x100 * static_cast<uint64_t>(i), kInbox,
+                                i % 2 ? "" : "S", "Bulk"));
+    const std::string damaged = tmp.Path() + "/damaged.edb";
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Open(db);
+        auto image = esewriter::DamagedImage::Load(path, PageSize());
+        if (seed % 2) {
+            image.FlipRandomBits(40 * seed, seed);
+        } else {
+            // Branch pages that point back at themselves.
+            for (const auto& table : written.tables)
+                for (uint32_t page : table.branchPages) image.PointChildAt(page, 1, page);
+        }
+        reader.reset();
+        image.Save(damaged);
+        tree.DeleteAllItems();
+        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
+        reader->formatRevision = static_cast<int32_t>(Revision());
+        reader->decoder.formatRevision = static_cast<int32_t>(Revision());
+        reader->planner = &planner;
+        root = tree.InsertItem(u"damaged.edb", 9, kTreeRoot);
+        reader->rootItem = root;
+        EXPECT_TRUE(reader->ScanDatabase(damaged, "", PageSize(), &tree));
+        std::vector<TreeItem> pending = tree.Children(root);
+        while (!pending.empty()) {
+            const TreeItem item = pending.back();
+            pending.pop_back();
+            reader->LoadFolderItems(item, &grid);
+            for (TreeItem child : tree.Children(item)) pending.push_back(child);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ExchangeStoreTest,
