@@ -62,11 +62,13 @@ struct RecordLayout {
         uint32_t fixedSize = 0;    // 0: never read from the fixed data
         int32_t defaultLength = 0;
     };
+    // The column list the layout was built from, to tell whether it still applies.
     const CTableDef* table = nullptr;
-    const void* primaryIds = nullptr;
-    size_t primaryCount = 0;
-    const void* secondaryIds = nullptr;
-    size_t secondaryCount = 0;
+    std::vector<uint32_t> ids, types, secondaryIds;
+    std::vector<int16_t> sizes;
+    std::vector<uint8_t> fetch;
+    std::vector<int32_t> defaultLengths;
+    std::vector<std::u16string> names, secondaryNames;
     std::vector<Column> columns;
     std::vector<uint64_t> idBits;  // one bit per column id present in the table
     bool idsAscending = true;      // column ids strictly ascending in list order
@@ -196,7 +198,11 @@ class CEsePageDecoder {
     int32_t formatRevision = 0;
 
   private:
-    const RecordLayout& LayoutFor(const CTableDef* table);
+    // The layout of a table's column list; rebuilt when the list differs from the one it was
+    // built from. Without `validate` a layout of the same table is taken as it is (the node
+    // loop of one page checks once, at its first node).
+    const RecordLayout& LayoutFor(const CTableDef* table, bool validate = true);
+    bool LayoutMatches(const CTableDef* table) const;
     void ParseTaggedArea(const RecordLayout& layout, const uint8_t* node, uint32_t start,
                          uint32_t end);
     bool FillRow(const RecordLayout& layout, const CTableDef* table, const uint8_t* node,
@@ -206,6 +212,8 @@ class CEsePageDecoder {
                           uint32_t size, int column, int64_t value) const;
 
     RecordLayout layout_;
+    bool inPageScan_ = false;
+    bool pageLayoutChecked_ = false;
     TaggedEntries tagged_;
     std::unique_ptr<CRowValues> spareRow_;
     std::vector<uint8_t> scratch_;

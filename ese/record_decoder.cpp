@@ -361,7 +361,8 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     const uint32_t F = keyLength + 8;
     const uint32_t C = keyLength + 4 + endOfFixed;
 
-    const RecordLayout& layout = LayoutFor(table);
+    const RecordLayout& layout = LayoutFor(table, !(inPageScan_ && pageLayoutChecked_));
+    if (inPageScan_) pageLayoutChecked_ = true;
     std::unique_ptr<CRowValues> row = std::move(spareRow_);
     if (!row) row = std::make_unique<CRowValues>();
     if (!FillRow(layout, table, node, F, C, size, folderFilter, searchKey, varLast, *row)) {

@@ -11,6 +11,8 @@
 #include "ese/page_header.h"
 #include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
+#include "tests/ese/written_spec.h"
+#include "tests/writer/ese_database_writer.h"
 
 namespace {
 
@@ -101,14 +103,7 @@ class DamagedFile {
     std::string path;
 };
 
-class DamagedDatabase : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(DamagedDatabase, EveryMutationIsWalkedToTheEnd) {
-    const Image original = Load(TestDataPath(GetParam()));
-    ASSERT_FALSE(original.empty());
-    EseDatabaseInfo info;
-    ASSERT_TRUE(GetDatabaseFileInfo(TestDataPath(GetParam()), info));
-    const size_t pageSize = static_cast<size_t>(info.pageSize);
+void WalkEveryMutation(const Image& original, size_t pageSize) {
     for (const Mutation& mutation : kMutations) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
             Image image = original;
@@ -122,6 +117,24 @@ TEST_P(DamagedDatabase, EveryMutationIsWalkedToTheEnd) {
                 for (uint32_t lid : {1u, 2u, 3u}) rows += db.ReadLongValue(table.name, lid).size();
             SUCCEED() << mutation.what << " seed " << seed << ": " << rows;
         }
+    }
+}
+
+class DamagedDatabase : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedDatabase, EveryMutationIsWalkedToTheEnd) {
+    const Image original = Load(TestDataPath(GetParam()));
+    ASSERT_FALSE(original.empty());
+    EseDatabaseInfo info;
+    ASSERT_TRUE(GetDatabaseFileInfo(TestDataPath(GetParam()), info));
+    WalkEveryMutation(original, static_cast<size_t>(info.pageSize));
+}
+
+TEST(DamagedWrittenDatabase, BothPageLayouts) {
+    for (const auto& [pageSize, revision] : {std::pair{4096u, 0x0cu}, std::pair{32768u, 0x14u}}) {
+        SCOPED_TRACE(pageSize);
+        WalkEveryMutation(esewriter::BuildEseDatabase(writtendb::Spec(pageSize, revision)),
+                          pageSize);
     }
 }
 

@@ -237,6 +237,24 @@ TEST_F(RecordDecoding, FetchFlagAndCompressedValuesByRevision) {
               (std::vector<std::string>{std::string("a\0b\0c\0", 6), ""}));
 }
 
+TEST_F(RecordDecoding, AColumnListChangedBetweenRecordsIsFollowed) {
+    // The same descriptor object, refilled with another list of as many columns.
+    CTableDef table(u"t");
+    table.AddColumn(u"A", 4, 4, 1, 1, CColumnValue(), false);
+    table.AddColumn(u"B", 11, 0, 256, 1, CColumnValue(), false);
+    RecordParts record = Fixed(2, "aaaabb", {0});
+    record.tagged = Tagged({{256, 4}}, Str("tag"));
+    EXPECT_EQ(Decode(table, Node(record)), (std::vector<std::string>{"aaaa", "tag"}));
+    table.primary.Clear();
+    table.AddColumn(u"A", 3, 2, 1, 1, CColumnValue(), false);
+    table.AddColumn(u"B", 3, 2, 2, 1, CColumnValue(), false);
+    EXPECT_EQ(Decode(table, Node(record)), (std::vector<std::string>{"aa", "aa"}));
+    table.primary.defaults[1] = Value("d");
+    table.primary.fetch[0] = 0;
+    record = Fixed(1, "aaaa", {0});
+    EXPECT_EQ(Decode(table, Node(record)), (std::vector<std::string>{"", "d"}));
+}
+
 uint8_t RefuseRow(CTableDef*, CRowValues*, void* context, int64_t, void*) {
     ++*static_cast<int*>(context);
     return 0;
