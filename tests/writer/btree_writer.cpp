@@ -187,7 +187,7 @@ Bytes SeparatorKey(const Bytes& left, const Bytes& right) {
 }  // namespace
 
 TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& o,
-                     PageAllocator& allocator, PageMap& pages) {
+                     PageAllocator& allocator, PageSink& pages) {
     TreeLayout layout;
     const bool large = o.pageSize > 8192;
     std::vector<Node> nodes;
@@ -224,7 +224,7 @@ TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& o
             h.dbtime = o.dbtime;
             std::vector<EncodedNode> encoded;
             for (const auto& n : lp.nodes) encoded.push_back(EncodeNode(n, lp.prefix, large));
-            pages[lp.pageNumber] = AssemblePage(h, lp.prefix, encoded);
+            pages.Put(lp.pageNumber, AssemblePage(h, lp.prefix, encoded));
             (level == 0 ? layout.leafPages : layout.branchPages).push_back(lp.pageNumber);
         }
         // The parent level: one node per page; its key separates the page from the next one,
@@ -252,8 +252,9 @@ TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& o
     h.dbtime = o.dbtime;
     std::vector<EncodedNode> encoded;
     for (const auto& n : nodes) encoded.push_back(EncodeNode(n, {}, large));
-    pages[o.rootPage] =
-        AssemblePage(h, SpaceHeader(static_cast<uint32_t>(treePages), o.parentPage), encoded);
+    pages.Put(
+        o.rootPage,
+        AssemblePage(h, SpaceHeader(static_cast<uint32_t>(treePages), o.parentPage), encoded));
     if (level == 0) {
         layout.leafPages.push_back(o.rootPage);
     } else {
