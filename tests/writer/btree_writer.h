@@ -76,7 +76,7 @@ class PageSink {
 
 // Writes the tree of `entries` (sorted by key, keys unique) into `pages`. Throws
 // std::runtime_error when an entry cannot fit on a page.
-TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& options,
+TreeLayout WriteTree(std::vector<TreeEntry> entries, const TreeOptions& options,
                      PageAllocator& allocator, PageSink& pages);
 
 // Header size of a page of this size: 40 bytes up to 8 KiB, 80 above.

@@ -80,7 +80,7 @@ class LongValueStore : public LongValueSink {
         return lid;
     }
 
-    const std::vector<TreeEntry>& Entries() const { return entries_; }
+    std::vector<TreeEntry> TakeEntries() { return std::move(entries_); }
 
   private:
     uint32_t chunkSize_;
@@ -374,7 +374,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         }
         std::vector<TreeEntry> entries;
         uint32_t position = 0;
-        for (const auto& row : t.rows) {
+        auto addRow = [&](const EseRow& row) {
             ++position;
             TreeEntry e;
             if (row.key) {
@@ -395,6 +395,14 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
             e.deleted = row.deleted;
             if (!row.deleted) ++p.layout.liveRows;
             entries.push_back(std::move(e));
+        };
+        for (const auto& row : t.rows) addRow(row);
+        if (t.rowSource) {
+            EseRow row;
+            while (t.rowSource(row)) {
+                addRow(row);
+                row = EseRow();
+            }
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const TreeEntry& a, const TreeEntry& b) { return a.key < b.key; });
@@ -407,7 +415,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         o.maxLeafNodes = t.maxNodesPerLeaf;
         o.maxBranchNodes = t.maxNodesPerBranch;
         o.dbtime = ++dbtime;
-        TreeLayout tl = WriteTree(entries, o, allocator, pages);
+        TreeLayout tl = WriteTree(std::move(entries), o, allocator, pages);
         p.layout.leafPages = tl.leafPages;
         p.layout.branchPages = tl.branchPages;
         p.layout.depth = tl.depth;
@@ -420,7 +428,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
             lo.maxLeafNodes = t.maxChunksPerLongValuePage;
             lo.maxBranchNodes = t.maxNodesPerBranch;
             lo.dbtime = ++dbtime;
-            TreeLayout lt = WriteTree(lvs.Entries(), lo, allocator, pages);
+            TreeLayout lt = WriteTree(lvs.TakeEntries(), lo, allocator, pages);
             p.layout.longValueLeafPages = lt.leafPages;
             p.layout.longValueBranchPages = lt.branchPages;
         }
