@@ -151,8 +151,10 @@ TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
     std::vector<std::string> folderNames;
     auto countItems = [](const std::vector<ExchangeFolder>& folders, bool bodyOnly) {
         size_t n = 0;
-        for (const auto& f : folders)
+        for (const auto& f : folders) {
             for (const auto& i : f.items) n += !bodyOnly || i.bodyRow;
+            n += static_cast<size_t>(f.generated.count);
+        }
         return n;
     };
     if (d.formatRevision <= 16) {
@@ -160,7 +162,7 @@ TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
         for (const auto& m : d.mailboxes) all.insert(all.end(), m.folders.begin(), m.folders.end());
         all.insert(all.end(), d.publicFolders.begin(), d.publicFolders.end());
         expected["Folders"] = all.size();
-        for (const auto& f : all) expected[FolderIdTableName(f.id)] = f.items.size();
+        for (const auto& f : all) expected[FolderIdTableName(f.id)] = ItemCount(f);
         expected["Msg"] = countItems(all, true);
         for (const char* t : {"1-23", "1-24", "1-25", "1-26", "1-A", "AttachTemplate"})
             expected[t] = 0;
@@ -176,7 +178,7 @@ TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
         if (!d.publicFolders.empty()) {
             expected["Folders"] = d.publicFolders.size();
             for (const auto& f : d.publicFolders) {
-                expected["MsgHeader-" + FolderIdTableName(f.id)] = f.items.size();
+                expected["MsgHeader-" + FolderIdTableName(f.id)] = ItemCount(f);
                 expected["Body-" + FolderIdTableName(f.id)] = countItems({f}, true);
                 folderNames.push_back(f.name);
             }

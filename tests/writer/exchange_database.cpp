@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -159,6 +161,34 @@ EseTableSpec FoldersTable(const std::string& name, const std::vector<ExchangeFol
     return t;
 }
 
+// A row source over the generated items of `folders`: `make` fills a row for an item, or
+// returns false to leave the item out.
+using MakeRow = std::function<bool(const ExchangeFolder&, const ExchangeItem&, EseRow&)>;
+
+std::function<bool(EseRow&)> GeneratedRows(const std::vector<const ExchangeFolder*>& folders,
+                                           MakeRow make) {
+    struct State {
+        std::vector<const ExchangeFolder*> folders;
+        size_t folder = 0;
+        int64_t index = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->folders = folders;
+    return [state, make](EseRow& out) {
+        while (state->folder < state->folders.size()) {
+            const ExchangeFolder& f = *state->folders[state->folder];
+            if (state->index >= f.generated.count) {
+                ++state->folder;
+                state->index = 0;
+                continue;
+            }
+            ExchangeItem item = GeneratedItem(f.generated, state->index++);
+            if (make(f, item, out)) return true;
+        }
+        return false;
+    };
+}
+
 EseTableSpec ContentsTable(const std::string& name,
                            const std::vector<const ExchangeFolder*>& folders,
                            const ExchangeDescription& d) {
@@ -180,27 +210,33 @@ EseTableSpec ContentsTable(const std::string& name,
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;
-    for (const ExchangeFolder* f : folders) {
-        for (const auto& item : f->items) {
-            EseRow r;
-            r.Set(1, item.key).Set(2, f->id);
-            if (item.hasAttachments) r.Set(3, {1});
-            if (item.date) r.Set(dateIds["T39"], Le64(static_cast<uint64_t>(*item.date)));
-            if (item.created) r.Set(dateIds["T3007"], Le64(static_cast<uint64_t>(*item.created)));
-            // A deletion time in 2008: its two high bytes are 01 c8.
-            if (item.deleted) r.Set(dateIds["T668f"], Le64(0x01C8A1B2C3D4E5F6ULL));
-            for (const auto& [column, value] : item.dateColumns) {
-                auto it = dateIds.find(column);
-                if (it == dateIds.end()) Fail("unknown date column " + column);
-                r.Set(it->second, Le64(static_cast<uint64_t>(value)));
-            }
-            if (!item.messageClass.empty()) r.Set(256, Utf16(item.messageClass));
-            if (!item.subjectPrefix.empty()) r.Set(257, Utf16(item.subjectPrefix));
-            if (!item.subject.empty()) r.Set(258, Utf16(item.subject));
-            if (item.from) r.Set(259, Utf16(*item.from));
-            t.rows.push_back(std::move(r));
-        }
-    }
+    auto row = [dateIds](const ExchangeFolder& f, const ExchangeItem& item) {
+        EseRow r;
+        r.Set(1, item.key).Set(2, f.id);
+        if (item.hasAttachments) r.Set(3, {1});
+        auto date = [&](const std::string& column, int64_t value) {
+            auto it = dateIds.find(column);
+            if (it == dateIds.end()) Fail("unknown date column " + column);
+            r.Set(it->second, Le64(static_cast<uint64_t>(value)));
+        };
+        if (item.date) date("T39", *item.date);
+        if (item.created) date("T3007", *item.created);
+        // A deletion time in 2008: its two high bytes are 01 c8.
+        if (item.deleted) date("T668f", 0x01C8A1B2C3D4E5F6LL);
+        for (const auto& [column, value] : item.dateColumns) date(column, value);
+        if (!item.messageClass.empty()) r.Set(256, Utf16(item.messageClass));
+        if (!item.subjectPrefix.empty()) r.Set(257, Utf16(item.subjectPrefix));
+        if (!item.subject.empty()) r.Set(258, Utf16(item.subject));
+        if (item.from) r.Set(259, Utf16(*item.from));
+        return r;
+    };
+    for (const ExchangeFolder* f : folders)
+        for (const auto& item : f->items) t.rows.push_back(row(*f, item));
+    t.rowSource = GeneratedRows(
+        folders, [row](const ExchangeFolder& f, const ExchangeItem& item, EseRow& out) {
+            out = row(f, item);
+            return true;
+        });
     return t;
 }
 
@@ -223,19 +259,24 @@ EseTableSpec BodyTable(const std::string& name, const std::vector<const Exchange
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;
+    auto row = [](const ExchangeItem& item, EseRow& r) {
+        if (!item.bodyRow) return false;
+        r.Set(1, item.key);
+        if (item.date) r.Set(2, Le64(static_cast<uint64_t>(*item.date)));
+        if (!item.body.empty()) r.Set(256, Utf16(item.body));
+        if (!item.senderName.empty() || !item.senderAddress.empty()) {
+            r.Set(257, AddressList(item.senderName, item.senderAddress));
+        }
+        return true;
+    };
     for (const ExchangeFolder* f : folders) {
         for (const auto& item : f->items) {
-            if (!item.bodyRow) continue;
             EseRow r;
-            r.Set(1, item.key);
-            if (item.date) r.Set(2, Le64(static_cast<uint64_t>(*item.date)));
-            if (!item.body.empty()) r.Set(256, Utf16(item.body));
-            if (!item.senderName.empty() || !item.senderAddress.empty()) {
-                r.Set(257, AddressList(item.senderName, item.senderAddress));
-            }
-            t.rows.push_back(std::move(r));
+            if (row(item, r)) t.rows.push_back(std::move(r));
         }
     }
+    t.rowSource = GeneratedRows(folders, [row](const ExchangeFolder&, const ExchangeItem& item,
+                                               EseRow& out) { return row(item, out); });
     return t;
 }
 
@@ -285,32 +326,56 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
     }
     if (j.Has("generate")) {
         const JsonValue& g = j["generate"];
-        int64_t count = g.GetInt("count");
-        if (count < 0 || count > 10000000) Fail("generate count out of range");
-        int64_t date = g.Has("date") ? ParseDate(g["date"], "date") : FileTimeFromIso("2012-03-01");
-        for (int64_t i = 0; i < count; ++i) {
-            ExchangeItem it;
-            // 00 02 <folder ordinal, 2 bytes> <index, 4 bytes>
-            it.key = {0x00,
-                      0x02,
-                      static_cast<uint8_t>(ordinal >> 8),
-                      static_cast<uint8_t>(ordinal),
-                      static_cast<uint8_t>(i >> 24),
-                      static_cast<uint8_t>(i >> 16),
-                      static_cast<uint8_t>(i >> 8),
-                      static_cast<uint8_t>(i)};
-            it.messageClass = g.GetString("class", "IPM.Note");
-            it.subject = g.GetString("subject", "Generated item") + " " + std::to_string(i + 1);
-            it.from = g.GetString("from", "Generator");
-            it.date = date + i * 600000000LL;  // one minute apart
-            it.body = g.GetString("body");
-            f.items.push_back(std::move(it));
-        }
+        GeneratedItems& gen = f.generated;
+        gen.count = g.GetInt("count");
+        if (gen.count < 0 || gen.count > 0xFFFFFFFFLL) Fail("generate count out of range");
+        gen.ordinal = ordinal;
+        gen.messageClass = g.GetString("class", gen.messageClass);
+        gen.subject = g.GetString("subject", gen.subject);
+        gen.from = g.GetString("from", gen.from);
+        gen.body = g.GetString("body");
+        gen.bodyWords = static_cast<uint32_t>(g.GetInt("bodyWords", 0));
+        gen.date = g.Has("date") ? ParseDate(g["date"], "date") : FileTimeFromIso("2012-03-01");
     }
     return f;
 }
 
 }  // namespace
+
+size_t ItemCount(const ExchangeFolder& folder) {
+    return folder.items.size() + static_cast<size_t>(folder.generated.count);
+}
+
+ExchangeItem GeneratedItem(const GeneratedItems& g, int64_t i) {
+    ExchangeItem it;
+    it.key = {0x00,
+              0x02,
+              static_cast<uint8_t>(g.ordinal >> 8),
+              static_cast<uint8_t>(g.ordinal),
+              static_cast<uint8_t>(i >> 24),
+              static_cast<uint8_t>(i >> 16),
+              static_cast<uint8_t>(i >> 8),
+              static_cast<uint8_t>(i)};
+    it.messageClass = g.messageClass;
+    it.subject = g.subject + " " + std::to_string(i + 1);
+    it.from = g.from;
+    it.date = g.date + i * 600000000LL;
+    it.body = g.body;
+    if (g.bodyWords) {
+        static const char* const kWords[] = {"alpha",   "bravo", "charlie", "delta",   "echo",
+                                             "foxtrot", "golf",  "hotel",   "india",   "juliet",
+                                             "kilo",    "lima",  "mike",    "november"};
+        uint64_t state =
+            0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(i) ^ (uint64_t{g.ordinal} << 40);
+        for (uint32_t w = 0; w < g.bodyWords; ++w) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            if (!it.body.empty()) it.body += ' ';
+            it.body += kWords[(state >> 33) % 14];
+            it.body += std::to_string((state >> 20) % 1000);
+        }
+    }
+    return it;
+}
 
 std::string FolderIdTableName(const Bytes& id) {
     std::string t = HexDigits(id);
@@ -398,33 +463,32 @@ EseDatabaseSpec BuildExchangeSpec(const ExchangeDescription& d) {
 
     if (rev <= 16) {
         // One folder table, one contents table per folder, one body table.
-        std::vector<ExchangeFolder> all;
-        std::vector<Bytes> numbers;
+        std::vector<const ExchangeFolder*> all;
+        std::vector<const Bytes*> numbers;
         for (const auto& m : d.mailboxes)
             for (const auto& f : m.folders) {
-                all.push_back(f);
-                numbers.push_back(m.number);
+                all.push_back(&f);
+                numbers.push_back(&m.number);
             }
+        for (const auto& f : d.publicFolders) {
+            all.push_back(&f);
+            numbers.push_back(&d.publicStoreNumber);
+        }
         EseTableSpec folders = FoldersTable("Folders", {}, {}, d);
         for (size_t i = 0; i < all.size(); ++i) {
-            EseTableSpec one = FoldersTable("Folders", {all[i]}, numbers[i], d);
+            EseTableSpec one = FoldersTable("Folders", {*all[i]}, *numbers[i], d);
             folders.rows.push_back(one.rows[0]);
-        }
-        for (const auto& f : d.publicFolders) {
-            EseTableSpec one = FoldersTable("Folders", {f}, d.publicStoreNumber, d);
-            folders.rows.push_back(one.rows[0]);
-            all.push_back(f);
         }
         spec.tables.push_back(std::move(folders));
         std::set<std::string> contentNames;
         std::vector<const ExchangeFolder*> bodies;
-        for (const auto& f : all) {
-            std::string name = FolderIdTableName(f.id);
+        for (const ExchangeFolder* f : all) {
+            std::string name = FolderIdTableName(f->id);
             if (attachmentNames.count(name))
                 Fail("folder id " + name + " names an attachment table");
             if (!contentNames.insert(name).second) continue;  // a repeated folder row
-            spec.tables.push_back(ContentsTable(name, {&f}, d));
-            bodies.push_back(&f);
+            spec.tables.push_back(ContentsTable(name, {f}, d));
+            bodies.push_back(f);
         }
         spec.tables.push_back(BodyTable("Msg", bodies, d));
         AddAttachmentTables(spec, rev);

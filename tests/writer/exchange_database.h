@@ -45,6 +45,18 @@ struct ExchangeItem {
     std::map<std::string, int64_t> dateColumns;  // further date columns (T60, T814e, S3704, ...)
 };
 
+// Many similar items, made when the database is written (not held in memory).
+struct GeneratedItems {
+    int64_t count = 0;
+    uint32_t ordinal = 0;  // the generated keys are 00 02 <ordinal, 2 bytes> <index, 4 bytes>
+    std::string messageClass = "IPM.Note";
+    std::string subject = "Generated item";  // followed by the item's number
+    std::string from = "Generator";
+    std::string body;        // text body of each body row
+    uint32_t bodyWords = 0;  // further pseudo-random words appended to each body
+    int64_t date = 0;        // FILETIME of the first item; the next ones a minute apart
+};
+
 struct ExchangeFolder {
     Bytes id;      // Q6748
     Bytes parent;  // Q6749
@@ -52,7 +64,12 @@ struct ExchangeFolder {
     std::string containerClass;  // S3613
     std::string urlName;         // S6707
     std::vector<ExchangeItem> items;
+    GeneratedItems generated;
 };
+
+// The items of a folder: its listed items, then its generated ones.
+size_t ItemCount(const ExchangeFolder& folder);
+ExchangeItem GeneratedItem(const GeneratedItems& g, int64_t index);
 
 struct ExchangeMailbox {
     std::string name;  // S3001
