@@ -5,6 +5,10 @@ bool CEsePageDecoder::ScanLeafPage(const uint8_t* page, const PageTagLists& tags
                                    int64_t searchKey, void* extra, int64_t folderFilter) {
     if (table == nullptr) return false;
     const uint32_t header = static_cast<uint32_t>(HeaderSize());
+    // The column layout is checked at the page's first node; a row callback that decodes other
+    // records in between ends that trust.
+    inPageScan_ = true;
+    pageLayoutChecked_ = false;
     // Tag 0 holds the page's external header or common key prefix, never a record.
     for (size_t i = 1; i < tags.Count(); ++i) {
         const uint8_t flags = tags.flags[i];
@@ -21,5 +25,6 @@ bool CEsePageDecoder::ScanLeafPage(const uint8_t* page, const PageTagLists& tags
             DecodeLeafRecord(table, page + start, size, searchKey, extra, folderFilter);
         }
     }
+    inPageScan_ = false;
     return true;
 }

@@ -38,6 +38,7 @@ struct TaggedEntry {
     uint32_t offset = 0;
     uint32_t length = 0;
     uint8_t flagByte = 0;
+    bool derived = false;  // the entry belongs to a column of the table's template
 };
 
 // The tagged entries of one record, in stored order.
@@ -61,13 +62,17 @@ struct RecordLayout {
         uint32_t fixedSize = 0;    // 0: never read from the fixed data
         int32_t defaultLength = 0;
     };
+    // The column list the layout was built from, to tell whether it still applies.
     const CTableDef* table = nullptr;
-    const void* primaryIds = nullptr;
-    size_t primaryCount = 0;
-    const void* secondaryIds = nullptr;
-    size_t secondaryCount = 0;
+    std::vector<uint32_t> ids, types, secondaryIds;
+    std::vector<int16_t> sizes;
+    std::vector<uint8_t> fetch;
+    std::vector<int32_t> defaultLengths;
+    std::vector<std::u16string> names, secondaryNames;
     std::vector<Column> columns;
     std::vector<uint64_t> idBits;  // one bit per column id present in the table
+    bool idsAscending = true;      // column ids strictly ascending in list order
+    bool derivedTable = false;     // the table adds columns to a template (secondary list)
     int q6748 = -1;                // list positions of the row-filter columns, -1 when absent
     int n67b0 = -1;
     int n65f9 = -1;
@@ -145,9 +150,10 @@ class CEsePageDecoder {
                                                     uint32_t F, uint32_t C, int32_t L,
                                                     uint32_t size, int64_t folderFilter,
                                                     int64_t searchKey, uint8_t varLast);
-    // The first tagged entry with that id; false when absent.
+    // The first tagged entry with that id; false when absent. `derived` 0 or 1 asks for entries
+    // of the table's own columns or of its template's only; -1 takes either.
     static bool FindTaggedColumn(uint32_t id, const TaggedEntries& tagged, uint32_t& offset,
-                                 uint32_t& length, uint8_t& flagByte);
+                                 uint32_t& length, uint8_t& flagByte, int derived = -1);
     // True when the named fixed column of the record holds `value` (its 8 bytes little-endian).
     bool MatchFixedColumnKey(CTableDef* table, const uint8_t* node, uint32_t F, uint32_t C,
                              uint32_t size, int64_t value, std::u16string_view columnName);
@@ -166,7 +172,10 @@ class CEsePageDecoder {
 
     // ----- Long values -----
     // Appends the chunks of the wanted long value found on one leaf page to `out`; true when
-    // the chain goes on with `nextPage`.
+    // the chain goes on with `nextPage`. The high 32 bits of `searchKey` are the long-value id
+    // (for a 64-bit id, its low 32 bits, as the record's first four bytes give them). A node
+    // whose key is the id alone is the value's root and gives the value's size; from revision
+    // 17 on a chunk is decompressed when its scheme says so.
     bool ReadLongValuePage(int64_t page, std::FILE* out, int64_t searchKey, LongValueChain& chain,
                            uint32_t& nextPage);
     // Reads the nodes of a long-value page whose tags are given; the common prefix is returned
@@ -189,7 +198,11 @@ class CEsePageDecoder {
     int32_t formatRevision = 0;
 
   private:
-    const RecordLayout& LayoutFor(const CTableDef* table);
+    // The layout of a table's column list; rebuilt when the list differs from the one it was
+    // built from. Without `validate` a layout of the same table is taken as it is (the node
+    // loop of one page checks once, at its first node).
+    const RecordLayout& LayoutFor(const CTableDef* table, bool validate = true);
+    bool LayoutMatches(const CTableDef* table) const;
     void ParseTaggedArea(const RecordLayout& layout, const uint8_t* node, uint32_t start,
                          uint32_t end);
     bool FillRow(const RecordLayout& layout, const CTableDef* table, const uint8_t* node,
@@ -199,6 +212,8 @@ class CEsePageDecoder {
                           uint32_t size, int column, int64_t value) const;
 
     RecordLayout layout_;
+    bool inPageScan_ = false;
+    bool pageLayoutChecked_ = false;
     TaggedEntries tagged_;
     std::unique_ptr<CRowValues> spareRow_;
     std::vector<uint8_t> scratch_;

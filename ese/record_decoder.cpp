@@ -73,16 +73,24 @@ bool CEsePageDecoder::MatchFixedColumnKey(CTableDef* table, const uint8_t* node,
 }
 
 bool CEsePageDecoder::FindTaggedColumn(uint32_t id, const TaggedEntries& tagged, uint32_t& offset,
-                                       uint32_t& length, uint8_t& flagByte) {
+                                       uint32_t& length, uint8_t& flagByte, int derived) {
     const std::vector<TaggedEntry>& entries = tagged.entries;
     const TaggedEntry* hit = nullptr;
+    auto wanted = [&](const TaggedEntry& e) {
+        return e.id == id && (derived < 0 || e.derived == (derived == 1));
+    };
     if (tagged.sortedById) {
         auto it = std::lower_bound(entries.begin(), entries.end(), id,
                                    [](const TaggedEntry& e, uint32_t v) { return e.id < v; });
-        if (it != entries.end() && it->id == id) hit = &*it;
+        for (; it != entries.end() && it->id == id; ++it) {
+            if (wanted(*it)) {
+                hit = &*it;
+                break;
+            }
+        }
     } else {
         for (const TaggedEntry& e : entries) {
-            if (e.id == id) {
+            if (wanted(e)) {
                 hit = &e;
                 break;
             }
@@ -158,6 +166,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         e.offset = o;
         e.length = 0;
         e.flagByte = isNull ? 0xFF : (hasFlagByte ? 1 : 0);  // resolved below
+        e.derived = (ib & 0x8000U) != 0;
         previousOffset = o;
         previousNull = isNull;
         havePrevious = true;
@@ -222,12 +231,24 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         tagged_.Clear();
     }
 
-    row.Clear();
+    // A row handed back by the callback is reused: its values are emptied in place.
+    const size_t columnCount = layout.columns.size();
+    if (static_cast<size_t>(row.Count()) != columnCount) {
+        row.Clear();
+        for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
+    }
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;
-    for (size_t i = 0; i < layout.columns.size(); ++i) {
+    // With columns and tagged entries both in ascending id order, the lookups walk the entries
+    // once.
+    const bool merge = layout.idsAscending && tagged_.sortedById && !layout.derivedTable;
+    size_t cursor = 0;
+    const std::vector<TaggedEntry>& entries = tagged_.entries;
+    CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
+    for (size_t i = 0; i < columnCount; ++i) {
         const RecordLayout::Column& column = layout.columns[i];
-        CColumnValue& value = row.AppendEmpty();
+        CColumnValue& value = values[i];
+        if (!value.Empty()) value.Clear();
         const uint8_t* bytes = nullptr;
         uint32_t length = 0;
         bool lookupTagged = false;
@@ -268,7 +289,24 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         if (lookupTagged) {
             uint32_t offset = 0;
             uint8_t flagByte = 0;
-            if (FindTaggedColumn(column.id, tagged_, offset, length, flagByte)) {
+            bool found;
+            if (merge) {
+                while (cursor < entries.size() && entries[cursor].id < column.id) ++cursor;
+                found = cursor < entries.size() && entries[cursor].id == column.id;
+                if (found) {
+                    offset = entries[cursor].offset;
+                    length = entries[cursor].length;
+                    flagByte = entries[cursor].flagByte;
+                }
+            } else {
+                // In a derived table the template's tagged columns and the table's own ones
+                // share ids; the entry's derived bit tells them apart.
+                int derived = -1;
+                if (layout.derivedTable && column.id >= 256)
+                    derived = column.kind == RecordLayout::kTemplateTagged ? 0 : 1;
+                found = FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived);
+            }
+            if (found) {
                 if (length > 0 && offset < size && offset + length <= size) {
                     bytes = node + offset;
                     if (decompress && column.id >= 256 && column.fetch) {
@@ -323,7 +361,8 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     const uint32_t F = keyLength + 8;
     const uint32_t C = keyLength + 4 + endOfFixed;
 
-    const RecordLayout& layout = LayoutFor(table);
+    const RecordLayout& layout = LayoutFor(table, !(inPageScan_ && pageLayoutChecked_));
+    if (inPageScan_) pageLayoutChecked_ = true;
     std::unique_ptr<CRowValues> row = std::move(spareRow_);
     if (!row) row = std::make_unique<CRowValues>();
     if (!FillRow(layout, table, node, F, C, size, folderFilter, searchKey, varLast, *row)) {

@@ -40,24 +40,44 @@ bool IsSizedType(uint32_t type) {
 
 }  // namespace
 
-const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table) {
+bool CEsePageDecoder::LayoutMatches(const CTableDef* table) const {
     const CColumnDefList& primary = table->primary;
     const CColumnDefList& secondary = table->secondary;
-    if (layout_.table == table && layout_.primaryIds == primary.ids.data() &&
-        layout_.primaryCount == primary.ids.size() &&
-        layout_.secondaryIds == secondary.ids.data() &&
-        layout_.secondaryCount == secondary.ids.size())
-        return layout_;
+    if (layout_.table != table || layout_.ids != primary.ids || layout_.types != primary.types ||
+        layout_.sizes != primary.sizes || layout_.fetch != primary.fetch ||
+        layout_.names != primary.names || layout_.secondaryIds != secondary.ids ||
+        layout_.secondaryNames != secondary.names ||
+        layout_.defaultLengths.size() != primary.defaults.size())
+        return false;
+    for (size_t i = 0; i < primary.defaults.size(); ++i)
+        if (layout_.defaultLengths[i] != primary.defaults[i].Length()) return false;
+    return true;
+}
+
+const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool validate) {
+    if (layout_.table == table && (!validate || LayoutMatches(table))) return layout_;
+    const CColumnDefList& primary = table->primary;
+    const CColumnDefList& secondary = table->secondary;
 
     RecordLayout& layout = layout_;
     layout.table = table;
-    layout.primaryIds = primary.ids.data();
-    layout.primaryCount = primary.ids.size();
-    layout.secondaryIds = secondary.ids.data();
-    layout.secondaryCount = secondary.ids.size();
+    layout.ids = primary.ids;
+    layout.types = primary.types;
+    layout.sizes = primary.sizes;
+    layout.fetch = primary.fetch;
+    layout.names = primary.names;
+    layout.secondaryIds = secondary.ids;
+    layout.secondaryNames = secondary.names;
+    layout.defaultLengths.clear();
+    for (const CColumnValue& value : primary.defaults)
+        layout.defaultLengths.push_back(value.Length());
     layout.columns.clear();
     layout.idBits.assign(1024, 0);
     layout.q6748 = layout.n67b0 = layout.n65f9 = -1;
+    layout.idsAscending = true;
+    layout.derivedTable = !secondary.ids.empty();
+    for (size_t i = 1; i < primary.ids.size(); ++i)
+        if (primary.ids[i] <= primary.ids[i - 1]) layout.idsAscending = false;
 
     // The first position of each id in the secondary list.
     std::unordered_map<uint32_t, size_t> secondaryFirst;

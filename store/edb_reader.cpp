@@ -72,7 +72,11 @@ CEdbReader::~CEdbReader() {
     if (!work.empty()) DeleteFolderTree(work);
     tableDefs.clear();
     recordFiles.clear();
-    folderRecords.clear();
+    DestroyMailboxFolderList(folderRecords);
+}
+
+void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records) {
+    records.clear();
 }
 
 uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,

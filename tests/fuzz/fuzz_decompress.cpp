@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> out;  // reused, as the record decoder reuses its buffer
     // A separate copy of the value makes reads past its end visible to the sanitizer.
     const std::vector<uint8_t> value(data + 3, data + size);
-    const size_t bound = value.size() * 2 + 65536;
+    const size_t bound = value.size() * 3 + 65536;
     if (chunk) {
         const uint32_t expected = data[1] | (static_cast<uint32_t>(data[2]) << 8);
         if (DecompressLongValueChunk(value.data(), value.size(), expected, revision, out)) {

@@ -19,17 +19,25 @@ void StoreHeaderChecksum(uint8_t* header, size_t pageSize) {
 }
 
 uint32_t BlockEcc(const uint8_t* block, size_t size, bool headerBlock) {
-    // Row and column parity of the block's bits: a simple Hamming-style code over the words
-    // (bit position and word position of every set bit folded into the two halves). Readers
-    // of these test files check the XOR word only.
-    uint32_t rowParity = 0;
-    uint32_t colParity = 0;
+    // A Hamming code over the block's bits: every set bit at bit position P (byte offset times 8
+    // plus the bit, counted from the block start) contributes P to the low half and its
+    // complement within the width of the largest position to the high half.
+    uint32_t width = 0;
+    while ((size_t{1} << width) < size * 8) ++width;
+    const uint32_t mask = (1u << width) - 1;
+    uint32_t positions = 0;
+    uint32_t parity = 0;
     for (size_t i = headerBlock ? 8 : 0; i + 4 <= size; i += 4) {
         uint32_t w = LoadLe32(block + i);
-        colParity ^= w;
-        if (__builtin_parity(w)) rowParity ^= static_cast<uint32_t>(i / 4);
+        while (w) {
+            uint32_t bit = static_cast<uint32_t>(__builtin_ctz(w));
+            positions ^= static_cast<uint32_t>(i * 8) + bit;
+            parity ^= 1;
+            w &= w - 1;
+        }
     }
-    return (rowParity << 16) ^ (static_cast<uint32_t>(__builtin_popcount(colParity)) & 0xFFFF);
+    uint32_t high = (positions ^ (parity ? mask : 0)) & 0xFFFF;
+    return (high << 16) | (positions & 0xFFFF);
 }
 
 void StorePageChecksum(uint8_t* page, size_t pageSize, uint32_t pageNumber, bool ecc) {

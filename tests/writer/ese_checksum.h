@@ -17,7 +17,8 @@ void StoreHeaderChecksum(uint8_t* header, size_t pageSize);
 // at offsets 40, 48 and 56 (low word: XOR of all the block's words XOR the page number).
 void StorePageChecksum(uint8_t* page, size_t pageSize, uint32_t pageNumber, bool ecc);
 
-// The ECC word of one block (new format). `headerBlock` leaves out the first 8 bytes.
+// The ECC word of one block (new format): a Hamming code of the positions of the block's set
+// bits. `headerBlock` leaves out the first 8 bytes (the checksum itself).
 uint32_t BlockEcc(const uint8_t* block, size_t size, bool headerBlock);
 
 }  // namespace esewriter

@@ -30,6 +30,7 @@ struct WalkState {
     uint64_t rows = 0;
     uint64_t pages = 0;
     bool print = false;
+    bool catalogRead = false;
 };
 
 uint32_t FirstDword(const CColumnValue* value) {
@@ -63,6 +64,8 @@ uint8_t CountingCallback(CTableDef* table, CRowValues* row, void* context, int64
     auto* state = static_cast<WalkState*>(context);
     ++state->rows;
     if (state->print) PrintRow(table, row, state->rows);
+    // The catalog was read once at the start; walking it again as a table only counts it.
+    if (state->catalogRead && table->name == u"MSysObjects") return 0;
     return CEdbReader::RowCallback(table, row, state->reader, searchKey, extra);
 }
 
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
             reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
                                 nullptr);
             const std::vector<CatalogTable> tables = CatalogTables(reader);
+            state.catalogRead = true;
 
             if (mode == Mode::Summary) {
                 std::printf("file: %s\n", path.c_str());

@@ -1,0 +1,367 @@
+#include "app/rtf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <string>
+
+namespace {
+
+class RtfReaderTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Text layout needs a GUI application; the suite's own main may already have made one.
+        if (QCoreApplication::instance() == nullptr) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            }
+            static int argc = 1;
+            static char name[] = "rtf_reader_test";
+            static char* argv[] = {name, nullptr};
+            static QGuiApplication* app = new QGuiApplication(argc, argv);
+            (void)app;
+        }
+    }
+
+    // The document's text after loading `rtf` (paragraphs end in "\n", line breaks are "\n").
+    QString Load(const QByteArray& rtf) {
+        EXPECT_TRUE(LoadRtfIntoDocument(rtf, &document_));
+        return document_.toPlainText();
+    }
+
+    // The character format of the first fragment that holds `text`.
+    QTextCharFormat FormatOf(const QString& text) {
+        for (QTextBlock block = document_.begin(); block != document_.end(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.text().contains(text)) return fragment.charFormat();
+            }
+        }
+        ADD_FAILURE() << "no fragment holds " << text.toStdString();
+        return {};
+    }
+
+    QTextDocument document_;
+};
+
+struct TextCase {
+    const char* name;
+    const char* rtf;
+    const char16_t* text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RtfTextTest : public RtfReaderTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(RtfTextTest, ShowsExpectedText) {
+    EXPECT_EQ(Load(GetParam().rtf), QString::fromUtf16(GetParam().text));
+}
+
+// Paragraphs, breaks and the line ends of the file itself (which RTF ignores).
+INSTANTIATE_TEST_SUITE_P(
+    Structure, RtfTextTest,
+    ::testing::Values(
+        TextCase{"Paragraphs", "{\\rtf1\\ansi First\\par Second\\par\r\nThird}",
+                 u"First\nSecond\nThird"},
+        TextCase{"LineAndTab", "{\\rtf1 a\\line b\\tab c}", u"a\nb\tc"},
+        TextCase{"SourceLineEndsIgnored", "{\\rtf1 Hel\r\nlo\r\n wor\nld}", u"Hello world"},
+        TextCase{"EscapedSpecials", "{\\rtf1 a\\{b\\}c\\\\d}", u"a{b}c\\d"},
+        TextCase{"NamedCharacters",
+                 "{\\rtf1 \\ldblquote x\\rdblquote \\emdash\\endash\\bullet\\~\\lquote\\rquote}",
+                 u"\u201Cx\u201D\u2014\u2013\u2022 \u2018\u2019"},
+        TextCase{"SpaceAfterControlWordIsDelimiter", "{\\rtf1 \\b  two\\b0 x}", u" twox"},
+        TextCase{"TableCellsAndRows", "{\\rtf1 a\\cell b\\cell\\row c}", u"a\tb\t\nc"},
+        TextCase{"BackslashNewlineIsParagraph", "{\\rtf1 a\\\nb}", u"a\nb"},
+        TextCase{"EncapsulatedPlainText",
+                 "{\\rtf1\\ansi\\ansicpg1252\\fromtext \\fbidis \\deff0{\\fonttbl\r\n"
+                 "{\\f0\\fswiss Arial;}\r\n{\\f1\\fmodern Courier New;}\r\n"
+                 "{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
+                 "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+                 "\\uc1\\pard\\plain\\deftab360 \\f0\\fs20 Hello\\par\r\nWorld\\par\r\n}",
+                 u"Hello\nWorld\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// \uN with its fallback characters, and 8-bit text through the document's and fonts' code pages.
+INSTANTIATE_TEST_SUITE_P(
+    Characters, RtfTextTest,
+    ::testing::Values(
+        TextCase{"UnicodeSkipsOneFallback", "{\\rtf1\\uc1 a\\u8364?b}", u"a\u20ACb"},
+        TextCase{"UnicodeFallbackEscapeSkipped", "{\\rtf1\\uc1\\u8364\\'80 x}", u"\u20AC x"},
+        TextCase{"UnicodeWithoutFallback", "{\\rtf1\\uc0\\u8364 b}", u"\u20ACb"},
+        TextCase{"UnicodeTwoFallbacks", "{\\rtf1\\uc2\\u12354\\'82\\'a0!}", u"\u3042!"},
+        TextCase{"UnicodeNegativeParameter", "{\\rtf1\\uc1\\u-3913?}", u"\uF0B7"},
+        TextCase{"UnicodeSurrogatePair", "{\\rtf1\\uc1\\u-10179?\\u-8704?}", u"\U0001F600"},
+        TextCase{"UnicodeSkipCountIsGroupScoped", "{\\rtf1\\uc1{\\uc0 \\u233 x}\\u233 yz}",
+                 u"\u00E9x\u00E9z"},
+        TextCase{"GroupEndStopsFallbackSkip", "{\\rtf1\\uc3{\\u233 a}bc}", u"\u00E9bc"},
+        TextCase{"Windows1252ByDefault", "{\\rtf1 caf\\'e9 \\'80 \\'93q\\'94}",
+                 u"caf\u00E9 \u20AC \u201Cq\u201D"},
+        TextCase{"RawHighBytesUseCodePage", "{\\rtf1\\ansi\\ansicpg1252 caf\xE9}", u"caf\u00E9"},
+        TextCase{"DocumentCodePage1251", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}",
+                 u"\u041F\u0440\u0438"},
+        TextCase{"FontCharsetCyrillic",
+                 "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+                 "{\\f1\\fswiss\\fcharset204 Arial Cyr;}}\\f1 \\'cf\\'f0\\'e8 \\f0\\'e9}",
+                 u"\u041F\u0440\u0438 \u00E9"},
+        TextCase{"FontCharsetGreek",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset161 Arial Greek;}}\\f0\\'e1\\'e2}",
+                 u"\u03B1\u03B2"},
+        TextCase{"FontCharsetEasternEurope",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial CE;}}\\f0 \\'b9\\'9a}",
+                 u"\u0105\u0161"},
+        TextCase{"FontCharsetDefaultFollowsDocument",
+                 "{\\rtf1\\ansi\\ansicpg1253{\\fonttbl{\\f0\\fcharset1 X;}}\\f0 \\'e1}", u"\u03B1"},
+        TextCase{"ShiftJisDoubleByte",
+                 "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}"
+                 "\\f0 \\'82\\'a0\\'82\\'a2 \\'83A}",
+                 u"\u3042\u3044 \u30A2"},
+        TextCase{"Utf8CodePage", "{\\rtf1\\ansi\\ansicpg65001 caf\\'c3\\'a9}", u"caf\u00E9"},
+        TextCase{"MacCharacterSet", "{\\rtf1\\mac caf\\'8e}", u"caf\u00E9"},
+        TextCase{"UnknownCodePageReadAs1252", "{\\rtf1\\ansi\\ansicpg4242 \\'e9\\'80}",
+                 u"\u00E9\u20AC"},
+        TextCase{"DefaultFontGivesCodePage",
+                 "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 A;}{\\f1\\fcharset204 B;}}\\'e9}",
+                 u"\u0439"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Destinations: which groups show their text.
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, RtfTextTest,
+    ::testing::Values(
+        TextCase{"UnknownIgnorableDestinationSkipped",
+                 "{\\rtf1 a{\\*\\unknown hidden {nested} text}b}", u"ab"},
+        TextCase{"UnknownGroupWithoutStarKeepsText", "{\\rtf1 a{\\foo kept}b}", u"akeptb"},
+        TextCase{"HeaderTablesSkipped",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Calibri;}}{\\colortbl;\\red255\\green0"
+                 "\\blue0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}"
+                 "{\\*\\generator Riched20 10.0;}Body}",
+                 u"Body"},
+        TextCase{"PictureSkipped",
+                 "{\\rtf1 a{\\pict\\wmetafile8\\picw10 0102ff{\\*\\blipuid 00}}b"
+                 "{\\*\\shppict{\\pict\\pngblip 89504e}}{\\nonshppict{\\pict 00}}c}",
+                 u"abc"},
+        TextCase{"FieldShowsResultOnly",
+                 "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://x.example/\"}}"
+                 "{\\fldrslt{\\ul\\cf1 the site}}} now}",
+                 u"see the site now"},
+        TextCase{"FieldInstructionWithoutStar", "{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 7}}}",
+                 u"7"},
+        TextCase{"ObjectShowsResultOnly",
+                 "{\\rtf1 a{\\object\\objemb{\\*\\objclass Word.Document}{\\*\\objdata 0105}"
+                 "junk{\\result shown}}b}",
+                 u"ashownb"},
+        TextCase{"BinaryDataReadOver", "{\\rtf1 a{\\*\\blob\\bin5 }{\\x}}b}", u"ab"},
+        TextCase{"BinaryDataInText", "{\\rtf1 a\\bin4 {}\\b}", u"a"},
+        TextCase{"HiddenTextNotShown", "{\\rtf1 a{\\v hidden}b\\v c\\v0 d}", u"abd"},
+        TextCase{"HeaderAndFooterSkipped", "{\\rtf1{\\header H}{\\footer F}text}", u"text"},
+        TextCase{"OldListBulletTextShown",
+                 "{\\rtf1{\\pntext\\f0 \\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item}",
+                 u"\u00B7\titem"},
+        TextCase{"HtmlTagSkippedWithoutFromHtml", "{\\rtf1 a{\\*\\htmltag84 <b>}b}", u"ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Damaged input: what was read before the damage is shown.
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, RtfTextTest,
+    ::testing::Values(
+        TextCase{"MissingClosingBraces", "{\\rtf1 a{\\b bold{\\i more", u"aboldmore"},
+        TextCase{"ExtraClosingBraceEndsDocument", "{\\rtf1 a}b}c", u"a"},
+        TextCase{"TrailingDataAfterDocument", "{\\rtf1 a}}\r\ngarbage", u"a"},
+        TextCase{"CutInControlWord", "{\\rtf1 text\\pa", u"text"},
+        TextCase{"CutAfterBackslash", "{\\rtf1 text\\", u"text"},
+        TextCase{"CutInHexEscape", "{\\rtf1 text\\'e", u"text"},
+        TextCase{"CutAfterHexMarker", "{\\rtf1 text\\'", u"text"},
+        TextCase{"BadHexEscapeDropped", "{\\rtf1 a\\'zzb}", u"azzb"},
+        TextCase{"CutAfterUnicode", "{\\rtf1 x\\u233", u"x\u00E9"},
+        TextCase{"CutInParameter", "{\\rtf1 x\\fs2", u"x"},
+        TextCase{"HugeParameters",
+                 "{\\rtf1\\fs99999999999999999999999\\cf-99999999999999999 a\\uc99999999999"
+                 "\\u99999999999 {b}\\f-2147483649 c\\bin99999999999999999999 d}",
+                 u"abc"},
+        TextCase{"NegativeSkipCount", "{\\rtf1\\uc-5\\u233 a}", u"\u00E9a"},
+        TextCase{"StarWithoutDestination", "{\\rtf1 a{\\* x}b}", u"a xb"},
+        TextCase{"ControlCharactersDropped", "{\\rtf1 a\x01\x1f\tb}", u"a\tb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RtfReaderTest, RefusesDataThatIsNotRtf) {
+    document_.setPlainText("before");
+    for (const char* data : {"", "plain text", "{\\rt", " {\\rtf1 a}", "{\\RTF1 a}"}) {
+        EXPECT_FALSE(LoadRtfIntoDocument(QByteArray(data), &document_)) << data;
+    }
+    EXPECT_EQ(document_.toPlainText(), "before");
+    EXPECT_FALSE(LoadRtfIntoDocument("{\\rtf1 a}", nullptr));
+}
+
+TEST_F(RtfReaderTest, ReplacesEarlierContent) {
+    document_.setPlainText("before");
+    EXPECT_EQ(Load("{\\rtf1 after}"), "after");
+    EXPECT_EQ(Load("{\\rtf1}"), "");
+}
+
+TEST_F(RtfReaderTest, CharacterFormattingFollowsGroups) {
+    Load(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman Times New "
+        "Roman;}}\\fs20 plain {\\b bold {\\i both}} \\i italic\\i0  {\\ul under \\ulnone "
+        "gone} {\\strike struck} {\\f1\\fs36 big} \\b\\fs30\\plain reset}");
+    EXPECT_EQ(document_.toPlainText(), "plain bold both italic under gone struck big reset");
+
+    const QTextCharFormat plain = FormatOf("plain");
+    EXPECT_EQ(plain.fontWeight(), QFont::Normal);
+    EXPECT_FALSE(plain.fontItalic());
+    EXPECT_DOUBLE_EQ(plain.fontPointSize(), 10.0);
+    EXPECT_EQ(plain.fontFamilies().toStringList(), QStringList{"Arial"});
+
+    EXPECT_EQ(FormatOf("bold").fontWeight(), QFont::Bold);
+    EXPECT_FALSE(FormatOf("bold").fontItalic());
+    EXPECT_EQ(FormatOf("both").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(FormatOf("both").fontItalic());
+    EXPECT_EQ(FormatOf("italic").fontWeight(), QFont::Normal);
+    EXPECT_TRUE(FormatOf("italic").fontItalic());
+    EXPECT_TRUE(FormatOf("under").fontUnderline());
+    EXPECT_FALSE(FormatOf("gone").fontUnderline());
+    EXPECT_TRUE(FormatOf("struck").fontStrikeOut());
+    EXPECT_DOUBLE_EQ(FormatOf("big").fontPointSize(), 18.0);
+    EXPECT_EQ(FormatOf("big").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+
+    // \plain: default weight and the 12-point default size, in the default font.
+    const QTextCharFormat reset = FormatOf("reset");
+    EXPECT_EQ(reset.fontWeight(), QFont::Normal);
+    EXPECT_DOUBLE_EQ(reset.fontPointSize(), 12.0);
+    EXPECT_EQ(reset.fontFamilies().toStringList(), QStringList{"Arial"});
+}
+
+TEST_F(RtfReaderTest, ColoursComeFromColourTable) {
+    Load(
+        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green255"
+        "\\blue0;}{\\cf1 red}{\\cf2\\cb3 green}{\\highlight3 marked}{\\cf0 auto}{\\cf9 "
+        "unknown}{\\cf1\\highlight0 nohl}}");
+    EXPECT_EQ(FormatOf("red").foreground().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(FormatOf("red").hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(FormatOf("green").foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(FormatOf("green").background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(FormatOf("marked").background().color(), QColor(255, 255, 0));
+    // Entry 0 is the empty "auto" entry; indexes outside the table give the default colour.
+    EXPECT_FALSE(FormatOf("auto").hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_FALSE(FormatOf("unknown").hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_FALSE(FormatOf("nohl").hasProperty(QTextFormat::BackgroundBrush));
+}
+
+TEST_F(RtfReaderTest, ParagraphAlignment) {
+    Load("{\\rtf1\\pard\\qc centered\\par\\pard left\\par\\qr right}");
+    ASSERT_EQ(document_.blockCount(), 3);
+    EXPECT_EQ(document_.findBlockByNumber(0).blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(document_.findBlockByNumber(1).blockFormat().alignment(), Qt::AlignLeft);
+    EXPECT_EQ(document_.findBlockByNumber(2).blockFormat().alignment(), Qt::AlignRight);
+}
+
+TEST_F(RtfReaderTest, FontNamesInTheirCodePage) {
+    Load(
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 "
+        "\\'96\\'be\\'92\\'a9;}{\\f1\\fswiss Segoe UI{\\*\\falt Segoe};}\\f2 Courier New;}"
+        "\\f0 a\\f1 b\\f2 c}");
+    EXPECT_EQ(FormatOf("a").fontFamilies().toStringList(),
+              QStringList{QString::fromUtf16(u"\uFF2D\uFF33 \u660E\u671D")});
+    EXPECT_EQ(FormatOf("b").fontFamilies().toStringList(), QStringList{"Segoe UI"});
+    EXPECT_EQ(FormatOf("c").fontFamilies().toStringList(), QStringList{"Courier New"});
+}
+
+// The shape Outlook gives an HTML body: HTML tags in \*\htmltag groups, the RTF-only rendering
+// in \htmlrtf regions, the text shared between both outside them.
+TEST_F(RtfReaderTest, EncapsulatedHtmlShowsTheHtmlText) {
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\fbidis \\deff0{\\fonttbl\r\n"
+        "{\\f0\\fswiss\\fcharset0 Arial;}\r\n{\\f1\\fmodern Courier New;}\r\n"
+        "{\\f2\\fnil\\fcharset2 Symbol;}\r\n{\\f3\\fmodern\\fcharset0 Courier New;}\r\n"
+        "{\\f4\\fswiss\\fcharset204 Arial;}}\r\n"
+        "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+        "\\uc1\\pard\\plain\\deftab360 \\f0\\fs24 \r\n"
+        "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <head>}{\\*\\htmltag1 \\par }\r\n"
+        "{\\*\\htmltag241 <style>\\par p \\{color:red\\}\\par </style>}\r\n"
+        "{\\*\\htmltag41 <title>Invisible title</title>}\r\n"
+        "{\\*\\htmltag41 </head>}{\\*\\htmltag2 \\par }{\\*\\htmltag50 <body lang=EN-US>}\r\n"
+        "{\\*\\htmltag64 <p class=MsoNormal>}\\htmlrtf {\\htmlrtf0 Dear team, \r\n"
+        "{\\*\\htmltag84 <b>}\\htmlrtf {\\b \\htmlrtf0 the caf\\'e9 is \\htmlrtf }\\htmlrtf0 "
+        "{\\*\\htmltag92 </b>}open{\\*\\htmltag84 &nbsp;}\\htmlrtf \\'a0\\htmlrtf0 "
+        "{\\*\\htmltag84 &lt;}\\htmlrtf <\\htmlrtf0 now"
+        "{\\*\\htmltag84 &#8364;}\\htmlrtf \\u8364 ?\\htmlrtf0 \r\n"
+        "\\htmlrtf\\par}\\htmlrtf0\r\n"
+        "{\\*\\htmltag72 </p>}{\\*\\htmltag64 <p class=MsoNormal>}\\htmlrtf {\\htmlrtf0 "
+        "{\\f4\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} see {\\*\\htmltag84 <a href=\"http://x.example/\">}"
+        "\\htmlrtf {\\field{\\*\\fldinst{HYPERLINK \"http://x.example/\"}}{\\fldrslt\\cf1\\ul "
+        "\\htmlrtf0 link\\htmlrtf }\\htmlrtf0 \\htmlrtf }\\htmlrtf0 {\\*\\htmltag92 </a>}"
+        "\\htmlrtf\\par}\\htmlrtf0\r\n"
+        "{\\*\\htmltag72 </p>}{\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}\r\n";
+    const QString text = Load(rtf);
+    const QString nbsp(QChar(0x00A0));
+    EXPECT_EQ(text, QString::fromUtf16(u"Dear team, the caf\u00E9 is open <now\u20AC\n"
+                                       u"\u041F\u0440\u0438\u0432\u0435\u0442 see link"))
+        << text.toStdString();
+    EXPECT_EQ(FormatOf(QString::fromUtf16(u"caf\u00E9")).fontWeight(), QFont::Bold);
+    EXPECT_EQ(FormatOf("open").fontWeight(), QFont::Normal);
+    // The link exists in the HTML only.
+    EXPECT_TRUE(FormatOf("link").isAnchor());
+    EXPECT_EQ(FormatOf("link").anchorHref(), "http://x.example/");
+    EXPECT_FALSE(text.contains("Invisible"));
+    EXPECT_FALSE(text.contains("color"));
+    // &nbsp; comes from the tag; the \htmlrtf copy of it is not added.
+    EXPECT_EQ(document_.toRawText().count(nbsp), 1);
+}
+
+TEST_F(RtfReaderTest, EncapsulatedHtmlWithoutTagsFallsBackToRtf) {
+    EXPECT_EQ(Load("{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64}\\htmlrtf Only rtf\\htmlrtf0 }"),
+              "Only rtf");
+}
+
+TEST_F(RtfReaderTest, DeepNestingIsBounded) {
+    const int depth = 100000;
+    QByteArray rtf = "{\\rtf1 start ";
+    rtf += QByteArray(depth, '{');
+    rtf += "deep";
+    rtf += QByteArray(depth, '}');
+    rtf += " end}";
+    EXPECT_EQ(Load(rtf), "start  end");
+
+    // Groups within the bound keep their state and text.
+    QByteArray nested = "{\\rtf1 ";
+    for (int i = 0; i < 500; ++i) nested += "{\\b ";
+    nested += "inner";
+    nested += QByteArray(500, '}');
+    nested += "outer}";
+    EXPECT_EQ(Load(nested), "innerouter");
+    EXPECT_EQ(FormatOf("inner").fontWeight(), QFont::Bold);
+    EXPECT_EQ(FormatOf("outer").fontWeight(), QFont::Normal);
+
+    // Deep nesting left open: no crash, the text before it stays.
+    EXPECT_EQ(Load("{\\rtf1 kept" + QByteArray(depth, '{')), "kept");
+}
+
+// A body of some megabytes: every paragraph arrives, in order, with its formatting.
+TEST_F(RtfReaderTest, LargeBodyReadCompletely) {
+    const int paragraphs = 40000;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+    for (int i = 0; i < paragraphs; ++i) {
+        rtf += "Line " + QByteArray::number(i) +
+               " {\\b bold\\'e9} \\u8364? plain text of some "
+               "length to make the body large\\par\r\n";
+    }
+    rtf += "{\\pict " + QByteArray(2 * 1024 * 1024, 'a') + "}end}";
+    ASSERT_GT(rtf.size(), 5 * 1024 * 1024);
+    Load(rtf);
+    ASSERT_EQ(document_.blockCount(), paragraphs + 1);
+    EXPECT_EQ(document_.findBlockByNumber(12345).text(),
+              QString::fromUtf16(u"Line 12345 bold\u00E9 \u20AC plain text of some length to "
+                                 u"make the body large"));
+    EXPECT_EQ(document_.lastBlock().text(), "end");
+}
+
+}  // namespace
