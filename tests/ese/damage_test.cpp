@@ -392,7 +392,7 @@ const std::vector<MutationKind>& MutationKinds() {
     return kinds;
 }
 
-class DamagedDatabase : public ::testing::TestWithParam<const char*> {
+class MutatedDatabase : public ::testing::TestWithParam<const char*> {
   protected:
     FreshTmpdir tmp_;
 };
@@ -424,7 +424,7 @@ Bytes LoadDatabase(const std::string& name) {
     return ReadWholeFile(std::string(VANTOR_TESTDATA_DIR) + "/" + name);
 }
 
-TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
+TEST_P(MutatedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     const std::string name = GetParam();
     const Bytes original = LoadDatabase(name);
     ASSERT_FALSE(original.empty()) << name;
@@ -472,7 +472,7 @@ TEST_P(DamagedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Databases, DamagedDatabase,
+    Databases, MutatedDatabase,
     ::testing::Values("dissect-basic.edb", "dissect-binary.edb", "dissect-default.edb",
                       "dissect-index.edb", "dissect-large.edb", "dissect-multi.edb",
                       "dissect-text.edb", "dissect-SRUDB.dat", "dissect-Current.mdb",
