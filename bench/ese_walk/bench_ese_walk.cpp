@@ -63,7 +63,8 @@ bool CountPage(void* context) {
     return false;
 }
 
-int WalkChild(const std::string& path, bool walk) {
+// Walks the catalog and then every table, or only the table named `only` when it is not empty.
+int WalkChild(const std::string& path, bool walk, const std::string& only) {
     EseDatabaseInfo info;
     if (!GetDatabaseFileInfo(path, info)) {
         std::fprintf(stderr, "%s: not an ESE database\n", path.c_str());
@@ -107,7 +108,9 @@ int WalkChild(const std::string& path, bool walk) {
         tables.push_back({row->GetText(10), row->GetText(12), FirstDword(row->GetValue(0)),
                           FirstDword(row->GetValue(3))});
     }
+    const std::u16string onlyName(only.begin(), only.end());
     for (const Entry& entry : tables) {
+        if (!onlyName.empty() && entry.name != onlyName) continue;
         CTableDef table(entry.name);
         table.objid = entry.objid;
         table.rootPage = entry.root;
@@ -206,6 +209,42 @@ struct Options {
     std::vector<std::string> files;
 };
 
+struct WalkFigures {
+    bool ok = false;
+    unsigned long long pages = 0, rows = 0, tables = 0;
+    long long pageSize = 0;
+    double seconds = 0;  // best of the runs
+    long maxRssKib = 0;  // the largest of the runs
+};
+
+WalkFigures BestWalk(const std::string& self, const std::string& path, int runs,
+                     const std::string& table) {
+    WalkFigures best;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<std::string> args = {self, "--walk-child", path};
+        if (!table.empty()) {
+            args.push_back("--table");
+            args.push_back(table);
+        }
+        const ChildResult walk = RunChild(args, false);
+        WalkFigures figures;
+        if (walk.status != 0 ||
+            std::sscanf(walk.output.c_str(), "%llu %llu %llu %lf %lld", &figures.pages,
+                        &figures.rows, &figures.tables, &figures.seconds, &figures.pageSize) != 5) {
+            std::printf("  ours: the walk failed (status %d)\n", walk.status);
+            return WalkFigures();
+        }
+        if (run == 0 || figures.seconds < best.seconds) {
+            const long rss = best.maxRssKib;
+            best = figures;
+            best.maxRssKib = rss;
+        }
+        best.maxRssKib = std::max(best.maxRssKib, walk.maxRssKib);
+        best.ok = true;
+    }
+    return best;
+}
+
 void Measure(const std::string& path, const Options& options, bool large) {
     const int64_t size = FileSize(path);
     std::printf("\n%s\n  file: %.1f MB\n", path.c_str(), size / 1e6);
@@ -213,28 +252,42 @@ void Measure(const std::string& path, const Options& options, bool large) {
     const std::string self = SelfPath();
 
     const ChildResult idle = RunChild({self, "--walk-child", path, "--open-only"}, false);
-    double best = 0;
-    long walkRss = 0;
-    unsigned long long pages = 0, rows = 0, tables = 0;
-    long long pageSize = 0;
-    for (int run = 0; run < options.runs; ++run) {
-        const ChildResult walk = RunChild({self, "--walk-child", path}, false);
-        double seconds = 0;
-        if (walk.status != 0 || std::sscanf(walk.output.c_str(), "%llu %llu %llu %lf %lld", &pages,
-                                            &rows, &tables, &seconds, &pageSize) != 5) {
-            std::printf("  ours: the walk failed (status %d)\n", walk.status);
-            return;
-        }
-        if (run == 0 || seconds < best) best = seconds;
-        walkRss = std::max(walkRss, walk.maxRssKib);
-    }
-    const double bytes = static_cast<double>(pages) * static_cast<double>(pageSize);
+    const WalkFigures all = BestWalk(self, path, options.runs, std::string());
+    if (!all.ok) return;
+    const double bytes = static_cast<double>(all.pages) * static_cast<double>(all.pageSize);
     std::printf("  ours: %llu tables, %llu rows, %llu pages of %lld bytes (%.1f MB) walked\n",
-                tables, rows, pages, pageSize, bytes / 1e6);
-    std::printf("        best of %d runs: %.3f ms, %.0f MB/s of pages\n", options.runs, best * 1e3,
-                bytes / best / 1e6);
+                all.tables, all.rows, all.pages, all.pageSize, bytes / 1e6);
+    std::printf("        best of %d runs: %.3f ms, %.0f MB/s of pages\n", options.runs,
+                all.seconds * 1e3, bytes / all.seconds / 1e6);
     std::printf("        peak RSS: %.1f MB (the same process opening the file only: %.1f MB)\n",
-                walkRss / 1024.0, idle.maxRssKib / 1024.0);
+                all.maxRssKib / 1024.0, idle.maxRssKib / 1024.0);
+
+    // Peak memory against table size: the smallest and the largest table of the written file,
+    // each walked alone.
+    if (large) {
+        for (const char* name : {"Events", "Messages"}) {
+            const WalkFigures one = BestWalk(self, path, 1, name);
+            if (one.ok)
+                std::printf("        table %s alone: %llu rows, %llu pages, peak RSS %.1f MB\n",
+                            name, one.rows, one.pages, one.maxRssKib / 1024.0);
+        }
+    }
+
+    // With one table exported, our figure for the comparison is the walk of that table (with
+    // the catalog), in the same way.
+    WalkFigures compared = all;
+    if (large && !options.exportTable.empty()) {
+        compared = BestWalk(self, path, options.runs, options.exportTable);
+        if (!compared.ok) return;
+        const double tableBytes =
+            static_cast<double>(compared.pages) * static_cast<double>(compared.pageSize);
+        std::printf(
+            "  ours, table %s only: %llu rows, %llu pages (%.1f MB), %.3f ms, %.0f MB/s "
+            "of pages, peak RSS %.1f MB\n",
+            options.exportTable.c_str(), compared.rows, compared.pages, tableBytes / 1e6,
+            compared.seconds * 1e3, tableBytes / compared.seconds / 1e6,
+            compared.maxRssKib / 1024.0);
+    }
 
     if (!options.exportToo) return;
     const std::string target = options.cache + "/esedbexport-" + std::to_string(::getpid());
@@ -256,7 +309,7 @@ void Measure(const std::string& path, const Options& options, bool large) {
     std::printf("  esedbexport (%s): status %d, %.3f ms, %.1f MB written, peak RSS %.1f MB\n",
                 what.c_str(), exported.status, exported.seconds * 1e3, exportedBytes / 1e6,
                 exported.maxRssKib / 1024.0);
-    std::printf("  ratio esedbexport time / our time: %.1f\n", exported.seconds / best);
+    std::printf("  ratio esedbexport time / our time: %.1f\n", exported.seconds / compared.seconds);
 }
 
 }  // namespace
@@ -264,8 +317,11 @@ void Measure(const std::string& path, const Options& options, bool large) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 2 && args[0] == "--walk-child")
-        return WalkChild(args[1], !(args.size() == 3 && args[2] == "--open-only"));
+    if (args.size() >= 2 && args[0] == "--walk-child") {
+        const bool openOnly = args.size() == 3 && args[2] == "--open-only";
+        return WalkChild(args[1], !openOnly,
+                         args.size() == 4 && args[2] == "--table" ? args[3] : std::string());
+    }
 
     Options options;
     for (size_t i = 0; i < args.size(); ++i) {
