@@ -122,6 +122,12 @@ struct EseTableSpec {
     uint32_t maxChunksPerLongValuePage = 0;
     // Set by the writer (see EseWriteResult) but may be forced: 0 = assigned in table order.
     uint32_t objid = 0;
+    // A table with a key column gets a catalog row for its primary index (sharing the table's
+    // tree), named so.
+    std::string primaryIndexName = "PrimaryKey";
+    // Every catalog row of the table is written as a flag-deleted node (an old definition that a
+    // reader must skip); its tree is written all the same.
+    bool catalogDeleted = false;
 };
 
 struct EseDatabaseSpec {

@@ -159,18 +159,24 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     std::vector<std::string> names;
     for (const auto& t : info) names.push_back(t.name);
     std::vector<std::string> expectedNames{"MSysObjects", "MSysObjectsShadow"};
-    for (const auto& t : spec.tables) expectedNames.push_back(t.name);
+    std::vector<const EseTableSpec*> listed;
+    for (const auto& t : spec.tables) {
+        if (t.catalogDeleted) continue;  // flag-deleted catalog rows are not listed
+        expectedNames.push_back(t.name);
+        listed.push_back(&t);
+    }
     EXPECT_EQ(names, expectedNames);
-    for (size_t i = 0; i < spec.tables.size() && i + 2 < info.size(); ++i) {
+    for (size_t i = 0; i < listed.size() && i + 2 < info.size(); ++i) {
         // A derived table lists only its own columns here.
         std::vector<std::string> expected;
-        const EseTableSpec& t = spec.tables[i];
-        for (const auto& c : t.columns) expected.push_back(c.name);
-        EXPECT_EQ(info[i + 2].columns, expected) << t.name;
+        for (const auto& c : listed[i]->columns) expected.push_back(c.name);
+        EXPECT_EQ(info[i + 2].columns, expected) << listed[i]->name;
     }
 
     Export exported = ReadExport(file, dir.Path());
+    EXPECT_FALSE(exported.count("OldContacts"));
     for (const auto& t : layout.tables) {
+        if (t.name == "OldContacts") continue;
         ASSERT_TRUE(exported.count(t.name)) << t.name;
         EXPECT_EQ(exported[t.name].size(), t.liveRows + 1) << t.name;
     }
