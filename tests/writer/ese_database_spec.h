@@ -137,6 +137,8 @@ struct EseDatabaseSpec {
     bool keyPrefixCompression = true;     // compress keys on non-root pages (tag 0 prefix)
     bool newRecordFormatFlag = true;      // page flag 0x0800 on every page
     bool writeShadowCatalog = true;       // MSysObjectsShadow at page 24
+    bool extendedRootHeaders = false;     // 25-byte root tag 0 (present-fields byte, space
+                                          // header, auto-increment value) as newer engines write
     std::vector<EseTableSpec> tables;
 
     // Checksums: new (ECC) format from revision 0x0b on, else the old XOR format; may be forced.

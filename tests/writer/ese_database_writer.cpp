@@ -116,6 +116,7 @@ TreeOptions BaseOptions(const EseDatabaseSpec& spec, uint32_t pageFlags) {
     o.pageSize = spec.pageSize;
     o.keyCompression = spec.keyPrefixCompression;
     o.extraPageFlags = pageFlags;
+    o.extendedRootHeader = spec.extendedRootHeaders;
     return o;
 }
 

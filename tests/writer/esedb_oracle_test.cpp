@@ -148,12 +148,22 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     ASSERT_FALSE(dir.Path().empty());
     const std::string file = dir.Path() + "/sample.edb";
     EseDatabaseSpec spec = SampleDatabase(GetParam().pageSize, GetParam().revision);
+    // Newer engines write a 25-byte root header; try it on some layouts.
+    spec.extendedRootHeaders = GetParam().revision >= 20 && GetParam().pageSize >= 8192;
     EseWriteResult layout = WriteEseDatabase(spec, file);
 
     // The shape the writer promises: a deep table and a long-value tree over several pages.
     ASSERT_EQ(layout.tables.size(), spec.tables.size());
     EXPECT_GE(layout.tables[0].depth, 3u);
     EXPECT_GT(layout.tables[0].longValueLeafPages.size(), 2u);
+
+    // Header facts: format revision (printed in decimal) and page size.
+    const std::string header = RunCapture("esedbinfo " + Quote(file) + " 2>/dev/null");
+    std::ostringstream format;
+    format << "Current format:\t\t0x620," << GetParam().revision << "\n";
+    EXPECT_NE(header.find(format.str()), std::string::npos) << header.substr(0, 300);
+    EXPECT_NE(header.find("Page size:\t\t" + std::to_string(GetParam().pageSize) + " bytes"),
+              std::string::npos);
 
     std::vector<InfoTable> info = ReadInfo(file);
     std::vector<std::string> names;
