@@ -68,13 +68,13 @@ class LongValueStore : public LongValueSink {
         }
         for (size_t offset = 0; offset < value.size(); offset += chunkSize_) {
             size_t n = std::min<size_t>(chunkSize_, value.size() - offset);
-            Bytes piece(value.begin() + static_cast<long>(offset),
+            Bytes plain(value.begin() + static_cast<long>(offset),
                         value.begin() + static_cast<long>(offset + n));
             bool compressed = false;
             TreeEntry chunk;
             AppendBe32(chunk.key, lid);
             AppendBe32(chunk.key, static_cast<uint32_t>(offset));
-            chunk.data = CompressValue(piece, compression, false, revision_, 0, compressed);
+            chunk.data = CompressValue(plain, compression, false, revision_, 0, compressed);
             entries_.push_back(std::move(chunk));
         }
         return lid;
