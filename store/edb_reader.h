@@ -22,6 +22,7 @@
 #include "store/tree_control.h"
 
 struct CItemRecord;
+struct FolderTreeIndex;
 
 class CEdbReader {
   public:
@@ -93,6 +94,8 @@ class CEdbReader {
     std::vector<std::u16string> visitedFolderIds;
     std::vector<TreeItem> insertedItems;
     std::vector<std::u16string> insertedIds;
+    // Lookup tables over the bookkeeping while a tree is built (store/folder_tree.h).
+    std::shared_ptr<FolderTreeIndex> treeIndex;
 
     ITreeControl* treeControl = nullptr;
     IItemGrid* itemGrid = nullptr;

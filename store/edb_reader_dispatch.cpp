@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "store/edb_reader.h"
+#include "store/item_record.h"
+#include "store/selected_item.h"
 
 namespace {
 
@@ -25,12 +27,19 @@ std::u16string HexOf(const CTableDef* table, const CRowValues* row, std::u16stri
     return index < 0 ? std::u16string() : row->GetHex(index);
 }
 
+// A value of exactly 8 bytes read with its first byte as the most significant; else 0.
+int64_t BigEndianOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
+    const CColumnValue* value = row->GetValue(table->GetColumnIndex(column));
+    if (value == nullptr || value->Length() != 8) return 0;
+    uint64_t result = 0;
+    for (int i = 0; i < 8; ++i) result = (result << 8) | value->Data()[i];
+    return static_cast<int64_t>(result);
+}
+
 }  // namespace
 
 uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey,
                                      void* extra) {
-    (void)searchKey;
-    (void)extra;
     if (table == nullptr || row == nullptr) return 0;
     const std::u16string& name = table->name;
 
@@ -82,7 +91,21 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         return 0;
     }
 
-    // Item rows ("To Display Folders", "Msg") and attachment rows ("1-23", "1-A", "1-24",
-    // "1-25", "1-26") are handed to the item loads; rows of any other name are dropped.
+    if (name == u"To Display Folders") {
+        AddItemRow(table, row);
+        return 0;
+    }
+
+    // An item's body row: only the one whose key, read big-endian, is the walk's search key.
+    if (name == u"Msg") {
+        if (searchKey != 0 && BigEndianOf(table, row, u"N67b0") == searchKey) {
+            itemRowFound = 1;
+            LoadSelectedItem(table, row, static_cast<CItemRecord*>(extra));
+        }
+        return 0;
+    }
+
+    // Attachment rows ("1-23", "1-A", "1-24", "1-25", "1-26") are not read yet; rows of any other
+    // name are dropped.
     return 0;
 }

@@ -137,14 +137,14 @@ bool FitsInRoot(const std::vector<Node>& nodes, const TreeOptions& o, uint32_t m
     return size <= o.pageSize;
 }
 
-std::vector<LevelPage> PackLevel(const std::vector<Node>& nodes, const std::vector<Bytes>& minKeys,
+std::vector<LevelPage> PackLevel(std::vector<Node>& nodes, const std::vector<Bytes>& minKeys,
                                  const std::vector<Bytes>& maxKeys, const TreeOptions& o,
                                  uint32_t maxNodes) {
     std::vector<LevelPage> pages;
     const size_t capacity = o.pageSize - PageHeaderSize(o.pageSize);
     size_t used = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& n = nodes[i];
+        Node& n = nodes[i];
         bool fresh = pages.empty() || (maxNodes && pages.back().nodes.size() >= maxNodes);
         if (!fresh) {
             size_t need = NodeSize(n, pages.back().prefix) + 4;
@@ -162,7 +162,7 @@ std::vector<LevelPage> PackLevel(const std::vector<Node>& nodes, const std::vect
                                          " bytes does not fit on a page");
         }
         used += NodeSize(n, pages.back().prefix) + 4;
-        pages.back().nodes.push_back(n);
+        pages.back().nodes.push_back(std::move(n));
         pages.back().maxKey = maxKeys[i];
     }
     return pages;
@@ -186,18 +186,21 @@ Bytes SeparatorKey(const Bytes& left, const Bytes& right) {
 
 }  // namespace
 
-TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& o,
-                     PageAllocator& allocator, PageMap& pages) {
+TreeLayout WriteTree(std::vector<TreeEntry> entries, const TreeOptions& o, PageAllocator& allocator,
+                     PageSink& pages) {
     TreeLayout layout;
     const bool large = o.pageSize > 8192;
     std::vector<Node> nodes;
     std::vector<Bytes> minKeys;
     std::vector<Bytes> maxKeys;
-    for (const auto& e : entries) {
-        nodes.push_back({e.key, e.data, e.deleted});
+    nodes.reserve(entries.size());
+    for (auto& e : entries) {
         minKeys.push_back(e.key);
         maxKeys.push_back(e.key);
+        nodes.push_back({std::move(e.key), std::move(e.data), e.deleted});
     }
+    entries.clear();
+    entries.shrink_to_fit();
     allocator.Note(o.rootPage);
 
     uint32_t level = 0;
@@ -224,7 +227,9 @@ TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& o
             h.dbtime = o.dbtime;
             std::vector<EncodedNode> encoded;
             for (const auto& n : lp.nodes) encoded.push_back(EncodeNode(n, lp.prefix, large));
-            pages[lp.pageNumber] = AssemblePage(h, lp.prefix, encoded);
+            pages.Put(lp.pageNumber, AssemblePage(h, lp.prefix, encoded));
+            levelPages[i].nodes.clear();
+            levelPages[i].nodes.shrink_to_fit();
             (level == 0 ? layout.leafPages : layout.branchPages).push_back(lp.pageNumber);
         }
         // The parent level: one node per page; its key separates the page from the next one,
@@ -252,8 +257,9 @@ TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& o
     h.dbtime = o.dbtime;
     std::vector<EncodedNode> encoded;
     for (const auto& n : nodes) encoded.push_back(EncodeNode(n, {}, large));
-    pages[o.rootPage] =
-        AssemblePage(h, SpaceHeader(static_cast<uint32_t>(treePages), o.parentPage), encoded);
+    pages.Put(
+        o.rootPage,
+        AssemblePage(h, SpaceHeader(static_cast<uint32_t>(treePages), o.parentPage), encoded));
     if (level == 0) {
         layout.leafPages.push_back(o.rootPage);
     } else {

@@ -67,13 +67,17 @@ struct TreeLayout {
     uint32_t depth = 0;
 };
 
-// Page images by page number, checksums not yet stored.
-using PageMap = std::map<uint32_t, PageImage>;
+// Receives every finished page image (checksum not yet stored).
+class PageSink {
+  public:
+    virtual ~PageSink() = default;
+    virtual void Put(uint32_t pageNumber, PageImage&& image) = 0;
+};
 
 // Writes the tree of `entries` (sorted by key, keys unique) into `pages`. Throws
 // std::runtime_error when an entry cannot fit on a page.
-TreeLayout WriteTree(const std::vector<TreeEntry>& entries, const TreeOptions& options,
-                     PageAllocator& allocator, PageMap& pages);
+TreeLayout WriteTree(std::vector<TreeEntry> entries, const TreeOptions& options,
+                     PageAllocator& allocator, PageSink& pages);
 
 // Header size of a page of this size: 40 bytes up to 8 KiB, 80 above.
 inline uint32_t PageHeaderSize(uint32_t pageSize) {

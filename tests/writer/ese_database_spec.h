@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,6 +109,9 @@ struct EseTableSpec {
     std::string name;
     std::vector<EseColumnSpec> columns;  // any order; the catalog lists them by id
     std::vector<EseRow> rows;
+    // Further rows produced one at a time after `rows` (for large tables: only the encoded
+    // records are kept). Called until it returns false.
+    std::function<bool(EseRow& row)> rowSource;
     std::optional<uint32_t> keyColumn;  // a fixed or variable column id (see top of file)
     bool isTemplate = false;            // catalog flag of a template table
     std::string templateTable;          // name of the template this table derives from

@@ -1,7 +1,9 @@
 #include "tests/writer/ese_database_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "tests/writer/btree_writer.h"
@@ -78,7 +80,7 @@ class LongValueStore : public LongValueSink {
         return lid;
     }
 
-    const std::vector<TreeEntry>& Entries() const { return entries_; }
+    std::vector<TreeEntry> TakeEntries() { return std::move(entries_); }
 
   private:
     uint32_t chunkSize_;
@@ -230,7 +232,97 @@ Bytes NormalizeKey(const EseColumnSpec& column, const Bytes& value) {
     return key;
 }
 
+namespace {
+
+// Where the file image goes: memory or a file, written page by page as the trees are built.
+class ImageOutput {
+  public:
+    virtual ~ImageOutput() = default;
+    virtual void WriteAt(uint64_t offset, const uint8_t* data, size_t size) = 0;
+    virtual void SetSize(uint64_t size) = 0;
+};
+
+class MemoryOutput : public ImageOutput {
+  public:
+    void WriteAt(uint64_t offset, const uint8_t* data, size_t size) override {
+        if (bytes.size() < offset + size) bytes.resize(offset + size, 0);
+        std::copy(data, data + size, bytes.begin() + static_cast<long>(offset));
+    }
+    void SetSize(uint64_t size) override { bytes.resize(size, 0); }
+    std::vector<uint8_t> bytes;
+};
+
+class FileOutput : public ImageOutput {
+  public:
+    explicit FileOutput(const std::string& path) : path_(path) {
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_) Fail("cannot create " + path);
+    }
+    ~FileOutput() override {
+        if (file_) std::fclose(file_);
+    }
+    void WriteAt(uint64_t offset, const uint8_t* data, size_t size) override {
+        if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0 ||
+            std::fwrite(data, 1, size, file_) != size)
+            Fail("cannot write " + path_);
+    }
+    void SetSize(uint64_t size) override {
+        if (std::fflush(file_) != 0 || ftruncate(fileno(file_), static_cast<off_t>(size)) != 0)
+            Fail("cannot write " + path_);
+    }
+    void Close() {
+        if (std::fclose(file_) != 0) {
+            file_ = nullptr;
+            Fail("cannot write " + path_);
+        }
+        file_ = nullptr;
+    }
+
+  private:
+    std::string path_;
+    FILE* file_ = nullptr;
+};
+
+// Stores each page's checksum and writes it at its place in the file.
+class ChecksummingSink : public PageSink {
+  public:
+    ChecksummingSink(ImageOutput& out, uint32_t pageSize, bool ecc)
+        : out_(out), pageSize_(pageSize), ecc_(ecc) {}
+    void Put(uint32_t pageNumber, PageImage&& image) override {
+        StorePageChecksum(image.data(), pageSize_, pageNumber, ecc_);
+        out_.WriteAt(static_cast<uint64_t>(pageNumber + 1) * pageSize_, image.data(), image.size());
+        if (pageNumber > highest_) highest_ = pageNumber;
+    }
+    uint32_t Highest() const { return highest_; }
+
+  private:
+    ImageOutput& out_;
+    uint32_t pageSize_;
+    bool ecc_;
+    uint32_t highest_ = 0;
+};
+
+EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output);
+
+}  // namespace
+
 std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResult* result) {
+    MemoryOutput output;
+    EseWriteResult r = WriteImage(spec, output);
+    if (result) *result = std::move(r);
+    return std::move(output.bytes);
+}
+
+EseWriteResult WriteEseDatabase(const EseDatabaseSpec& spec, const std::string& path) {
+    FileOutput output(path);
+    EseWriteResult result = WriteImage(spec, output);
+    output.Close();
+    return result;
+}
+
+namespace {
+
+EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
     const uint32_t ps = spec.pageSize;
     if (ps != 4096 && ps != 8192 && ps != 16384 && ps != 32768)
         Fail("unsupported page size " + std::to_string(ps));
@@ -241,7 +333,7 @@ std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResul
 
     PageAllocator allocator(5);
     if (spec.writeShadowCatalog) allocator.Reserve(kShadowRoot);
-    PageMap pages;
+    ChecksummingSink pages(output, ps, ecc);
 
     // Plan the tables: object ids, columns, root pages.
     std::vector<PlannedTable> planned;
@@ -282,7 +374,7 @@ std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResul
         }
         std::vector<TreeEntry> entries;
         uint32_t position = 0;
-        for (const auto& row : t.rows) {
+        auto addRow = [&](const EseRow& row) {
             ++position;
             TreeEntry e;
             if (row.key) {
@@ -303,6 +395,14 @@ std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResul
             e.deleted = row.deleted;
             if (!row.deleted) ++p.layout.liveRows;
             entries.push_back(std::move(e));
+        };
+        for (const auto& row : t.rows) addRow(row);
+        if (t.rowSource) {
+            EseRow row;
+            while (t.rowSource(row)) {
+                addRow(row);
+                row = EseRow();
+            }
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const TreeEntry& a, const TreeEntry& b) { return a.key < b.key; });
@@ -315,7 +415,7 @@ std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResul
         o.maxLeafNodes = t.maxNodesPerLeaf;
         o.maxBranchNodes = t.maxNodesPerBranch;
         o.dbtime = ++dbtime;
-        TreeLayout tl = WriteTree(entries, o, allocator, pages);
+        TreeLayout tl = WriteTree(std::move(entries), o, allocator, pages);
         p.layout.leafPages = tl.leafPages;
         p.layout.branchPages = tl.branchPages;
         p.layout.depth = tl.depth;
@@ -328,7 +428,7 @@ std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResul
             lo.maxLeafNodes = t.maxChunksPerLongValuePage;
             lo.maxBranchNodes = t.maxNodesPerBranch;
             lo.dbtime = ++dbtime;
-            TreeLayout lt = WriteTree(lvs.Entries(), lo, allocator, pages);
+            TreeLayout lt = WriteTree(lvs.TakeEntries(), lo, allocator, pages);
             p.layout.longValueLeafPages = lt.leafPages;
             p.layout.longValueBranchPages = lt.branchPages;
         }
@@ -432,34 +532,18 @@ std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResul
         WriteTree({}, o, allocator, pages);
     }
 
-    const uint32_t lastPage = pages.rbegin()->first;
-    std::vector<uint8_t> file(static_cast<size_t>(lastPage + 2) * ps, 0);
+    const uint32_t lastPage = pages.Highest();
     Bytes header = BuildHeader(spec, objid - 1);
-    std::copy(header.begin(), header.end(), file.begin());
-    std::copy(header.begin(), header.end(), file.begin() + ps);
-    for (auto& [pgno, image] : pages) {
-        StorePageChecksum(image.data(), ps, pgno, ecc);
-        std::copy(image.begin(), image.end(), file.begin() + static_cast<long>((pgno + 1) * ps));
-    }
+    output.WriteAt(0, header.data(), header.size());
+    output.WriteAt(ps, header.data(), header.size());
+    output.SetSize(static_cast<uint64_t>(lastPage + 2) * ps);
 
-    if (result) {
-        res.pageSize = ps;
-        res.pageCount = lastPage;
-        for (auto& p : planned) res.tables.push_back(p.layout);
-        *result = std::move(res);
-    }
-    return file;
+    res.pageSize = ps;
+    res.pageCount = lastPage;
+    for (auto& p : planned) res.tables.push_back(p.layout);
+    return res;
 }
 
-EseWriteResult WriteEseDatabase(const EseDatabaseSpec& spec, const std::string& path) {
-    EseWriteResult result;
-    std::vector<uint8_t> file = BuildEseDatabase(spec, &result);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) Fail("cannot create " + path);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    if (!out) Fail("cannot write " + path);
-    return result;
-}
+}  // namespace
 
 }  // namespace esewriter

@@ -1,7 +1,10 @@
 // Databases written by the test writer, read back by the independent Debian reader
 // (esedbinfo / esedbexport from libesedb-utils): table names, column names, row counts and plain
 // fixed and variable values must come out as written, at every page size and revision that
-// reader supports (it refuses pages above 8 KiB below revision 0x11).
+// reader supports (it refuses pages above 8 KiB below revision 0x11). Separated long values are
+// not compared: this reader's key search reads the keys of uncompressed nodes from the wrong
+// offset and drops the suffix of compressed ones, so it finds a long value only by chance (it
+// misses most of those in the real test databases too).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>

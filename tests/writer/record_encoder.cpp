@@ -73,7 +73,12 @@ Bytes CompressValue(const Bytes& value, ValueCompression compression, bool colum
             if (value.size() <= kIntrinsicLongValueMost) {
                 packed = codePage == 1200 ? PackSevenBitUnicode(value) : PackSevenBitAscii(value);
             }
-            if (!packed) packed = PackXpress(value);
+            if (!packed) {
+                packed = PackXpress(value);
+                // At revision 17 a compressed value of up to 896 bytes is read as 7-bit text,
+                // so short values are not stored in the Xpress form there.
+                if (packed && formatRevision == 17 && packed->size() <= 896) packed.reset();
+            }
             break;
     }
     if (packed && packed->size() < value.size()) {
