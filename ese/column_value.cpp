@@ -1,5 +1,6 @@
 #include "ese/column_value.h"
 
+#include <algorithm>
 #include <cstring>
 
 CColumnValue::CColumnValue(const CColumnValue& other) {
@@ -63,6 +64,15 @@ const uint8_t* CColumnValue::Data() const {
 
 uint8_t CColumnValue::GetFirstByte() const {
     return length_ > 0 ? Buffer()[0] : 0;
+}
+
+uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    uint32_t result = 0;
+    const uint8_t* bytes = value->Data();
+    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
+        result = (result << 8) | bytes[i];
+    return result;
 }
 
 int64_t CColumnValue::GetInt64() const {

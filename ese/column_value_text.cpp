@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kLastHiddenYear = 1900;
 
-std::u16string AsciiToText(const char* text) {
-    std::u16string out;
-    for (; *text != '\0'; ++text) out.push_back(static_cast<char16_t>(*text));
-    return out;
-}
-
 // The value as a FILETIME number: 8 bytes as stored; 1 to 7 bytes fill the high-order end in
 // their stored order. False for an empty value or one longer than 8 bytes.
 bool FileTimeNumber(const uint8_t* data, int32_t length, uint64_t* number) {
@@ -33,7 +27,7 @@ bool ShownDate(uint64_t number, CivilTime* local) {
 }
 
 std::u16string SignedNumberText(uint64_t number) {
-    return AsciiToText(std::to_string(static_cast<int64_t>(number)).c_str());
+    return Utf8ToUtf16(std::to_string(static_cast<int64_t>(number)));
 }
 
 }  // namespace
@@ -89,5 +83,5 @@ std::u16string CColumnValue::ToDateText(bool numeric) const {
     std::snprintf(text, sizeof text, "%s %02d/%02d/%04d %02d:%02d %s",
                   kDays[((local.dayOfWeek % 7) + 7) % 7], local.month, local.day, local.year,
                   local.hour, local.minute, local.hour < 12 ? "AM" : "PM");
-    return AsciiToText(text);
+    return Utf8ToUtf16(text);
 }

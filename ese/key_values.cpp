@@ -8,9 +8,7 @@
 namespace {
 
 int64_t BigEndian8(const uint8_t* bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = (value << 8) | bytes[i];
-    return static_cast<int64_t>(value);
+    return static_cast<int64_t>(ReadBigEndian(bytes, 8));
 }
 
 // The 0x7F skipping of separator keys over a zero-filled 20-byte buffer.

@@ -12,12 +12,6 @@
 
 namespace {
 
-uint64_t BigEndian(const uint8_t* bytes, int count) {
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
 // The uncompressed size of a full chunk for a page size.
 uint32_t ChunkSizeForPage(int64_t pageSize) {
     switch (pageSize) {
@@ -96,12 +90,12 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
         uint32_t chunkOffset = 0;
         if (key[0] & 0x80) {
             // 64-bit long-value id.
-            const uint64_t lid = BigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
+            const uint64_t lid = ReadBigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
             belongs = lid == wanted;
             isRoot = keyLength <= 8;
-            chunkOffset = static_cast<uint32_t>(BigEndian(key + 8, 4));
+            chunkOffset = static_cast<uint32_t>(ReadBigEndian(key + 8, 4));
         } else {
-            belongs = static_cast<uint32_t>(BigEndian(key, 4)) == wanted;
+            belongs = static_cast<uint32_t>(ReadBigEndian(key, 4)) == wanted;
             if (keyLength == 4) {
                 isRoot = true;
             } else if (keyLength == 8) {
@@ -109,7 +103,7 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
             } else {
                 isRoot = node.dataLength == 8;
             }
-            chunkOffset = static_cast<uint32_t>(BigEndian(key + 4, 4));
+            chunkOffset = static_cast<uint32_t>(ReadBigEndian(key + 4, 4));
         }
         if (!belongs) continue;
         matched = true;

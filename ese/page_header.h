@@ -62,3 +62,9 @@ inline uint32_t ReadU32(const uint8_t* p) {
 inline uint64_t ReadU64(const uint8_t* p) {
     return static_cast<uint64_t>(ReadU32(p)) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
 }
+// A big-endian read of `count` bytes (at most 8), as keys store their numbers.
+inline uint64_t ReadBigEndian(const uint8_t* p, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | p[i];
+    return value;
+}

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ese/key_values.h"
 #include "platform/text_codec.h"
+#include "platform/text_replace.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
 #include "store/folder_id_text.h"
@@ -15,26 +17,6 @@ namespace {
 
 constexpr int kGridColumns = 11;
 constexpr int kImageAttachment = 5;
-
-std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
-    for (size_t pos = text.find(from); pos != std::u16string::npos;
-         pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-    return text;
-}
-
-void TabsToBlanks(std::u16string& text) {
-    std::replace(text.begin(), text.end(), u'\t', u' ');
-}
-
-uint64_t ReverseBytes(uint64_t value) {
-    uint64_t out = 0;
-    for (int i = 0; i < 8; ++i) {
-        out = (out << 8) | (value & 0xFF);
-        value >>= 8;
-    }
-    return out;
-}
 
 // The start (or end) of an appointment: the first column of the list with a date.
 struct DateColumn {
@@ -118,7 +100,7 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row) {
     const CColumnValue* keyValue = row->GetValue(column(u"N67b0"));
     const int64_t storedKey = keyValue ? keyValue->GetInt64() : 0;
     if (storedKey == 0) return;
-    const auto key = static_cast<int64_t>(ReverseBytes(static_cast<uint64_t>(storedKey)));
+    const int64_t key = SwapInt64Bytes(storedKey);
 
     // 2. The newer layout keeps several folders' items in one table.
     if (formatRevision >= 17 && !SelectedFolderId.empty() &&
@@ -180,8 +162,8 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row) {
     }
 
     // 11.-13.
-    TabsToBlanks(subject);
-    TabsToBlanks(from);
+    ReplaceTabs(subject);
+    ReplaceTabs(from);
     if (from.empty() && subject.empty() && dateText.empty()) return;
     if (!IsListedMessageClass(messageClass, settingShowAllItems != 0)) return;
 
