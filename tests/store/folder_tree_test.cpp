@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "../support/fresh_tmpdir.h"
+#include "tests/support/fresh_tmpdir.h"
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
 
