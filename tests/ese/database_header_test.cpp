@@ -10,6 +10,7 @@
 #include "platform/temp_folders.h"
 #include "tests/ese/page_builder.h"
 #include "tests/ese/test_database.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ class HeaderFile {
     ~HeaderFile() { std::remove(path.c_str()); }
     std::string path;
 };
-
-ByteVec Concat(const ByteVec& a, const ByteVec& b) {
-    ByteVec out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
 
 TEST(DatabaseHeader, RealFilesGiveTheirRevisionAndPageSize) {
     const std::tuple<const char*, int32_t, int64_t> cases[] = {
@@ -83,7 +78,7 @@ TEST(DatabaseHeader, WrittenHeaders) {
         {"stated size whose checksum fails", Header(4096, 0x14, 8192), false, 0},
         {"unsupported page size", Header(3000, 0x14, 4096), false, 0},
         {"damaged, no shadow", damaged, false, 0},
-        {"damaged with a good shadow", Concat(damaged, Header(8192, 0x14, 8192)), true, 8192},
+        {"damaged with a good shadow", damaged + Header(8192, 0x14, 8192), true, 8192},
         {"wrong signature", wrongMagic, false, 0},
         {"too short", ByteVec(100, 0), false, 0},
         {"empty", ByteVec{}, false, 0},
