@@ -34,6 +34,7 @@ void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists
     prefixLength = 0;
     if (tags.Count() == 0) return;
     const uint32_t header = static_cast<uint32_t>(HeaderSize());
+    const uint32_t size = static_cast<uint32_t>(pageSize);
     prefixOffset = header + tags.offsets[0];
     prefixLength = tags.sizes[0];
     for (size_t i = 1; i < tags.Count(); ++i) {
@@ -42,7 +43,7 @@ void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists
         const uint32_t s = tags.sizes[i];
         const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
         const uint32_t d = compressed ? 2 : 0;
-        if (s < d + 2) continue;
+        if (o + s > size || s < d + 2) continue;
         const uint16_t p = compressed ? (ReadU16(page + o) & 0x1FFF) : 0;
         const uint32_t n = ReadU16(page + o + d) & 0x1FFF;
         // At least one data byte after the key.
