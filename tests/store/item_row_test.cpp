@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "tests/support/fresh_tmpdir.h"
 #include "recording_fakes.h"
 #include "row_builder.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
 
 namespace {
