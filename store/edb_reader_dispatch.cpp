@@ -79,7 +79,8 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     }
 
     if (name == u"To Display Folders") {
-        AddItemRow(table, row);
+        // The walk of a folder's items passes the column positions of its table.
+        AddItemRow(table, row, static_cast<const ItemListColumns*>(extra));
         return 0;
     }
 
