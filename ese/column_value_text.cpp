@@ -1,9 +1,9 @@
 // Text, hexadecimal, number and date forms of a column value.
-#include <cstdio>
 #include <string>
 
 #include "ese/column_value.h"
 #include "ese/text_readings.h"
+#include "platform/date_text.h"
 #include "platform/local_time.h"
 #include "platform/text_codec.h"
 
@@ -74,14 +74,9 @@ std::u16string CColumnValue::FileTimeNumberText() const {
 }
 
 std::u16string CColumnValue::ToDateText(bool numeric) const {
-    static constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     uint64_t number = 0;
     CivilTime local;
     if (!FileTimeNumber(Buffer(), length_, &number) || !ShownDate(number, &local)) return {};
     if (numeric) return SignedNumberText(number);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %02d/%02d/%04d %02d:%02d %s",
-                  kDays[((local.dayOfWeek % 7) + 7) % 7], local.month, local.day, local.year,
-                  local.hour, local.minute, local.hour < 12 ? "AM" : "PM");
-    return Utf8ToUtf16(text);
+    return FormatDateText(local);
 }
