@@ -58,6 +58,18 @@ int64_t CEsePageDecoder::AssembleKey64(const uint8_t* prefix, uint32_t prefixSiz
     return BigEndian8(buffer);
 }
 
+uint32_t AssembleNodeKey(const uint8_t* prefix, uint32_t prefixLength, uint32_t nodePrefixLength,
+                         const uint8_t* suffix, uint32_t suffixLength, uint8_t* key,
+                         uint32_t capacity) {
+    std::memset(key, 0, capacity);
+    const uint32_t fromPrefix = std::min(nodePrefixLength, prefixLength);
+    const uint32_t a = std::min(fromPrefix, capacity);
+    if (a > 0) std::memcpy(key, prefix, a);
+    const uint32_t b = std::min(suffixLength, capacity - a);
+    if (b > 0) std::memcpy(key + a, suffix, b);
+    return fromPrefix + suffixLength;
+}
+
 int64_t SwapInt64Bytes(int64_t value) {
     uint64_t v = static_cast<uint64_t>(value);
     uint64_t r = 0;

@@ -5,9 +5,9 @@
 // node whose key is the id alone is the long value's root: it holds the value's size, not its
 // bytes.
 #include <algorithm>
-#include <cstring>
 
 #include "ese/column_compression.h"
+#include "ese/key_values.h"
 #include "ese/page_decoder.h"
 
 namespace {
@@ -76,22 +76,17 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
     const uint32_t chunkSize = ChunkSizeForPage(pageSize);
     bool matched = false;
     for (const LongValueNode& node : lvNodes_) {
-        // The node's full key: the first bytes of the common prefix, then the suffix.
-        uint8_t key[16] = {};
-        const uint32_t fromPrefix = std::min<uint32_t>(node.prefixLength, prefixLength);
-        const uint32_t keyLength = fromPrefix + node.suffixLength;
-        const uint32_t a = std::min<uint32_t>(fromPrefix, 16);
-        std::memcpy(key, buffer + prefixOffset, a);
-        if (a < 16)
-            std::memcpy(key + a, buffer + node.suffixOffset,
-                        std::min<uint32_t>(node.suffixLength, 16 - a));
+        uint8_t key[16];
+        const uint32_t keyLength =
+            AssembleNodeKey(buffer + prefixOffset, prefixLength, node.prefixLength,
+                            buffer + node.suffixOffset, node.suffixLength, key, sizeof key);
 
         bool belongs;
         bool isRoot;
         uint32_t chunkOffset = 0;
         if (key[0] & 0x80) {
             // 64-bit long-value id.
-            const uint64_t lid = ReadBigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
+            const uint64_t lid = ReadBigEndian(key, 8) & kLongValueId64Mask;
             belongs = lid == wanted;
             isRoot = keyLength <= 8;
             chunkOffset = static_cast<uint32_t>(ReadBigEndian(key + 8, 4));

@@ -38,6 +38,11 @@ inline bool IsSmallPage(int64_t pageSize) {
 inline int PageHeaderSize(int64_t pageSize) {
     return IsSmallPage(pageSize) ? 40 : 80;
 }
+// Tag sizes and offsets, and the offsets of a record's tagged entries: 13 bits on small pages,
+// 15 bits on larger ones.
+inline uint16_t PageOffsetMask(int64_t pageSize) {
+    return IsSmallPage(pageSize) ? 0x1FFF : 0x7FFF;
+}
 
 // The class of a page: 1 long-value leaf, 2 data leaf, 3 root, 5 other page of a tree, 6
 // long-value root of the older page format.
