@@ -66,6 +66,15 @@ uint8_t CColumnValue::GetFirstByte() const {
     return length_ > 0 ? Buffer()[0] : 0;
 }
 
+bool CColumnValue::GetHighOrderNumber(uint64_t* number) const {
+    if (length_ <= 0 || length_ > 8) return false;
+    const uint8_t* b = Buffer();
+    uint64_t v = 0;
+    for (int32_t k = length_ - 1; k >= 0; --k) v = (v << 8) | b[k];
+    *number = v << (8 * (8 - length_));
+    return true;
+}
+
 uint32_t FirstDword(const CColumnValue* value) {
     if (value == nullptr) return 0;
     uint32_t result = 0;

@@ -11,16 +11,6 @@ namespace {
 
 constexpr int kLastHiddenYear = 1900;
 
-// The value as a FILETIME number: 8 bytes as stored; 1 to 7 bytes fill the high-order end in
-// their stored order. False for an empty value or one longer than 8 bytes.
-bool FileTimeNumber(const uint8_t* data, int32_t length, uint64_t* number) {
-    if (length <= 0 || length > 8) return false;
-    uint64_t v = 0;
-    for (int32_t k = length - 1; k >= 0; --k) v = (v << 8) | data[k];
-    *number = v << (8 * (8 - length));
-    return true;
-}
-
 // The date test: the number converts to a local date, and the local year is after 1900.
 bool ShownDate(uint64_t number, CivilTime* local) {
     return FileTimeToLocalCivil(number, local) && local->year > kLastHiddenYear;
@@ -59,7 +49,7 @@ uint64_t CColumnValue::ToFileTime() const {
     if (length_ != 8) return 0;
     uint64_t number = 0;
     CivilTime local;
-    if (!FileTimeNumber(Buffer(), length_, &number) || !FileTimeToLocalCivil(number, &local)) {
+    if (!GetHighOrderNumber(&number) || !FileTimeToLocalCivil(number, &local)) {
         return 0;
     }
     return number;
@@ -69,14 +59,14 @@ std::u16string CColumnValue::FileTimeNumberText() const {
     if (length_ != 8) return {};
     uint64_t number = 0;
     CivilTime local;
-    if (!FileTimeNumber(Buffer(), length_, &number) || !ShownDate(number, &local)) return {};
+    if (!GetHighOrderNumber(&number) || !ShownDate(number, &local)) return {};
     return SignedNumberText(number);
 }
 
 std::u16string CColumnValue::ToDateText(bool numeric) const {
     uint64_t number = 0;
     CivilTime local;
-    if (!FileTimeNumber(Buffer(), length_, &number) || !ShownDate(number, &local)) return {};
+    if (!GetHighOrderNumber(&number) || !ShownDate(number, &local)) return {};
     if (numeric) return SignedNumberText(number);
     return FormatDateText(local);
 }
