@@ -2,15 +2,11 @@
 #include "ese/database_header.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-
-#include "platform/temp_folders.h"
 #include "tests/ese/page_builder.h"
 #include "tests/ese/test_database.h"
 #include "tests/support/bytes.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -28,20 +24,6 @@ ByteVec Header(uint32_t statedSize, uint32_t revision, uint32_t size) {
     PutU32(page, 0, sum);
     return page;
 }
-
-class HeaderFile {
-  public:
-    explicit HeaderFile(const ByteVec& bytes) {
-        static int serial = 0;
-        path = GetPrivateTempFolder() + "header-" + std::to_string(::getpid()) + "-" +
-               std::to_string(serial++) + ".edb";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    ~HeaderFile() { std::remove(path.c_str()); }
-    std::string path;
-};
 
 TEST(DatabaseHeader, RealFilesGiveTheirRevisionAndPageSize) {
     const std::tuple<const char*, int32_t, int64_t> cases[] = {
@@ -85,7 +67,7 @@ TEST(DatabaseHeader, WrittenHeaders) {
         {"text", ByteVec(5000, 'x'), false, 0},
     };
     for (const Case& c : cases) {
-        HeaderFile file(c.bytes);
+        TempFile file(c.bytes, "header");
         EseDatabaseInfo info;
         EXPECT_EQ(GetDatabaseFileInfo(file.path, info), c.ok) << c.what;
         EXPECT_EQ(info.pageSize, c.pageSize) << c.what;
