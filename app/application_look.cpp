@@ -26,19 +26,15 @@ const LookStyle kLooks[] = {
      QColor(49, 106, 197)},
     {ID_VIEW_APPLOOK_VS2005, "VS 2005", QColor(238, 237, 229), QColor(243, 242, 236),
      QColor(51, 94, 168)},
+    // Stands for all four Office 2007 ids.
     {ID_VIEW_APPLOOK_2007_1, "Office 2007", QColor(213, 228, 242), QColor(221, 233, 248),
-     QColor(51, 153, 255)},
-    {ID_VIEW_APPLOOK_2007_2, "Office 2007", QColor(213, 228, 242), QColor(221, 233, 248),
-     QColor(51, 153, 255)},
-    {ID_VIEW_APPLOOK_2007_3, "Office 2007", QColor(213, 228, 242), QColor(221, 233, 248),
-     QColor(51, 153, 255)},
-    {ID_VIEW_APPLOOK_2007_4, "Office 2007", QColor(213, 228, 242), QColor(221, 233, 248),
      QColor(51, 153, 255)},
     {ID_VIEW_APPLOOK_VS2008, "VS 2008", QColor(233, 236, 250), QColor(240, 242, 252),
      QColor(51, 94, 168)},
 };
 
 const LookStyle* FindLook(int look) {
+    if (IsBannerLook(look)) look = ID_VIEW_APPLOOK_2007_1;
     for (const LookStyle& style : kLooks)
         if (style.id == look) return &style;
     return nullptr;

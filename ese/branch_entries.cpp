@@ -16,8 +16,9 @@ void CEsePageDecoder::ReadBranchEntries(const uint8_t* page, const PageTagLists&
         uint16_t prefixLength = 0;
         const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
         const uint32_t fields = compressed ? 4 : 2;
-        // The key-length fields and the 4-byte child number must lie inside the node.
-        if (s < fields + 4) continue;
+        // The node must lie inside the page, and the key-length fields and the 4-byte child
+        // number inside the node.
+        if (nodeStart + s > size || s < fields + 4) continue;
         if (compressed) {
             prefixLength = ReadU16(page + o) & 0x1FFF;
             o += 2;
@@ -25,7 +26,6 @@ void CEsePageDecoder::ReadBranchEntries(const uint8_t* page, const PageTagLists&
         uint32_t keyLength = ReadU16(page + o) & 0x1FFF;
         o += 2;
         if (keyLength > s - fields - 4) keyLength = 0;
-        if (nodeStart + s > size) continue;
         out.children.push_back(ReadU32(page + nodeStart + s - 4));
         out.suffixOffsets.push_back(o);
         out.suffixLengths.push_back(static_cast<uint16_t>(keyLength));

@@ -1,18 +1,6 @@
 #include "ese/btree_walk.h"
 
-#include <algorithm>
-
 #include "ese/key_values.h"
-
-namespace {
-
-uint64_t BigEndian(const uint8_t* bytes, int count) {
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-}  // namespace
 
 CBTreeWalk::CBTreeWalk(CEsePageDecoder& decoder)
     : decoder_(decoder), page_(std::make_unique<uint8_t[]>(kPageBufferSize)) {}
@@ -28,14 +16,12 @@ int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) c
     if (table == nullptr) {
         // A long-value tree with 64-bit ids (top bit of the key set): its keys are mapped onto
         // the 64-bit key space of 32-bit ids, the id's low half high and the chunk offset low.
-        uint8_t key[12] = {};
-        const uint32_t fromPrefix = std::min<uint32_t>(prefixLength, branch_.prefixLength);
-        const uint32_t a = std::min<uint32_t>(fromPrefix, 12);
-        std::copy(prefix, prefix + a, key);
-        if (a < 12) std::copy(suffix, suffix + std::min<uint32_t>(suffixLength, 12 - a), key + a);
-        if (fromPrefix + suffixLength > 0 && (key[0] & 0x80) != 0) {
-            const uint64_t lid = BigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
-            const uint64_t offset = BigEndian(key + 8, 4);
+        uint8_t key[12];
+        const uint32_t keyLength = AssembleNodeKey(prefix, branch_.prefixLength, prefixLength,
+                                                   suffix, suffixLength, key, sizeof key);
+        if (keyLength > 0 && (key[0] & 0x80) != 0) {
+            const uint64_t lid = ReadBigEndian(key, 8) & kLongValueId64Mask;
+            const uint64_t offset = ReadBigEndian(key + 8, 4);
             return static_cast<int64_t>(((lid & 0xFFFF'FFFFULL) << 32) | offset);
         }
     }

@@ -1,6 +1,7 @@
 #include "ese/column_def_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 void CColumnDefList::Add(const std::u16string& name, uint32_t type, uint32_t id, int16_t size,
                          CColumnValue defaultValue, uint8_t fetchFlag) {
@@ -24,16 +25,9 @@ void CColumnDefList::Clear() {
 void CColumnDefList::SortById() {
     // For each distinct id in ascending order, the first column (in list order) that carries it.
     std::vector<size_t> order;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        bool seen = false;
-        for (size_t k : order) {
-            if (ids[k] == ids[i]) {
-                seen = true;
-                break;
-            }
-        }
-        if (!seen) order.push_back(i);
-    }
+    std::unordered_set<uint32_t> seen;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (seen.insert(ids[i]).second) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return ids[a] < ids[b]; });
     CColumnDefList sorted;

@@ -1,5 +1,6 @@
 #include "ese/column_value.h"
 
+#include <algorithm>
 #include <cstring>
 
 CColumnValue::CColumnValue(const CColumnValue& other) {
@@ -63,6 +64,24 @@ const uint8_t* CColumnValue::Data() const {
 
 uint8_t CColumnValue::GetFirstByte() const {
     return length_ > 0 ? Buffer()[0] : 0;
+}
+
+bool CColumnValue::GetHighOrderNumber(uint64_t* number) const {
+    if (length_ <= 0 || length_ > 8) return false;
+    const uint8_t* b = Buffer();
+    uint64_t v = 0;
+    for (int32_t k = length_ - 1; k >= 0; --k) v = (v << 8) | b[k];
+    *number = v << (8 * (8 - length_));
+    return true;
+}
+
+uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    uint32_t result = 0;
+    const uint8_t* bytes = value->Data();
+    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
+        result = (result << 8) | bytes[i];
+    return result;
 }
 
 int64_t CColumnValue::GetInt64() const {

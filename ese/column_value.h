@@ -31,6 +31,9 @@ class CColumnValue {
     uint8_t GetFirstByte() const;
     // The data as a little-endian 64-bit integer when the length is exactly 8, else 0.
     int64_t GetInt64() const;
+    // The data as a little-endian 64-bit number: 8 bytes as stored; 1 to 7 bytes fill the
+    // high-order end in their stored order. False for an empty value or one longer than 8 bytes.
+    bool GetHighOrderNumber(uint64_t* number) const;
 
     // Text: the 8-bit (Windows-1252) and the 16-bit (UTF-16LE) readings up to their first zero;
     // the longer one wins, the 16-bit one on a tie.
@@ -57,6 +60,10 @@ class CColumnValue {
     int32_t length_ = 0;
     uint8_t inline_[kInlineCapacity] = {};
 };
+
+// The little-endian number made of a value's first four bytes (fewer give the low bytes); 0 for
+// a null or empty value.
+uint32_t FirstDword(const CColumnValue* value);
 
 bool IsValidAddress(const std::u16string& text);
 std::u16string StripDuplicateLocalPart(const std::u16string& address, const uint8_t* bytes,

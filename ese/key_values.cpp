@@ -8,9 +8,7 @@
 namespace {
 
 int64_t BigEndian8(const uint8_t* bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = (value << 8) | bytes[i];
-    return static_cast<int64_t>(value);
+    return static_cast<int64_t>(ReadBigEndian(bytes, 8));
 }
 
 // The 0x7F skipping of separator keys over a zero-filled 20-byte buffer.
@@ -58,6 +56,18 @@ int64_t CEsePageDecoder::AssembleKey64(const uint8_t* prefix, uint32_t prefixSiz
         if (suffix != nullptr) std::memcpy(buffer + prefixLength, suffix, count);
     }
     return BigEndian8(buffer);
+}
+
+uint32_t AssembleNodeKey(const uint8_t* prefix, uint32_t prefixLength, uint32_t nodePrefixLength,
+                         const uint8_t* suffix, uint32_t suffixLength, uint8_t* key,
+                         uint32_t capacity) {
+    std::memset(key, 0, capacity);
+    const uint32_t fromPrefix = std::min(nodePrefixLength, prefixLength);
+    const uint32_t a = std::min(fromPrefix, capacity);
+    if (a > 0) std::memcpy(key, prefix, a);
+    const uint32_t b = std::min(suffixLength, capacity - a);
+    if (b > 0) std::memcpy(key + a, suffix, b);
+    return fromPrefix + suffixLength;
 }
 
 int64_t SwapInt64Bytes(int64_t value) {

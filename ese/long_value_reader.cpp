@@ -5,18 +5,12 @@
 // node whose key is the id alone is the long value's root: it holds the value's size, not its
 // bytes.
 #include <algorithm>
-#include <cstring>
 
 #include "ese/column_compression.h"
+#include "ese/key_values.h"
 #include "ese/page_decoder.h"
 
 namespace {
-
-uint64_t BigEndian(const uint8_t* bytes, int count) {
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
 
 // The uncompressed size of a full chunk for a page size.
 uint32_t ChunkSizeForPage(int64_t pageSize) {
@@ -40,6 +34,7 @@ void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists
     prefixLength = 0;
     if (tags.Count() == 0) return;
     const uint32_t header = static_cast<uint32_t>(HeaderSize());
+    const uint32_t size = static_cast<uint32_t>(pageSize);
     prefixOffset = header + tags.offsets[0];
     prefixLength = tags.sizes[0];
     for (size_t i = 1; i < tags.Count(); ++i) {
@@ -48,7 +43,7 @@ void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists
         const uint32_t s = tags.sizes[i];
         const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
         const uint32_t d = compressed ? 2 : 0;
-        if (s < d + 2) continue;
+        if (o + s > size || s < d + 2) continue;
         const uint16_t p = compressed ? (ReadU16(page + o) & 0x1FFF) : 0;
         const uint32_t n = ReadU16(page + o + d) & 0x1FFF;
         // At least one data byte after the key.
@@ -81,27 +76,22 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
     const uint32_t chunkSize = ChunkSizeForPage(pageSize);
     bool matched = false;
     for (const LongValueNode& node : lvNodes_) {
-        // The node's full key: the first bytes of the common prefix, then the suffix.
-        uint8_t key[16] = {};
-        const uint32_t fromPrefix = std::min<uint32_t>(node.prefixLength, prefixLength);
-        const uint32_t keyLength = fromPrefix + node.suffixLength;
-        const uint32_t a = std::min<uint32_t>(fromPrefix, 16);
-        std::memcpy(key, buffer + prefixOffset, a);
-        if (a < 16)
-            std::memcpy(key + a, buffer + node.suffixOffset,
-                        std::min<uint32_t>(node.suffixLength, 16 - a));
+        uint8_t key[16];
+        const uint32_t keyLength =
+            AssembleNodeKey(buffer + prefixOffset, prefixLength, node.prefixLength,
+                            buffer + node.suffixOffset, node.suffixLength, key, sizeof key);
 
         bool belongs;
         bool isRoot;
         uint32_t chunkOffset = 0;
         if (key[0] & 0x80) {
             // 64-bit long-value id.
-            const uint64_t lid = BigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
+            const uint64_t lid = ReadBigEndian(key, 8) & kLongValueId64Mask;
             belongs = lid == wanted;
             isRoot = keyLength <= 8;
-            chunkOffset = static_cast<uint32_t>(BigEndian(key + 8, 4));
+            chunkOffset = static_cast<uint32_t>(ReadBigEndian(key + 8, 4));
         } else {
-            belongs = static_cast<uint32_t>(BigEndian(key, 4)) == wanted;
+            belongs = static_cast<uint32_t>(ReadBigEndian(key, 4)) == wanted;
             if (keyLength == 4) {
                 isRoot = true;
             } else if (keyLength == 8) {
@@ -109,7 +99,7 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
             } else {
                 isRoot = node.dataLength == 8;
             }
-            chunkOffset = static_cast<uint32_t>(BigEndian(key + 4, 4));
+            chunkOffset = static_cast<uint32_t>(ReadBigEndian(key + 4, 4));
         }
         if (!belongs) continue;
         matched = true;

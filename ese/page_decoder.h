@@ -25,6 +25,9 @@
 using RowCallbackProc = uint8_t (*)(CTableDef* table, CRowValues* row, void* context,
                                     int64_t searchKey, void* extra);
 
+// The work folder of a page decoder that was given none, inside the private temporary folder.
+inline constexpr char kDefaultWorkFolderName[] = "tempjj32125/";
+
 // Every page is read into a buffer of this size; larger pages are refused.
 constexpr int64_t kPageBufferSize = 65536;
 

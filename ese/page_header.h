@@ -38,6 +38,11 @@ inline bool IsSmallPage(int64_t pageSize) {
 inline int PageHeaderSize(int64_t pageSize) {
     return IsSmallPage(pageSize) ? 40 : 80;
 }
+// Tag sizes and offsets, and the offsets of a record's tagged entries: 13 bits on small pages,
+// 15 bits on larger ones.
+inline uint16_t PageOffsetMask(int64_t pageSize) {
+    return IsSmallPage(pageSize) ? 0x1FFF : 0x7FFF;
+}
 
 // The class of a page: 1 long-value leaf, 2 data leaf, 3 root, 5 other page of a tree, 6
 // long-value root of the older page format.
@@ -61,4 +66,10 @@ inline uint32_t ReadU32(const uint8_t* p) {
 }
 inline uint64_t ReadU64(const uint8_t* p) {
     return static_cast<uint64_t>(ReadU32(p)) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
+}
+// A big-endian read of `count` bytes (at most 8), as keys store their numbers.
+inline uint64_t ReadBigEndian(const uint8_t* p, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | p[i];
+    return value;
 }

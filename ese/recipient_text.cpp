@@ -9,6 +9,7 @@
 #include "ese/column_value.h"
 #include "ese/text_readings.h"
 #include "platform/text_codec.h"
+#include "platform/text_replace.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ std::u16string PickText(const uint8_t* data, int64_t length, int64_t offset, int
     if (static_cast<int64_t>(narrow.size()) < limit)
         return ReadSixteenBitText(data, length, offset);
     return narrow;
-}
-
-void ReplaceTabs(std::u16string& text) {
-    std::replace(text.begin(), text.end(), u'\t', u' ');
 }
 
 // Whether a text of more than five characters looks like an address: an "@" after its first

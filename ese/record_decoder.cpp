@@ -139,7 +139,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     }
 
     const bool small = IsSmallPage(pageSize);
-    const uint16_t mask = small ? 0x1FFF : 0x7FFF;
+    const uint16_t mask = PageOffsetMask(pageSize);
     if (areaLength < 4) return;
     // The array ends where the first value begins.
     const uint32_t firstOffset = ReadU16(node + start + 2) & mask;

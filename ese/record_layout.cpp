@@ -146,15 +146,19 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool vali
     layout.untaggedColumns.clear();
     layout.taggedDefaults.clear();
     if (!layout.derivedTable) {
+        // A record's tagged entries carry 16-bit ids: a larger id read from a damaged catalog
+        // can never be found among them and is resolved like the other columns.
+        auto indexed = [](const RecordLayout::Column& column) {
+            return column.kind == RecordLayout::kTagged && column.id >= 256 && column.id <= 0xFFFF;
+        };
         bool unique = true;
         uint32_t maxId = 0;
         for (const RecordLayout::Column& column : layout.columns)
-            if (column.kind == RecordLayout::kTagged && column.id >= 256)
-                maxId = std::max(maxId, column.id);
+            if (indexed(column)) maxId = std::max(maxId, column.id);
         if (maxId >= 256) layout.taggedIndex.assign(maxId - 255, -1);
         for (size_t i = 0; i < count && unique; ++i) {
             const RecordLayout::Column& column = layout.columns[i];
-            if (column.kind == RecordLayout::kTagged && column.id >= 256) {
+            if (indexed(column)) {
                 int32_t& slot = layout.taggedIndex[column.id - 256];
                 if (slot >= 0) unique = false;
                 slot = static_cast<int32_t>(i);

@@ -3,15 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ese/page_decoder.h"
 #include "platform/folder_tree.h"
 #include "platform/temp_folders.h"
-
-namespace {
-
-// The work folder of a page decoder that was given none, inside the private temporary folder.
-constexpr const char* kDefaultWorkFolderName = "tempjj32125/";
-
-}  // namespace
 
 CTempRecordFile::CTempRecordFile(uint16_t recordSize, const std::string& name)
     : recordSize_(recordSize), name_(name) {

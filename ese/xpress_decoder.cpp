@@ -3,17 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-inline uint32_t ReadLe16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
-inline uint32_t ReadLe32(const uint8_t* p) {
-    return ReadLe16(p) | (ReadLe16(p + 2) << 16);
-}
-
-}  // namespace
+#include "ese/page_header.h"
 
 void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t expectedSize,
                            XpressRules rules, std::vector<uint8_t>& out) {
@@ -34,7 +24,7 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
     while (i < expected) {
         if (pendingFlags == 0) {
             if (cut(4)) break;
-            flags = ReadLe32(stream + p);
+            flags = ReadU32(stream + p);
             p += 4;
             pendingFlags = 32;
         }
@@ -46,7 +36,7 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
         }
 
         if (cut(2)) break;
-        const uint32_t word = ReadLe16(stream + p);
+        const uint32_t word = ReadU16(stream + p);
         p += 2;
         const size_t distance = (word >> 3) + 1;
         size_t length = word & 7u;
@@ -67,7 +57,7 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
                 const uint32_t extra = stream[p++];
                 if (extra == 255) {
                     if (streamLength - p < 2) break;
-                    const uint32_t full = ReadLe16(stream + p);
+                    const uint32_t full = ReadU16(stream + p);
                     p += 2;
                     // A word below 22 cannot hold a length; 0 would announce a 32-bit length.
                     if (full < 22) break;

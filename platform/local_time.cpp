@@ -50,21 +50,27 @@ bool FromUnixSeconds(int64_t seconds, int milliseconds, CivilTime* out) {
     return true;
 }
 
+// A FILETIME as Unix seconds and the milliseconds of that second; false above the signed range.
+bool SplitFileTime(uint64_t fileTime, int64_t* seconds, int* milliseconds) {
+    if (fileTime > 0x7FFF'FFFF'FFFF'FFFFULL) return false;
+    const auto ticks = static_cast<int64_t>(fileTime);
+    *seconds = ticks / kTicksPerSecond - kUnixEpochSeconds;
+    *milliseconds = static_cast<int>(ticks % kTicksPerSecond / 10'000);
+    return true;
+}
+
 }  // namespace
 
 bool FileTimeToCivil(uint64_t fileTime, CivilTime* out) {
-    if (fileTime > 0x7FFF'FFFF'FFFF'FFFFULL) return false;
-    const auto ticks = static_cast<int64_t>(fileTime);
-    const int64_t seconds = ticks / kTicksPerSecond - kUnixEpochSeconds;
-    const int ms = static_cast<int>(ticks % kTicksPerSecond / 10'000);
-    return FromUnixSeconds(seconds, ms, out);
+    int64_t seconds = 0;
+    int ms = 0;
+    return SplitFileTime(fileTime, &seconds, &ms) && FromUnixSeconds(seconds, ms, out);
 }
 
 bool FileTimeToLocalCivil(uint64_t fileTime, CivilTime* out) {
-    if (fileTime > 0x7FFF'FFFF'FFFF'FFFFULL) return false;
-    const auto ticks = static_cast<int64_t>(fileTime);
-    const int64_t seconds = ticks / kTicksPerSecond - kUnixEpochSeconds;
-    const int ms = static_cast<int>(ticks % kTicksPerSecond / 10'000);
+    int64_t seconds = 0;
+    int ms = 0;
+    if (!SplitFileTime(fileTime, &seconds, &ms)) return false;
     // The zone's offset at that instant, from the C library (TZ of the process).
     const auto t = static_cast<time_t>(seconds);
     std::tm local{};

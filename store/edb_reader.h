@@ -22,6 +22,7 @@
 #include "store/tree_control.h"
 
 struct CItemRecord;
+struct ItemListColumns;
 struct FolderTreeIndex;
 
 class CEdbReader {
@@ -63,7 +64,9 @@ class CEdbReader {
 
     // Folder item list.
     bool LoadFolderItems(TreeItem item, IItemGrid* grid);
-    void AddItemRow(CTableDef* table, CRowValues* row);
+    // One row of a folder's item table into the grid (and the calendar). `known`, when given,
+    // holds the table's column positions; else they are looked up for this row.
+    void AddItemRow(CTableDef* table, CRowValues* row, const ItemListColumns* known = nullptr);
 
     // Item content (row-only path for the item list's sender lookup).
     std::u16string LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,

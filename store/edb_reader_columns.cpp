@@ -1,28 +1,15 @@
 // Column definitions of a table, read from the kept catalog rows.
-#include <algorithm>
 #include <unordered_set>
 
-#include "platform/text_codec.h"
+#include "ese/text_readings.h"
 #include "store/edb_reader.h"
 
 namespace {
 
-uint32_t FirstDword(const CColumnValue* value) {
-    if (value == nullptr) return 0;
-    const int32_t n = value->Length();
-    uint32_t result = 0;
-    const uint8_t* bytes = value->Data();
-    for (int32_t i = std::min(n, 4) - 1; i >= 0; --i) result = (result << 8) | bytes[i];
-    return result;
-}
-
 // A value as 8-bit text up to its first zero.
 std::u16string EightBitText(const CColumnValue* value) {
-    if (value == nullptr || value->Empty()) return {};
-    const uint8_t* bytes = value->Data();
-    size_t n = 0;
-    while (n < static_cast<size_t>(value->Length()) && bytes[n] != 0) ++n;
-    return DecodeWindows1252(bytes, n);
+    return value == nullptr ? std::u16string()
+                            : ReadEightBitText(value->Data(), value->Length(), 0);
 }
 
 }  // namespace

@@ -1,21 +1,10 @@
 // Row dispatch: every decoded row reaches the reader by its descriptor's row-set name.
-#include <algorithm>
-
+#include "ese/page_header.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "store/selected_item.h"
 
 namespace {
-
-// The little-endian number made of a value's first four bytes (fewer give the low bytes).
-uint32_t FirstDword(const CColumnValue* value) {
-    if (value == nullptr) return 0;
-    const int32_t n = value->Length();
-    uint32_t result = 0;
-    const uint8_t* bytes = value->Data();
-    for (int32_t i = std::min(n, 4) - 1; i >= 0; --i) result = (result << 8) | bytes[i];
-    return result;
-}
 
 std::u16string TextOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
     const int index = table->GetColumnIndex(column);
@@ -31,9 +20,7 @@ std::u16string HexOf(const CTableDef* table, const CRowValues* row, std::u16stri
 int64_t BigEndianOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
     const CColumnValue* value = row->GetValue(table->GetColumnIndex(column));
     if (value == nullptr || value->Length() != 8) return 0;
-    uint64_t result = 0;
-    for (int i = 0; i < 8; ++i) result = (result << 8) | value->Data()[i];
-    return static_cast<int64_t>(result);
+    return static_cast<int64_t>(ReadBigEndian(value->Data(), 8));
 }
 
 }  // namespace
@@ -92,7 +79,8 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     }
 
     if (name == u"To Display Folders") {
-        AddItemRow(table, row);
+        // The walk of a folder's items passes the column positions of its table.
+        AddItemRow(table, row, static_cast<const ItemListColumns*>(extra));
         return 0;
     }
 

@@ -1,13 +1,17 @@
 // The item list of a folder: the folder's item table walked row by row into the grid and, for
 // appointments, the calendar.
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "ese/key_values.h"
 #include "platform/text_codec.h"
+#include "platform/text_replace.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
 #include "store/folder_id_text.h"
 #include "store/item_dates.h"
+#include "store/item_list_columns.h"
 #include "store/item_record.h"
 #include "store/message_class.h"
 
@@ -16,26 +20,6 @@ namespace {
 constexpr int kGridColumns = 11;
 constexpr int kImageAttachment = 5;
 
-std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
-    for (size_t pos = text.find(from); pos != std::u16string::npos;
-         pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-    return text;
-}
-
-void TabsToBlanks(std::u16string& text) {
-    std::replace(text.begin(), text.end(), u'\t', u' ');
-}
-
-uint64_t ReverseBytes(uint64_t value) {
-    uint64_t out = 0;
-    for (int i = 0; i < 8; ++i) {
-        out = (out << 8) | (value & 0xFF);
-        value >>= 8;
-    }
-    return out;
-}
-
 // The start (or end) of an appointment: the first column of the list with a date.
 struct DateColumn {
     std::u16string text;
@@ -43,11 +27,9 @@ struct DateColumn {
     int column = -1;
 };
 
-DateColumn FirstDateColumn(const CTableDef* table, const CRowValues* row,
-                           std::initializer_list<const char16_t*> names) {
+DateColumn FirstDateColumn(const CRowValues* row, const std::vector<int>& columns) {
     DateColumn out;
-    for (const char16_t* name : names) {
-        const int column = table->GetColumnIndex(name);
+    for (const int column : columns) {
         std::u16string text = row->GetDateText(column, false);
         if (text.empty()) continue;
         out.text = std::move(text);
@@ -104,41 +86,43 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     // 5. Every row reaches AddItemRow through the row dispatch.
     const uint32_t root = catalog.GetTableFdpPage(table);
     if (root != 0) {
+        ItemListColumns columns(rows);
         VisitedPages visited;
-        WalkPageTree(root, visited, &rows, 0, std::string(), nullptr);
+        WalkPageTree(root, visited, &rows, 0, std::string(), &columns);
     }
     return true;
 }
 
-void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row) {
+void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListColumns* known) {
     if (table == nullptr || row == nullptr) return;
-    auto column = [table](const char16_t* name) { return table->GetColumnIndex(name); };
+    std::optional<ItemListColumns> own;
+    const ItemListColumns& column = known ? *known : own.emplace(*table);
 
     // 1. The key; the grid and the item load use its bytes in reverse order.
-    const CColumnValue* keyValue = row->GetValue(column(u"N67b0"));
+    const CColumnValue* keyValue = row->GetValue(column.key);
     const int64_t storedKey = keyValue ? keyValue->GetInt64() : 0;
     if (storedKey == 0) return;
-    const auto key = static_cast<int64_t>(ReverseBytes(static_cast<uint64_t>(storedKey)));
+    const int64_t key = SwapInt64Bytes(storedKey);
 
     // 2. The newer layout keeps several folders' items in one table.
     if (formatRevision >= 17 && !SelectedFolderId.empty() &&
-        row->GetHex(column(u"Q6748")) != SelectedFolderId)
+        row->GetHex(column.folder) != SelectedFolderId)
         return;
 
     // 3.-8. Class, deleted mark, date, subject, sender, attachments.
-    const std::u16string messageClass = row->GetText(column(u"S1a"));
+    const std::u16string messageClass = row->GetText(column.messageClass);
     if (IsSystemMessageClass(messageClass)) return;
-    const std::u16string deletedMark = row->GetHex(column(u"T668f"));
-    int dateColumn = column(u"T39");
+    const std::u16string deletedMark = row->GetHex(column.deletedMark);
+    int dateColumn = column.date;
     std::u16string dateText = row->GetDateText(dateColumn, false);
     if (dateText.empty()) {
-        dateColumn = column(u"T3007");
+        dateColumn = column.dateFallback;
         dateText = row->GetDateText(dateColumn, false);
     }
-    std::u16string subject = row->GetText(column(u"S3d")) + row->GetText(column(u"Se1d"));
-    std::u16string from = row->GetText(column(u"S42"));
+    std::u16string subject = row->GetText(column.subject) + row->GetText(column.subjectSuffix);
+    std::u16string from = row->GetText(column.from);
     if (settingFromMessageTable) from.clear();
-    const CColumnValue* attachValue = row->GetValue(column(u"Be1b"));
+    const CColumnValue* attachValue = row->GetValue(column.attachments);
     const bool hasAttachments = attachValue != nullptr && attachValue->GetFirstByte() != 0;
 
     // 9. Start and end of tasks and appointments.
@@ -146,17 +130,13 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row) {
     std::u16string startText;
     std::u16string endText;
     if (type == kItemTask) {
-        const int startColumn = column(u"S3704");
+        const int startColumn = column.taskStart;
         startText = row->GetDateText(startColumn, false);
         endText = FormatEndDate(row->GetInt64(startColumn), row->GetInt64(dateColumn), false);
         if (startText.empty()) startText = row->GetDateText(dateColumn, false);
     } else if (type == kItemAppointment) {
-        DateColumn start = FirstDateColumn(table, row,
-                                           {u"T814e", u"T10c3", u"S4031", u"S39ff", u"N7005",
-                                            u"T809d", u"T8040", u"T803d", u"T60", u"T8032"});
-        DateColumn end = FirstDateColumn(table, row,
-                                         {u"T814d", u"T10c4", u"N65e3", u"Se04", u"N7004", u"T809c",
-                                          u"T8041", u"T803e", u"T61"});
+        DateColumn start = FirstDateColumn(row, column.appointmentStarts);
+        DateColumn end = FirstDateColumn(row, column.appointmentEnds);
         if (start.text.empty() && !end.text.empty()) {
             const int64_t value = row->GetInt64(end.column);
             start.text = FormatDayBefore(value, false);
@@ -180,8 +160,8 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row) {
     }
 
     // 11.-13.
-    TabsToBlanks(subject);
-    TabsToBlanks(from);
+    ReplaceTabs(subject);
+    ReplaceTabs(from);
     if (from.empty() && subject.empty() && dateText.empty()) return;
     if (!IsListedMessageClass(messageClass, settingShowAllItems != 0)) return;
 

@@ -3,19 +3,9 @@
 #include <string>
 
 #include "platform/folder_tree.h"
+#include "platform/text_replace.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
-
-namespace {
-
-std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
-    for (size_t pos = text.find(from); pos != std::u16string::npos;
-         pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-    return text;
-}
-
-}  // namespace
 
 std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
                                            std::u16string& recipients, std::u16string& from,

@@ -1,7 +1,9 @@
 #include "store/item_dates.h"
 
-#include <cstdio>
 #include <limits>
+#include <string>
+
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -22,16 +24,8 @@ bool AddDays(const CivilTime& time, int days, CivilTime* out) {
     return FileTimeToCivil(static_cast<uint64_t>(shifted), out);
 }
 
-std::u16string Ascii(const char* text) {
-    std::u16string out;
-    for (const char* p = text; *p; ++p) out.push_back(static_cast<char16_t>(*p));
-    return out;
-}
-
 std::u16string NumberText(int64_t value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
-    return Ascii(buffer);
+    return Utf8ToUtf16(std::to_string(value));
 }
 
 std::u16string DateOrNumber(const CivilTime& time, bool numeric) {
@@ -46,16 +40,6 @@ std::u16string ShiftedDate(int64_t fileTime, int days, bool numeric) {
 }
 
 }  // namespace
-
-std::u16string FormatDateText(const CivilTime& time) {
-    static constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    if (time.year <= 1900 || time.dayOfWeek < 0 || time.dayOfWeek > 6) return {};
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s %02d/%02d/%04d %02d:%02d %s", kDays[time.dayOfWeek],
-                  time.month, time.day, time.year, time.hour, time.minute,
-                  time.hour < 12 ? "AM" : "PM");
-    return Ascii(buffer);
-}
 
 std::u16string FormatDayBefore(int64_t fileTime, bool numeric) {
     return ShiftedDate(fileTime, -1, numeric);

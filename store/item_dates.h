@@ -5,11 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/date_text.h"
 #include "platform/local_time.h"
-
-// "%a %m/%d/%Y %H:%M %p" in the C locale ("Sat 05/14/2011 15:30 PM"); the empty text for a date
-// of the year 1900 or earlier.
-std::u16string FormatDateText(const CivilTime& time);
 
 // The local date-time of a FILETIME (taken as UTC) minus or plus one day: its date text, or with
 // `numeric` its number form (see DateToFileTime) in decimal. Empty when the value is no date.

@@ -1,10 +1,12 @@
-// Helpers of the application tests: answered message boxes, recorded addresses, fresh settings,
-// waiting for events, and the folder screenshots go to.
+// Helpers of the application tests: answered message boxes, recorded addresses, test files, fresh
+// settings, waiting for events, and the folder screenshots go to.
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QString>
@@ -51,6 +53,12 @@ class ScopedUrlRecorder {
     ~ScopedUrlRecorder() { SetUrlOpenHook(nullptr); }
     QList<QUrl> urls;
 };
+
+// Writes `data` to a new file at `path`; false when it could not be written.
+inline bool WriteTestFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
 
 // Removes every stored setting.
 inline void ClearAllSettings() {

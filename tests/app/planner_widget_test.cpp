@@ -14,19 +14,11 @@
 #include <set>
 #include <string>
 
+#include "tests/support/civil_time.h"
+
 namespace {
 
 using View = CPlannerWidget::View;
-
-CivilTime Civil(int year, int month, int day, int hour = 0, int minute = 0) {
-    CivilTime time;
-    time.year = year;
-    time.month = month;
-    time.day = day;
-    time.hour = hour;
-    time.minute = minute;
-    return time;
-}
 
 Appointment Make(const CivilTime& start, const CivilTime& end, const std::u16string& text,
                  uint32_t color = 0x00C08040) {

@@ -120,15 +120,9 @@ TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
     CPreviewHostDlg* host = view.GetHostDialog();
     QTemporaryDir dir;
     const QString text = dir.filePath("body.txt");
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("plain body\r\n");
-    file.close();
+    ASSERT_TRUE(WriteTestFile(text, "plain body\r\n"));
     const QString rtf = dir.filePath("rrrtf.rtf");
-    QFile rtfFile(rtf);
-    ASSERT_TRUE(rtfFile.open(QIODevice::WriteOnly));
-    rtfFile.write("{\\rtf1\\ansi Hello {\\b bold} world\\par}");
-    rtfFile.close();
+    ASSERT_TRUE(WriteTestFile(rtf, "{\\rtf1\\ansi Hello {\\b bold} world\\par}"));
 
     EXPECT_TRUE(host->IsRichEditVisible());
     EXPECT_FALSE(host->IsBrowserVisible());
@@ -146,7 +140,7 @@ TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
     host->ShowRtfFile(rtf.toStdString());
     EXPECT_TRUE(host->IsRichEditVisible());
     EXPECT_FALSE(host->IsBrowserVisible());
-    EXPECT_EQ(host->RtfBuffer().size(), rtfFile.size());
+    EXPECT_EQ(host->RtfBuffer().size(), QFile(rtf).size());
     EXPECT_EQ(host->RichEdit()->toPlainText().trimmed(), "Hello bold world");
 
     host->NavigateContentBrowser(text.toStdString());

@@ -3,7 +3,6 @@
 // panes are filled through the interfaces the store drives.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -120,14 +119,12 @@ TEST(ScreenshotsTest, PreviewOfEachItemType) {
 TEST(ScreenshotsTest, PreviewWithAnHtmlBody) {
     QTemporaryDir dir;
     const QString path = dir.filePath("body.html");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "<html><body style='font-family:sans-serif'><h2>Newsletter</h2>"
-        "<p>Remote picture below is not fetched:</p>"
-        "<img src='https://remote.example.com/banner.png' width=200 height=40>"
-        "</body></html>");
-    file.close();
+    ASSERT_TRUE(
+        WriteTestFile(path,
+                      "<html><body style='font-family:sans-serif'><h2>Newsletter</h2>"
+                      "<p>Remote picture below is not fetched:</p>"
+                      "<img src='https://remote.example.com/banner.png' width=200 height=40>"
+                      "</body></html>"));
     CTesselMailPreviewView view;
     view.resize(760, 420);
     view.show();
@@ -144,14 +141,12 @@ TEST(ScreenshotsTest, PreviewWithAnHtmlBody) {
 TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {
     QTemporaryDir dir;
     const QString path = dir.filePath("rrrtf.rtf");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}"
-        "{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs24 Dear team,\\par\\par "
-        "the {\\b figures} are {\\i final}; see {\\cf1 the red line}.\\par "
-        "Caf\\'e9 \\u8364? 12\\par}");
-    file.close();
+    ASSERT_TRUE(
+        WriteTestFile(path,
+                      "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}"
+                      "{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs24 Dear team,\\par\\par "
+                      "the {\\b figures} are {\\i final}; see {\\cf1 the red line}.\\par "
+                      "Caf\\'e9 \\u8364? 12\\par}"));
     CTesselMailPreviewView view;
     view.resize(760, 420);
     view.show();

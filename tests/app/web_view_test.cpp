@@ -2,7 +2,6 @@
 // request leaving the machine.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -14,12 +13,6 @@
 #include "tests/app/app_test_support.h"
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // Navigates and returns the page's text once the load has finished.
 QString ShowAndReadText(CPreviewHostDlg& host, const QString& path) {
@@ -51,16 +44,17 @@ class WebViewTest : public ::testing::Test {
 
 TEST_F(WebViewTest, HtmlBodyRunsNoScriptAndFetchesNothing) {
     const QString path = dir.filePath("body.html");
-    WriteFile(path,
-              "<html><head><script>document.title='ran';</script>"
-              "<link rel=stylesheet href='https://remote.example.com/style.css'></head><body>"
-              "<p id=t>Quarterly figures attached</p>"
-              "<img src='http://remote.example.com/track.gif?user=1'>"
-              "<img src='https://remote.example.com/logo.png'>"
-              "<iframe src='ftp://remote.example.com/file'></iframe>"
-              "<script>document.getElementById('t').textContent='SCRIPT RAN';</script>"
-              "<noscript>scripts are off</noscript>"
-              "</body></html>");
+    ASSERT_TRUE(WriteTestFile(
+        path,
+        "<html><head><script>document.title='ran';</script>"
+        "<link rel=stylesheet href='https://remote.example.com/style.css'></head><body>"
+        "<p id=t>Quarterly figures attached</p>"
+        "<img src='http://remote.example.com/track.gif?user=1'>"
+        "<img src='https://remote.example.com/logo.png'>"
+        "<iframe src='ftp://remote.example.com/file'></iframe>"
+        "<script>document.getElementById('t').textContent='SCRIPT RAN';</script>"
+        "<noscript>scripts are off</noscript>"
+        "</body></html>"));
     const QString text = ShowAndReadText(host, path);
     EXPECT_TRUE(text.contains("Quarterly figures attached")) << text.toStdString();
     EXPECT_FALSE(text.contains("SCRIPT RAN"));
@@ -82,12 +76,12 @@ TEST_F(WebViewTest, RemoteRequestsThatGetPastThePageSettingsAreBlocked) {
     // The second line of defence: with the page's own barrier lifted, every remote request
     // reaches the interceptor and is blocked there; nothing remote is shown.
     const QString path = dir.filePath("remote.html");
-    WriteFile(path,
-              "<html><body><p>Local text</p>"
-              "<img src='http://remote.example.com/track.gif?user=1'>"
-              "<img src='https://remote.example.com/logo.png'>"
-              "<link rel=stylesheet href='https://remote.example.com/style.css'>"
-              "</body></html>");
+    ASSERT_TRUE(WriteTestFile(path,
+                              "<html><body><p>Local text</p>"
+                              "<img src='http://remote.example.com/track.gif?user=1'>"
+                              "<img src='https://remote.example.com/logo.png'>"
+                              "<link rel=stylesheet href='https://remote.example.com/style.css'>"
+                              "</body></html>"));
     ShowAndReadText(host, dir.filePath("first.html"));  // makes the browser
     host.Browser()->page()->settings()->setAttribute(
         QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
@@ -127,7 +121,7 @@ TEST_F(WebViewTest, MhtArchiveShowsItsHtmlPartWithoutRemoteFetches) {
         "<img src=\"http://remote.example.com/pixel.gif\">"
         "<script>document.body.textContent='SCRIPT RAN';</script></body></html>\r\n"
         "------=_Part_0--\r\n";
-    WriteFile(path, mht);
+    ASSERT_TRUE(WriteTestFile(path, mht));
     const QString text = ShowAndReadText(host, path);
     EXPECT_TRUE(text.contains("Archived mail body")) << text.toStdString();
     EXPECT_FALSE(text.contains("SCRIPT RAN"));
@@ -138,7 +132,7 @@ TEST_F(WebViewTest, MhtArchiveShowsItsHtmlPartWithoutRemoteFetches) {
 
 TEST_F(WebViewTest, TextBodyIsShownAsText) {
     const QString path = dir.filePath("body.txt");
-    WriteFile(path, "Plain <b>text</b> body\r\nsecond line\r\n");
+    ASSERT_TRUE(WriteTestFile(path, "Plain <b>text</b> body\r\nsecond line\r\n"));
     const QString text = ShowAndReadText(host, path);
     EXPECT_TRUE(text.contains("Plain <b>text</b> body")) << text.toStdString();
     EXPECT_TRUE(text.contains("second line"));

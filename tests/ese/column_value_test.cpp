@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "ese/row_values.h"
+#include "tests/support/zone_test.h"
 
 namespace {
 
@@ -30,33 +29,6 @@ Bytes HighBytes(uint64_t number, int count) {
     const Bytes all = LittleEndian(number);
     return Bytes(all.end() - count, all.end());
 }
-
-// Runs a test under a time zone and restores the previous one.
-class ZoneTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        hadZone_ = old != nullptr;
-        if (hadZone_) oldZone_ = old;
-        UseZone("UTC0");
-    }
-    void TearDown() override {
-        if (hadZone_) {
-            setenv("TZ", oldZone_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    static void UseZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-
-  private:
-    bool hadZone_ = false;
-    std::string oldZone_;
-};
 
 // 2011-05-14 15:30 UTC, a Saturday.
 constexpr uint64_t kMay2011 = 0x01CC124BC989CC00ULL;

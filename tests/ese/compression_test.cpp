@@ -12,38 +12,13 @@
 #include <vector>
 
 #include "ese/column_compression.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes B(std::initializer_list<int> values) {
-    Bytes out;
-    for (int v : values) out.push_back(static_cast<uint8_t>(v));
-    return out;
-}
-
-Bytes Text(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Utf16(const std::string& ascii) {
-    Bytes out;
-    for (char c : ascii) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(0);
-    }
-    return out;
-}
-
-Bytes Concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // An Xpress value: the scheme byte, the expected size as a 16-bit word, then the stream.
 Bytes XpressValue(uint16_t expectedSize, const Bytes& stream) {
-    return Concat(B({0x18, expectedSize & 0xFF, expectedSize >> 8}), stream);
+    return B({0x18, expectedSize & 0xFF, expectedSize >> 8}) + stream;
 }
 
 // Packs 7-bit characters least significant bits first behind a header whose low three bits
@@ -66,7 +41,7 @@ Bytes PackSevenBit(const std::string& text, uint8_t scheme) {
         packed.push_back(static_cast<uint8_t>(bits));
         usedInFinal = held;
     }
-    return Concat(B({scheme | static_cast<int>(usedInFinal - 1)}), packed);
+    return B({scheme | static_cast<int>(usedInFinal - 1)}) + packed;
 }
 
 Bytes ReadTestFile(const std::string& name) {
@@ -110,7 +85,7 @@ const Bytes kSevenBitAbc = B({0x10, 0x61, 0xF1, 0x18});
 const Bytes kXpressAbc3 =
     B({0x18, 0x09, 0x00, 0x00, 0x00, 0x00, 0x10, 0x61, 0x62, 0x63, 0x13, 0x00});
 // MS-XCA plain LZ77 sample streams.
-const Bytes kAlphabetStream = Concat(B({0x3f, 0, 0, 0}), Text("abcdefghijklmnopqrstuvwxyz"));
+const Bytes kAlphabetStream = B({0x3f, 0, 0, 0}) + Narrow("abcdefghijklmnopqrstuvwxyz");
 const Bytes kAbc100Stream =
     B({0xff, 0xff, 0xff, 0x1f, 0x61, 0x62, 0x63, 0x17, 0x00, 0x0f, 0xff, 0x26, 0x01});
 
@@ -132,9 +107,9 @@ TEST(CompressionRevision17, SelectsTheFormByFlagLengthAndFirstByte) {
         Bytes out;
     };
     const Case cases[] = {
-        {"7-bit", kSevenBitAbc, 0x02, 17, true, Text("abc")},
-        {"xpress", kXpressAbc3, 0x02, 17, true, Text("abcabcabc")},
-        {"7-bit, other flag bits too", kSevenBitAbc, 0x03, 17, true, Text("abc")},
+        {"7-bit", kSevenBitAbc, 0x02, 17, true, Narrow("abc")},
+        {"xpress", kXpressAbc3, 0x02, 17, true, Narrow("abcabcabc")},
+        {"7-bit, other flag bits too", kSevenBitAbc, 0x03, 17, true, Narrow("abc")},
         {"7-bit, flag 0", kSevenBitAbc, 0x00, 17, false, {}},
         {"7-bit, flag 0xFF", kSevenBitAbc, 0xFF, 17, false, {}},
         {"xpress, flag 0", kXpressAbc3, 0x00, 17, false, {}},
@@ -174,18 +149,18 @@ TEST(CompressionRevision17, ValuesUpTo896BytesAreSevenBitAndLongerOnesXpress) {
     value.push_back(0);
     const Result xpress = Tagged(value, 0x02, 17);
     ASSERT_TRUE(xpress.decompressed);
-    EXPECT_EQ(xpress.out, Text("abcabcabc"));
+    EXPECT_EQ(xpress.out, Narrow("abcabcabc"));
 }
 
 TEST(CompressionRevision17, SevenBitOutputIsOneByteEachWhateverTheHeader) {
     // At revision 17 the header byte is not interpreted: a 7-bit Unicode header gives bytes,
     // and bits left over in the final byte give a last character.
     const Bytes unicodeHeader = PackSevenBit("Record", 0x10);
-    EXPECT_EQ(Tagged(unicodeHeader, 0x02, 17).out, Text("Record"));
+    EXPECT_EQ(Tagged(unicodeHeader, 0x02, 17).out, Narrow("Record"));
     EXPECT_EQ(Tagged(B({0x00, 0xFF, 0xFF}), 0x02, 17).out, B({0x7F, 0x7F, 0x03}));
     EXPECT_EQ(Tagged(B({0x00, 0xFF, 0x01}), 0x02, 17).out, B({0x7F, 0x03}));
     // Seven bytes hold eight characters exactly.
-    EXPECT_EQ(Tagged(Concat(B({0x00}), Bytes(7, 0xFF)), 0x02, 17).out, Bytes(8, 0x7F));
+    EXPECT_EQ(Tagged(B({0x00}) + Bytes(7, 0xFF), 0x02, 17).out, Bytes(8, 0x7F));
 }
 
 TEST(XpressDecoding, FollowsTheStreamAndItsStopRulesAtBothRevisionGroups) {
@@ -199,35 +174,35 @@ TEST(XpressDecoding, FollowsTheStreamAndItsStopRulesAtBothRevisionGroups) {
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
     const Case cases[] = {
         {"literals only; revision 17 stops once the stream position passes the size", 26,
-         kAlphabetStream, Text(alphabet.substr(0, 23)), Text(alphabet)},
-        {"long match through nibble, byte and word", 300, kAbc100Stream, Text(Repeat("abc", 100)),
-         Text(Repeat("abc", 100))},
+         kAlphabetStream, Narrow(alphabet.substr(0, 23)), Narrow(alphabet)},
+        {"long match through nibble, byte and word", 300, kAbc100Stream, Narrow(Repeat("abc", 100)),
+         Narrow(Repeat("abc", 100))},
         {"match running past the expected size", 8,
-         B({0x00, 0x00, 0x00, 0x20, 'a', 'b', 0x07, 0x00, 0x00}),
-         Concat(Text("abbbbbbb"), Bytes(4, 0)), Text("abbbbbbb")},
+         B({0x00, 0x00, 0x00, 0x20, 'a', 'b', 0x07, 0x00, 0x00}), Narrow("abbbbbbb") + Bytes(4, 0),
+         Narrow("abbbbbbb")},
         {"revision 17 stops before a match word once the stream passes the size", 5,
-         B({0x00, 0x00, 0x00, 0x20, 'a', 'b', 0x07, 0x00, 0x00}), Text("ab"), Text("abbbb")},
+         B({0x00, 0x00, 0x00, 0x20, 'a', 'b', 0x07, 0x00, 0x00}), Narrow("ab"), Narrow("abbbb")},
         {"two length nibbles share one byte", 24,
-         B({0x00, 0x00, 0x00, 0x60, 'a', 0x07, 0x00, 0x21, 0x07, 0x00}), Text(std::string(24, 'a')),
-         Text(std::string(24, 'a'))},
+         B({0x00, 0x00, 0x00, 0x60, 'a', 0x07, 0x00, 0x21, 0x07, 0x00}),
+         Narrow(std::string(24, 'a')), Narrow(std::string(24, 'a'))},
         {"length word 22 is the shortest valid one", 100,
          B({0x00, 0x00, 0x00, 0x40, 'a', 0x07, 0x00, 0x0F, 0xFF, 0x16, 0x00}),
-         Text(std::string(26, 'a')), Text(std::string(26, 'a'))},
+         Narrow(std::string(26, 'a')), Narrow(std::string(26, 'a'))},
         {"length word 21 stops decoding", 100,
-         B({0x00, 0x00, 0x00, 0x40, 'a', 0x07, 0x00, 0x0F, 0xFF, 0x15, 0x00}), Text("a"),
-         Text("a")},
+         B({0x00, 0x00, 0x00, 0x40, 'a', 0x07, 0x00, 0x0F, 0xFF, 0x15, 0x00}), Narrow("a"),
+         Narrow("a")},
         {"length word 0 (32-bit length) stops decoding", 100,
          B({0x00, 0x00, 0x00, 0x40, 'a', 0x07, 0x00, 0x0F, 0xFF, 0x00, 0x00, 0x00, 0x10, 0, 0}),
-         Text("a"), Text("a")},
+         Narrow("a"), Narrow("a")},
         {"match reaching before the output stops decoding",
          10,
          B({0x00, 0x00, 0x00, 0x80, 0, 0}),
          {},
          {}},
         {"match word cut off by the end of the value", 300,
-         Bytes(kAbc100Stream.begin(), kAbc100Stream.begin() + 8), Text("abc"), Text("abc")},
+         Bytes(kAbc100Stream.begin(), kAbc100Stream.begin() + 8), Narrow("abc"), Narrow("abc")},
         {"length byte missing", 300, Bytes(kAbc100Stream.begin(), kAbc100Stream.begin() + 10),
-         Text("abc"), Text("abc")},
+         Narrow("abc"), Narrow("abc")},
         {"flag word cut off", 10, B({0x00, 0x00}), {}, {}},
         {"one byte of stream", 10, B({0x00}), {}, {}},
     };
@@ -251,7 +226,7 @@ TEST(XpressDecoding, OutputStaysWithin65536BytesAtRevision17) {
     ASSERT_EQ(r17.out.size(), 65536u);
     EXPECT_EQ(r17.out[65534], 'x');
     EXPECT_EQ(r17.out[65535], 0);
-    EXPECT_EQ(Tagged(value, 0x02, 20).out, Text(std::string(65535, 'x')));
+    EXPECT_EQ(Tagged(value, 0x02, 20).out, Narrow(std::string(65535, 'x')));
 }
 
 TEST(SchemeDecoding, SevenBitTextHasExactlyItsCharacterCount) {
@@ -260,10 +235,10 @@ TEST(SchemeDecoding, SevenBitTextHasExactlyItsCharacterCount) {
         SCOPED_TRACE(n);
         const Result ascii = Tagged(PackSevenBit(text, 0x08), 0x02, 20);
         ASSERT_TRUE(ascii.decompressed);
-        EXPECT_EQ(ascii.out, Text(text));
+        EXPECT_EQ(ascii.out, Narrow(text));
         const Result wide = Tagged(PackSevenBit(text, 0x10), 0x03, 20);
         ASSERT_TRUE(wide.decompressed);
-        EXPECT_EQ(wide.out, Utf16(text));
+        EXPECT_EQ(wide.out, Wide(text));
         // Characters of value 0 are kept: the count comes from the header, not the bits.
         text.push_back(n % 3 == 2 ? '\0' : static_cast<char>('A' + n % 26));
     }
@@ -278,9 +253,9 @@ TEST(SchemeDecoding, SelectsByTheFirstByteOnlyWhenTheFlagSaysCompressed) {
         Bytes out;
     };
     const Case cases[] = {
-        {"7-bit ASCII", PackSevenBit("abc", 0x08), 0x02, true, Text("abc")},
-        {"7-bit Unicode", PackSevenBit("abc", 0x10), 0x02, true, Utf16("abc")},
-        {"xpress", kXpressAbc3, 0x02, true, Text("abcabcabc")},
+        {"7-bit ASCII", PackSevenBit("abc", 0x08), 0x02, true, Narrow("abc")},
+        {"7-bit Unicode", PackSevenBit("abc", 0x10), 0x02, true, Wide("abc")},
+        {"xpress", kXpressAbc3, 0x02, true, Narrow("abcabcabc")},
         {"flag without 0x02", PackSevenBit("abc", 0x08), 0x01, false, {}},
         {"flag 0xFF", PackSevenBit("abc", 0x08), 0xFF, false, {}},
         {"scheme byte 0x00", B({0x00, 0x61, 0x62}), 0x02, false, {}},
@@ -291,7 +266,7 @@ TEST(SchemeDecoding, SelectsByTheFirstByteOnlyWhenTheFlagSaysCompressed) {
         {"lz4 header cut short", B({0x38, 0x05}), 0x02, false, {}},
         {"7-bit header only", B({0x0F}), 0x02, true, {}},
         {"897 bytes of 7-bit text stay 7-bit", PackSevenBit(std::string(1024, 'q'), 0x08), 0x02,
-         true, Text(std::string(1024, 'q'))},
+         true, Narrow(std::string(1024, 'q'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,14 +286,14 @@ TEST(SchemeDecoding, Lz4BlocksRoundTripAndDamagedOnesGiveNothing) {
     ASSERT_GT(size, 0);
     const Bytes raw(block.begin(), block.begin() + size);
     const auto declared = static_cast<uint16_t>(text.size());
-    const Bytes value = Concat(B({0x38, declared & 0xFF, declared >> 8}), raw);
+    const Bytes value = B({0x38, declared & 0xFF, declared >> 8}) + raw;
 
     const Result tagged = Tagged(value, 0x02, 20);
     ASSERT_TRUE(tagged.decompressed);
-    EXPECT_EQ(tagged.out, Text(text));
+    EXPECT_EQ(tagged.out, Narrow(text));
     const Result chunk = Chunk(value, declared, 20);
     ASSERT_TRUE(chunk.decompressed);
-    EXPECT_EQ(chunk.out, Text(text));
+    EXPECT_EQ(chunk.out, Narrow(text));
 
     // A declared size too small for the block, and a block cut short.
     Bytes small = value;
@@ -345,15 +320,15 @@ TEST(LongValueChunks, AreCompressedByRevisionAndSize) {
     };
     const Case cases[] = {
         {"revision 16: never", kXpressAbc3, 9, 16, false, {}},
-        {"revision 17: xpress by its first byte", kXpressAbc3, 9, 17, true, Text("abcabcabc")},
+        {"revision 17: xpress by its first byte", kXpressAbc3, 9, 17, true, Narrow("abcabcabc")},
         {"revision 17: xpress even when as long as expected", kXpressAbc3, 12, 17, true,
-         Text("abcabcabc")},
+         Narrow("abcabcabc")},
         {"revision 17: other first bytes are stored plain", packed, 12, 17, false, {}},
-        {"revision 20: shorter than expected", kXpressAbc3, 9 + 4, 20, true, Text("abcabcabc")},
+        {"revision 20: shorter than expected", kXpressAbc3, 9 + 4, 20, true, Narrow("abcabcabc")},
         {"revision 20: as long as expected is plain", kXpressAbc3, 12, 20, false, {}},
         {"revision 20: size unknown", kXpressAbc3, 0, 20, false, {}},
-        {"revision 20: 7-bit Unicode chunk", packed, 12, 20, true, Utf16("Record")},
-        {"revision 20: output bounded by the expected size", packed, 8, 20, true, Utf16("Reco")},
+        {"revision 20: 7-bit Unicode chunk", packed, 12, 20, true, Wide("Record")},
+        {"revision 20: output bounded by the expected size", packed, 8, 20, true, Wide("Reco")},
         {"revision 20: unknown scheme is plain", B({0x20, 1, 2}), 12, 20, false, {}},
         {"empty chunk", {}, 12, 20, false, {}},
     };
@@ -380,7 +355,7 @@ TEST(RealDatabases, SevenBitValuesDecodeToTheirKnownText) {
     EXPECT_EQ(stored[0], 0x0b);
     EXPECT_EQ(
         Tagged(stored, 0x03, 0x14).out,
-        Text("Max long compressed ASCII text that can be a bit longer " + std::string(900, 'a')));
+        Narrow("Max long compressed ASCII text that can be a bit longer " + std::string(900, 'a')));
 
     // stroz-decompress_test.edb: "Record" + 10 blanks + a digit, as 7-bit ASCII (0x0e) and
     // as 7-bit Unicode (0x16), 16 bytes each.
@@ -395,12 +370,12 @@ TEST(RealDatabases, SevenBitValuesDecodeToTheirKnownText) {
         ASSERT_TRUE(r.decompressed);
         if (stored[0] == 0x0e) {
             ASSERT_EQ(r.out.size(), 17u);
-            EXPECT_EQ(Bytes(r.out.begin(), r.out.end() - 1), Text("Record" + std::string(10, ' ')));
+            EXPECT_EQ(Bytes(r.out.begin(), r.out.end() - 1),
+                      Narrow("Record" + std::string(10, ' ')));
             asciiDigits.insert(static_cast<char>(r.out.back()));
         } else if (stored[0] == 0x16) {
             ASSERT_EQ(r.out.size(), 34u);
-            EXPECT_EQ(Bytes(r.out.begin(), r.out.end() - 2),
-                      Utf16("Record" + std::string(10, ' ')));
+            EXPECT_EQ(Bytes(r.out.begin(), r.out.end() - 2), Wide("Record" + std::string(10, ' ')));
             EXPECT_EQ(r.out.back(), 0);
             wideDigits.insert(static_cast<char>(r.out[32]));
         }
@@ -417,7 +392,7 @@ TEST(RealDatabases, XpressChunksDecodeToTheirKnownText) {
     for (size_t at : hits) {
         const Bytes chunk(text.begin() + static_cast<ptrdiff_t>(at),
                           text.begin() + static_cast<ptrdiff_t>(at) + 41);
-        const Bytes expected = Text("Long compressed ASCII text " + std::string(1024, 'a'));
+        const Bytes expected = Narrow("Long compressed ASCII text " + std::string(1024, 'a'));
         EXPECT_EQ(Chunk(chunk, 1051, 0x14).out, expected);
         EXPECT_EQ(Chunk(chunk, 1051, 17).out, expected);
         EXPECT_FALSE(Chunk(chunk, 1051, 16).decompressed);
@@ -434,7 +409,7 @@ TEST(RealDatabases, XpressChunksDecodeToTheirKnownText) {
                            stroz.begin() + static_cast<ptrdiff_t>(at) + 28);
         const Result r = Chunk(stored, 4110, 0x14);
         ASSERT_EQ(r.out.size(), 4110u);
-        EXPECT_EQ(Bytes(r.out.begin(), r.out.end() - 2), Utf16("Record" + std::string(2048, ' ')));
+        EXPECT_EQ(Bytes(r.out.begin(), r.out.end() - 2), Wide("Record" + std::string(2048, ' ')));
         EXPECT_GE(r.out[4108], '0');
         EXPECT_LE(r.out[4108], '9');
     }

@@ -1,17 +1,15 @@
 // Damaged databases: mutated copies of the real files are walked table by table, long values
 // included. Whatever the damage, the reader ends and reports only what it could read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 
 #include "ese/page_header.h"
-#include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
 #include "tests/ese/written_spec.h"
+#include "tests/support/temp_file.h"
 #include "tests/writer/ese_database_writer.h"
 
 namespace {
@@ -89,27 +87,13 @@ const Mutation kMutations[] = {
      }},
 };
 
-class DamagedFile {
-  public:
-    explicit DamagedFile(const Image& image) {
-        static int serial = 0;
-        path = GetPrivateTempFolder() + "damaged-" + std::to_string(::getpid()) + "-" +
-               std::to_string(serial++) + ".edb";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-    }
-    ~DamagedFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
 void WalkEveryMutation(const Image& original, size_t pageSize) {
     for (const Mutation& mutation : kMutations) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
             Image image = original;
             std::mt19937 random(seed);
             mutation.apply(image, pageSize, random);
-            DamagedFile file(image);
+            TempFile file(image, "damaged");
             TestDatabase db(file.path);
             ASSERT_TRUE(db.opened) << mutation.what;
             uint64_t rows = db.WalkEverything();

@@ -2,14 +2,11 @@
 #include "ese/database_header.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-
-#include "platform/temp_folders.h"
 #include "tests/ese/page_builder.h"
 #include "tests/ese/test_database.h"
+#include "tests/support/bytes.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -26,26 +23,6 @@ ByteVec Header(uint32_t statedSize, uint32_t revision, uint32_t size) {
     for (uint32_t o = 4; o < size; o += 4) sum ^= ReadU32(page.data() + o);
     PutU32(page, 0, sum);
     return page;
-}
-
-class HeaderFile {
-  public:
-    explicit HeaderFile(const ByteVec& bytes) {
-        static int serial = 0;
-        path = GetPrivateTempFolder() + "header-" + std::to_string(::getpid()) + "-" +
-               std::to_string(serial++) + ".edb";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    ~HeaderFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-ByteVec Concat(const ByteVec& a, const ByteVec& b) {
-    ByteVec out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
 }
 
 TEST(DatabaseHeader, RealFilesGiveTheirRevisionAndPageSize) {
@@ -83,14 +60,14 @@ TEST(DatabaseHeader, WrittenHeaders) {
         {"stated size whose checksum fails", Header(4096, 0x14, 8192), false, 0},
         {"unsupported page size", Header(3000, 0x14, 4096), false, 0},
         {"damaged, no shadow", damaged, false, 0},
-        {"damaged with a good shadow", Concat(damaged, Header(8192, 0x14, 8192)), true, 8192},
+        {"damaged with a good shadow", damaged + Header(8192, 0x14, 8192), true, 8192},
         {"wrong signature", wrongMagic, false, 0},
         {"too short", ByteVec(100, 0), false, 0},
         {"empty", ByteVec{}, false, 0},
         {"text", ByteVec(5000, 'x'), false, 0},
     };
     for (const Case& c : cases) {
-        HeaderFile file(c.bytes);
+        TempFile file(c.bytes, "header");
         EseDatabaseInfo info;
         EXPECT_EQ(GetDatabaseFileInfo(file.path, info), c.ok) << c.what;
         EXPECT_EQ(info.pageSize, c.pageSize) << c.what;

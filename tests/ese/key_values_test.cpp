@@ -54,3 +54,34 @@ TEST(KeyValues, SwapReversesTheEightBytes) {
 }
 
 }  // namespace
+
+TEST(KeyValues, NodeKeysTakeThePrefixTheNodeUsesThenTheSuffix) {
+    const Bytes prefix = {0x80, 0, 0, 0, 0, 0, 0, 0x05};
+    const Bytes suffix = {0, 0, 0x10, 0};
+    struct Case {
+        const char* what;
+        uint32_t nodePrefixLength;
+        uint32_t capacity;
+        Bytes key;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"all of the prefix", 8, 12, {0x80, 0, 0, 0, 0, 0, 0, 0x05, 0, 0, 0x10, 0}, 12},
+        {"part of the prefix, zero-filled", 2, 12, {0x80, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0}, 6},
+        {"no more prefix than the page holds",
+         30,
+         16,
+         {0x80, 0, 0, 0, 0, 0, 0, 0x05, 0, 0, 0x10, 0, 0, 0, 0, 0},
+         12},
+        {"cut at the capacity", 8, 4, {0x80, 0, 0, 0}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes key(c.capacity, 0xEE);
+        EXPECT_EQ(AssembleNodeKey(prefix.data(), static_cast<uint32_t>(prefix.size()),
+                                  c.nodePrefixLength, suffix.data(),
+                                  static_cast<uint32_t>(suffix.size()), key.data(), c.capacity),
+                  c.length);
+        EXPECT_EQ(key, c.key);
+    }
+}

@@ -121,3 +121,26 @@ TEST_F(LongValues, TheWalkFindsTheLeafByKey) {
 }
 
 }  // namespace
+
+TEST(LongValueNodes, NodesOutsideThePageAreSkipped) {
+    CEsePageDecoder decoder;
+    decoder.pageSize = kSize;
+    PageBuilder page = LvLeaf({Chunk(Key(5, 0), "abc")}, 0);
+    PageTagLists tags;
+    ASSERT_EQ(decoder.ParsePageTags(page.page.data(), tags), 2);
+    // Tags the page's own tag array never yields: a node running past the page, one starting past
+    // it.
+    tags.sizes.push_back(64);
+    tags.offsets.push_back(kSize - 40 - 8);
+    tags.flags.push_back(0);
+    tags.sizes.push_back(8);
+    tags.offsets.push_back(0x1FFF);
+    tags.flags.push_back(0);
+    std::vector<LongValueNode> nodes;
+    uint32_t prefixOffset = 0;
+    uint16_t prefixLength = 0;
+    decoder.ReadLongValueNodes(page.page.data(), tags, nodes, prefixOffset, prefixLength);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].suffixLength, 8);
+    EXPECT_EQ(nodes[0].dataLength, 3u);
+}

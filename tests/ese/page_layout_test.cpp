@@ -85,6 +85,29 @@ TEST(PageTags, TagsReachingTheEndOfThePageAreDropped) {
     EXPECT_EQ(tags.sizes[1], 15);
 }
 
+TEST(BranchEntries, NodesOutsideThePageOrTooShortForAChildAreSkipped) {
+    CEsePageDecoder decoder;
+    Sized(decoder, 4096);
+    PageBuilder page(4096, 0x0801);
+    page.AddNode(ByteVec{});                           // tag 0: no common prefix
+    page.AddNode(BranchNode(ByteVec{0x7F, 0x01}, 9));  // one good child
+    page.AddNode(ByteVec{0, 0, 1, 2});                 // too short for a child number
+    PageTagLists tags = Parse(decoder, page.page);
+    ASSERT_EQ(tags.Count(), 3u);
+    // Tags the page's own tag array never yields: a node running past the page, one starting past
+    // it.
+    tags.sizes.push_back(64);
+    tags.offsets.push_back(4096 - 40 - 8);
+    tags.flags.push_back(0);
+    tags.sizes.push_back(8);
+    tags.offsets.push_back(0x1FFF);
+    tags.flags.push_back(0);
+    BranchEntries entries;
+    decoder.ReadBranchEntries(page.page.data(), tags, entries);
+    EXPECT_EQ(entries.children, (std::vector<uint32_t>{9}));
+    EXPECT_EQ(entries.suffixLengths, (std::vector<uint16_t>{2}));
+}
+
 TEST(PageTags, AllSlotsOptionReadsEverySlotOfNewerLayoutLeaves) {
     CEsePageDecoder decoder;
     Sized(decoder, 4096);

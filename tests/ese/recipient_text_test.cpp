@@ -6,34 +6,9 @@
 #include <vector>
 
 #include "ese/column_value.h"
+#include "tests/support/bytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes B(std::initializer_list<int> values) {
-    Bytes out;
-    for (int v : values) out.push_back(static_cast<uint8_t>(v));
-    return out;
-}
-
-Bytes Narrow(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Wide(const std::string& ascii) {
-    Bytes out;
-    for (char c : ascii) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(0);
-    }
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A recipient header for an 8-bit name: the code-page marker, the count of bytes it spans,
 // then the name from byte 6.

@@ -202,6 +202,17 @@ TEST_F(RecordDecoding, TaggedColumnsOfAnyTypeTakeTheirValueBeforeTheirDefault) {
     EXPECT_EQ(Decode(table, Node(without)), (std::vector<std::string>{"dflt", "dtxt", ""}));
 }
 
+TEST_F(RecordDecoding, ATaggedColumnIdBeyondSixteenBitsTakesItsDefault) {
+    // A damaged catalog can give any 32-bit id; no record entry carries one above 0xFFFF.
+    CTableDef table(u"t");
+    table.AddColumn(u"A", 11, 0, 256, 1, CColumnValue(), false);
+    table.AddColumn(u"Huge", 11, 0, 0xFFFFFFFFU, 1, Value("dflt"), false);
+    table.AddColumn(u"B", 11, 0, 0x10100, 1, CColumnValue(), false);
+    RecordParts record;
+    record.tagged = Tagged({{256, 4}}, Str("tag"));
+    EXPECT_EQ(Decode(table, Node(record)), (std::vector<std::string>{"tag", "dflt", ""}));
+}
+
 TEST_F(RecordDecoding, RecordsWithoutFixedDataAndBrokenRecords) {
     CTableDef table(u"t");
     table.AddColumn(u"A", 11, 0, 256, 1, CColumnValue(), false);

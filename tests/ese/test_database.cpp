@@ -10,14 +10,6 @@
 
 namespace {
 
-uint32_t FirstDword(const CColumnValue* value) {
-    if (value == nullptr) return 0;
-    uint32_t result = 0;
-    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
-        result = (result << 8) | value->Data()[i];
-    return result;
-}
-
 uint8_t CountRow(CTableDef*, CRowValues*, void* context, int64_t, void*) {
     ++*static_cast<uint64_t*>(context);
     return 0;

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
-#include <string>
+
+#include "tests/support/civil_time.h"
+#include "tests/support/zone_test.h"
 
 namespace {
 
@@ -14,44 +14,7 @@ namespace {
 constexpr uint64_t kMay2011 = 129498606000000000ULL;
 constexpr uint64_t kHour = 36000000000ULL;
 
-class LocalTimeTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        hadZone_ = old != nullptr;
-        if (hadZone_) oldZone_ = old;
-        UseZone("UTC0");
-    }
-    void TearDown() override {
-        if (hadZone_) {
-            setenv("TZ", oldZone_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    static void UseZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-
-  private:
-    bool hadZone_ = false;
-    std::string oldZone_;
-};
-
-CivilTime Civil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                int ms = 0) {
-    CivilTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    t.milliseconds = ms;
-    return t;
-}
+class LocalTimeTest : public ZoneTest {};
 
 void ExpectSameTime(const CivilTime& a, const CivilTime& b) {
     EXPECT_EQ(a.year, b.year);

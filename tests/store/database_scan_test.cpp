@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "../support/fresh_tmpdir.h"
 #include "ese/database_header.h"
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
+#include "tests/support/fresh_tmpdir.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "../support/fresh_tmpdir.h"
 #include "exchange_fixture.h"
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "tests/support/fresh_tmpdir.h"
+#include "tests/support/tz_guard.h"
 #include "tests/writer/damage.h"
-#include "tz_guard.h"
 
 namespace {
 

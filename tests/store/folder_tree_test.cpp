@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "../support/fresh_tmpdir.h"
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
+#include "tests/support/fresh_tmpdir.h"
 
 namespace {
 

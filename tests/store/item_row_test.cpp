@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "../support/fresh_tmpdir.h"
 #include "recording_fakes.h"
 #include "row_builder.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
-#include "tz_guard.h"
+#include "tests/support/fresh_tmpdir.h"
+#include "tests/support/tz_guard.h"
 
 namespace {
 

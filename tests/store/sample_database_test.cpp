@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "../support/fresh_tmpdir.h"
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "tests/support/fresh_tmpdir.h"
+#include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
-#include "tz_guard.h"
 
 namespace {
 

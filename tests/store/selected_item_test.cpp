@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "row_builder.h"
-#include "tz_guard.h"
+#include "tests/support/tz_guard.h"
 
 namespace {
 

@@ -33,14 +33,6 @@ struct WalkState {
     bool catalogRead = false;
 };
 
-uint32_t FirstDword(const CColumnValue* value) {
-    if (value == nullptr) return 0;
-    uint32_t result = 0;
-    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
-        result = (result << 8) | value->Data()[i];
-    return result;
-}
-
 std::string Utf8(const std::u16string& text) {
     return Utf16ToUtf8(text);
 }

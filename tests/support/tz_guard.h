@@ -10,8 +10,7 @@ class TzGuard {
   public:
     explicit TzGuard(const char* zone) {
         if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
+        Use(zone);
     }
     TzGuard(const TzGuard&) = delete;
     TzGuard& operator=(const TzGuard&) = delete;
@@ -21,6 +20,12 @@ class TzGuard {
         } else {
             ::unsetenv("TZ");
         }
+        ::tzset();
+    }
+
+    // Switches to another zone; the one before the guard is still what is restored.
+    void Use(const char* zone) {
+        ::setenv("TZ", zone, 1);
         ::tzset();
     }
 
