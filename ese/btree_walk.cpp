@@ -97,6 +97,7 @@ void CBTreeWalk::EnterPage(int64_t page, CTableDef* table, int64_t searchKey,
 void CBTreeWalk::Walk(int64_t page, VisitedPages& visited, CTableDef* table, int64_t searchKey,
                       const std::string& outputPath, void* extra) {
     const size_t base = depth_;
+    const CTableDef* previousTrust = table ? decoder_.TrustLayout(table) : nullptr;
     EnterPage(page, table, searchKey, outputPath, extra, depth_ == base);
     while (depth_ > base) {
         Frame& frame = frames_[depth_ - 1];
@@ -118,4 +119,5 @@ void CBTreeWalk::Walk(int64_t page, VisitedPages& visited, CTableDef* table, int
         if (!visited.insert(child).second) continue;
         EnterPage(child, table, searchKey, outputPath, extra, false);
     }
+    if (table != nullptr) decoder_.TrustLayout(previousTrust);
 }

@@ -71,9 +71,14 @@ struct RecordLayout {
     std::vector<std::u16string> names, secondaryNames;
     std::vector<Column> columns;
     std::vector<uint64_t> idBits;  // one bit per column id present in the table
-    bool idsAscending = true;      // column ids strictly ascending in list order
     bool derivedTable = false;     // the table adds columns to a template (secondary list)
-    int q6748 = -1;                // list positions of the row-filter columns, -1 when absent
+    // Tagged columns (ids from 256, each id once) filled from a record's entries: the column of
+    // each id, the other columns, and the tagged columns with a default value.
+    bool sparse = false;
+    std::vector<int32_t> taggedIndex;  // by id - 256; -1: no such column
+    std::vector<uint32_t> untaggedColumns;
+    std::vector<uint32_t> taggedDefaults;
+    int q6748 = -1;  // list positions of the row-filter columns, -1 when absent
     int n67b0 = -1;
     int n65f9 = -1;
     bool HasId(uint32_t id) const {
@@ -203,6 +208,13 @@ class CEsePageDecoder {
     // loop of one page checks once, at its first node).
     const RecordLayout& LayoutFor(const CTableDef* table, bool validate = true);
     bool LayoutMatches(const CTableDef* table) const;
+
+  public:
+    // A walk over one table: the table's column list is checked once, at its start, and then
+    // trusted until a layout of another list is built (or TrustLayout(nullptr)).
+    const CTableDef* TrustLayout(const CTableDef* table);
+
+  private:
     void ParseTaggedArea(const RecordLayout& layout, const uint8_t* node, uint32_t start,
                          uint32_t end);
     bool FillRow(const RecordLayout& layout, const CTableDef* table, const uint8_t* node,
@@ -212,6 +224,11 @@ class CEsePageDecoder {
                           uint32_t size, int column, int64_t value) const;
 
     RecordLayout layout_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+    uint64_t layoutGeneration_ = 0;
+    const CTableDef* trustedTable_ = nullptr;
+    uint64_t trustedGeneration_ = 0;
     bool inPageScan_ = false;
     bool pageLayoutChecked_ = false;
     TaggedEntries tagged_;

@@ -237,30 +237,43 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         row.Clear();
         for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
     }
+    CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
+    for (size_t i = 0; i < columnCount; ++i)
+        if (!values[i].Empty()) values[i].Clear();
+
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;
-    // With columns and tagged entries both in ascending id order, the lookups walk the entries
-    // once.
-    const bool merge = layout.idsAscending && tagged_.sortedById && !layout.derivedTable;
-    size_t cursor = 0;
-    const std::vector<TaggedEntry>& entries = tagged_.entries;
-    CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
-    for (size_t i = 0; i < columnCount; ++i) {
+
+    // Stores a found tagged value (decompressed where the revision says so) into column i.
+    auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length, uint8_t flagByte) {
+        const RecordLayout::Column& column = layout.columns[i];
+        if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
+        const uint8_t* bytes = node + offset;
+        if (decompress && column.id >= 256) {
+            scratch_.clear();
+            if (DecompressColumnValue(bytes, length, flagByte, formatRevision, scratch_)) {
+                bytes = scratch_.data();
+                length = static_cast<uint32_t>(scratch_.size());
+            }
+        }
+        if (length > 0) values[i].SetData(bytes, length);
+    };
+
+    // One column by its storage: fixed, variable, or the tagged lookup.
+    auto resolve = [&](size_t i) {
         const RecordLayout::Column& column = layout.columns[i];
         CColumnValue& value = values[i];
-        if (!value.Empty()) value.Clear();
         const uint8_t* bytes = nullptr;
         uint32_t length = 0;
         bool lookupTagged = false;
-        bool useDefault = false;
-
         switch (column.kind) {
             case RecordLayout::kFixed:
                 bytes = HeldFixedValue(fixed, node, column);
                 if (bytes != nullptr) {
                     length = column.fixedSize;
                 } else if (column.defaultLength > 0) {
-                    useDefault = true;
+                    if (column.fetch) value = primary.defaults[i];
+                    return;
                 } else {
                     lookupTagged = true;
                 }
@@ -285,54 +298,46 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                 lookupTagged = true;
                 break;
         }
-
-        if (lookupTagged) {
-            uint32_t offset = 0;
-            uint8_t flagByte = 0;
-            bool found;
-            if (merge) {
-                while (cursor < entries.size() && entries[cursor].id < column.id) ++cursor;
-                found = cursor < entries.size() && entries[cursor].id == column.id;
-                if (found) {
-                    offset = entries[cursor].offset;
-                    length = entries[cursor].length;
-                    flagByte = entries[cursor].flagByte;
-                }
-            } else {
-                // In a derived table the template's tagged columns and the table's own ones
-                // share ids; the entry's derived bit tells them apart.
-                int derived = -1;
-                if (layout.derivedTable && column.id >= 256)
-                    derived = column.kind == RecordLayout::kTemplateTagged ? 0 : 1;
-                found = FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived);
-            }
-            if (found) {
-                if (length > 0 && offset < size && offset + length <= size) {
-                    bytes = node + offset;
-                    if (decompress && column.id >= 256 && column.fetch) {
-                        scratch_.clear();
-                        if (DecompressColumnValue(bytes, length, flagByte, formatRevision,
-                                                  scratch_)) {
-                            bytes = scratch_.data();
-                            length = static_cast<uint32_t>(scratch_.size());
-                        }
-                    }
-                } else {
-                    bytes = nullptr;
-                    length = 0;
-                }
-            } else if (column.defaultLength > 0) {
-                useDefault = true;
-            }
+        if (!lookupTagged) {
+            if (column.fetch && length > 0) value.SetData(bytes, length);
+            return;
         }
-
-        if (!column.fetch) continue;
-        if (useDefault) {
+        // In a derived table the template's tagged columns and the table's own ones share
+        // ids; the entry's derived bit tells them apart.
+        int derived = -1;
+        if (layout.derivedTable && column.id >= 256)
+            derived = column.kind == RecordLayout::kTemplateTagged ? 0 : 1;
+        uint32_t offset = 0;
+        uint8_t flagByte = 0;
+        if (FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
+            storeTagged(i, offset, length, flagByte);
+        } else if (column.defaultLength > 0 && column.fetch) {
             value = primary.defaults[i];
-        } else if (bytes != nullptr && length > 0) {
-            value.SetData(bytes, length);
         }
+    };
+
+    if (!layout.sparse) {
+        for (size_t i = 0; i < columnCount; ++i) resolve(i);
+        return true;
     }
+
+    // Tables of many tagged columns, most of them absent from a record: the tagged columns
+    // are filled from the entries the record holds, the others one by one.
+    for (uint32_t i : layout.untaggedColumns) resolve(i);
+    if (stamps_.size() < columnCount) stamps_.assign(columnCount, 0);
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+    for (const TaggedEntry& entry : tagged_.entries) {
+        if (entry.id < 256 || entry.id - 256 >= layout.taggedIndex.size()) continue;
+        const int32_t i = layout.taggedIndex[entry.id - 256];
+        if (i < 0 || stamps_[static_cast<size_t>(i)] == stamp_) continue;  // the first wins
+        stamps_[static_cast<size_t>(i)] = stamp_;
+        storeTagged(static_cast<size_t>(i), entry.offset, entry.length, entry.flagByte);
+    }
+    for (uint32_t i : layout.taggedDefaults)
+        if (stamps_[i] != stamp_ && layout.columns[i].fetch) values[i] = primary.defaults[i];
     return true;
 }
 
@@ -361,7 +366,9 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     const uint32_t F = keyLength + 8;
     const uint32_t C = keyLength + 4 + endOfFixed;
 
-    const RecordLayout& layout = LayoutFor(table, !(inPageScan_ && pageLayoutChecked_));
+    const bool trusted = (inPageScan_ && pageLayoutChecked_) ||
+                         (trustedTable_ == table && trustedGeneration_ == layoutGeneration_);
+    const RecordLayout& layout = LayoutFor(table, !trusted);
     if (inPageScan_) pageLayoutChecked_ = true;
     std::unique_ptr<CRowValues> row = std::move(spareRow_);
     if (!row) row = std::make_unique<CRowValues>();

@@ -1,5 +1,6 @@
 // The column list of a table laid out for record decoding: which storage each column takes and
 // where fixed columns lie in the fixed data.
+#include <algorithm>
 #include <unordered_map>
 
 #include "ese/page_decoder.h"
@@ -54,12 +55,23 @@ bool CEsePageDecoder::LayoutMatches(const CTableDef* table) const {
     return true;
 }
 
+const CTableDef* CEsePageDecoder::TrustLayout(const CTableDef* table) {
+    const CTableDef* previous = trustedTable_;
+    trustedTable_ = table;
+    if (table != nullptr) {
+        LayoutFor(table, true);
+        trustedGeneration_ = layoutGeneration_;
+    }
+    return previous;
+}
+
 const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool validate) {
     if (layout_.table == table && (!validate || LayoutMatches(table))) return layout_;
     const CColumnDefList& primary = table->primary;
     const CColumnDefList& secondary = table->secondary;
 
     RecordLayout& layout = layout_;
+    ++layoutGeneration_;
     layout.table = table;
     layout.ids = primary.ids;
     layout.types = primary.types;
@@ -74,10 +86,7 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool vali
     layout.columns.clear();
     layout.idBits.assign(1024, 0);
     layout.q6748 = layout.n67b0 = layout.n65f9 = -1;
-    layout.idsAscending = true;
     layout.derivedTable = !secondary.ids.empty();
-    for (size_t i = 1; i < primary.ids.size(); ++i)
-        if (primary.ids[i] <= primary.ids[i - 1]) layout.idsAscending = false;
 
     // The first position of each id in the secondary list.
     std::unordered_map<uint32_t, size_t> secondaryFirst;
@@ -109,6 +118,9 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool vali
             const int width = IsFixedType(type) ? GetFixedColumnSize(type) : maxSize;
             column.fixedSize = width > 0 ? static_cast<uint32_t>(width) : 0;
             position += column.fixedSize;
+        } else if (id >= 256) {
+            // Ids from 256 are tagged columns, whatever their type.
+            column.kind = RecordLayout::kTagged;
         } else if (IsFixedType(type)) {
             // A fixed type outside the fixed ids is never held in the fixed data.
             column.kind = RecordLayout::kFixed;
@@ -127,6 +139,37 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool vali
             if (name == u"N65f9" && layout.n65f9 < 0) layout.n65f9 = static_cast<int>(i);
         }
         if (id == 0 || id > 127) onlyFixedSoFar = false;
+    }
+    // Tagged columns by id, when every tagged id from 256 stands once in the list.
+    layout.sparse = false;
+    layout.taggedIndex.clear();
+    layout.untaggedColumns.clear();
+    layout.taggedDefaults.clear();
+    if (!layout.derivedTable) {
+        bool unique = true;
+        uint32_t maxId = 0;
+        for (const RecordLayout::Column& column : layout.columns)
+            if (column.kind == RecordLayout::kTagged && column.id >= 256)
+                maxId = std::max(maxId, column.id);
+        if (maxId >= 256) layout.taggedIndex.assign(maxId - 255, -1);
+        for (size_t i = 0; i < count && unique; ++i) {
+            const RecordLayout::Column& column = layout.columns[i];
+            if (column.kind == RecordLayout::kTagged && column.id >= 256) {
+                int32_t& slot = layout.taggedIndex[column.id - 256];
+                if (slot >= 0) unique = false;
+                slot = static_cast<int32_t>(i);
+                if (column.defaultLength > 0)
+                    layout.taggedDefaults.push_back(static_cast<uint32_t>(i));
+            } else {
+                layout.untaggedColumns.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        layout.sparse = unique && maxId >= 256;
+        if (!layout.sparse) {
+            layout.taggedIndex.clear();
+            layout.untaggedColumns.clear();
+            layout.taggedDefaults.clear();
+        }
     }
     return layout;
 }

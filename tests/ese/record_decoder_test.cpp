@@ -190,6 +190,18 @@ TEST_F(RecordDecoding, DamagedTaggedArraysEndAtTheFirstBadEntry) {
     }
 }
 
+TEST_F(RecordDecoding, TaggedColumnsOfAnyTypeTakeTheirValueBeforeTheirDefault) {
+    CTableDef table(u"t");
+    table.AddColumn(u"Long", 4, 4, 256, 1, Value("dflt"), false);
+    table.AddColumn(u"Text", 10, 255, 257, 1, Value("dtxt"), false);
+    table.AddColumn(u"Same", 4, 4, 256, 1, CColumnValue(), false);  // an id listed twice
+    RecordParts with;
+    with.tagged = Tagged({{256, 8}, {257, 12}}, Str("LLLLtext"));
+    EXPECT_EQ(Decode(table, Node(with)), (std::vector<std::string>{"LLLL", "text", "LLLL"}));
+    RecordParts without;
+    EXPECT_EQ(Decode(table, Node(without)), (std::vector<std::string>{"dflt", "dtxt", ""}));
+}
+
 TEST_F(RecordDecoding, RecordsWithoutFixedDataAndBrokenRecords) {
     CTableDef table(u"t");
     table.AddColumn(u"A", 11, 0, 256, 1, CColumnValue(), false);
