@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -160,8 +161,9 @@ int RunLayout(const std::string& layout, const std::string& dataDir, const std::
                 Mib(scan.peakKiB).c_str(), "",
                 scanSeconds < 0.5 ? "< 0.5 s: met" : "< 0.5 s: MISSED");
     auto listLine = [&](const ChildResult& r, const char* what, double seconds, bool target) {
-        const long growth =
-            static_cast<long>(Number(r.output, "peak_kib") - Number(r.output, "before_kib"));
+        // The peak was reset to the resident size before the listing: what the listing added.
+        const long growth = std::max(
+            0L, static_cast<long>(Number(r.output, "peak_kib") - Number(r.output, "before_kib")));
         std::printf("%-44s %8.3f s %12s %12s  %s\n", what, seconds, Mib(r.peakKiB).c_str(),
                     Mib(growth).c_str(),
                     target ? (seconds < 1 ? "< 1 s: met" : "< 1 s: MISSED") : "");
