@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool LayoutOptions(const std::string& layout, const std::string& items, BigMailboxOptions& o) {
+bool LayoutOptions(const std::string& layout, const Sizes& sizes, BigMailboxOptions& o) {
     if (layout == "2013") {
         o.formatRevision = 20;
         o.pageSize = 32768;
@@ -34,11 +34,14 @@ bool LayoutOptions(const std::string& layout, const std::string& items, BigMailb
     } else {
         return false;
     }
-    if (!items.empty()) {
-        o.mailboxItems = std::stoll(items);
+    if (!sizes.items.empty()) {
+        o.mailboxItems = std::stoll(sizes.items);
         o.bigFolderItems = o.mailboxItems / 4;
     }
-    return o.mailboxItems > 0;
+    if (!sizes.mailboxes.empty()) o.otherMailboxes = std::stoi(sizes.mailboxes);
+    if (!sizes.folders.empty()) o.otherFolders = std::stoi(sizes.folders);
+    return o.mailboxItems > 0 && o.otherMailboxes >= 0 && o.otherMailboxes < 0xFF00 &&
+           o.otherFolders > 0 && o.otherFolders <= 0xF0;
 }
 
 std::string SelfPath() {
@@ -94,26 +97,32 @@ double Number(const std::string& output, const std::string& name) {
     return v.empty() ? -1 : std::stod(v);
 }
 
-int RunLayout(const std::string& layout, const std::string& dataDir, const std::string& items,
+int RunLayout(const std::string& layout, const std::string& dataDir, const Sizes& sizes,
               bool rebuild) {
     BigMailboxOptions options;
-    LayoutOptions(layout, items, options);
+    if (!LayoutOptions(layout, sizes, options)) {
+        std::fprintf(stderr, "store_bench full: sizes out of range\n");
+        return 2;
+    }
     const std::string self = SelfPath();
     fs::create_directories(dataDir);
     const std::string path = dataDir + "/" + BigMailboxFileName(options);
     std::printf(
         "== layout %s: revision %u, %u-byte pages, mailbox of %lld items, big folder of "
-        "%lld ==\n",
+        "%lld; %d more mailboxes of %d folders ==\n",
         layout.c_str(), options.formatRevision, options.pageSize,
         static_cast<long long>(options.mailboxItems),
-        static_cast<long long>(options.bigFolderItems));
+        static_cast<long long>(options.bigFolderItems), options.otherMailboxes,
+        options.otherFolders + 2);
 
     // 1. The database, built once.
     if (rebuild || !fs::exists(path)) {
         const std::string partial = path + ".partial";
         std::printf("building %s ...\n", path.c_str());
         const ChildResult build =
-            RunChild({self, "build", layout, partial, std::to_string(options.mailboxItems)}, false);
+            RunChild({self, "build", layout, partial, std::to_string(options.mailboxItems),
+                      std::to_string(options.otherMailboxes), std::to_string(options.otherFolders)},
+                     false);
         if (build.exitCode != 0) {
             std::printf("build failed (exit %d)\n", build.exitCode);
             return 1;
@@ -185,10 +194,11 @@ int RunLayout(const std::string& layout, const std::string& dataDir, const std::
 
 }  // namespace
 
-int RunBuild(const std::string& layout, const std::string& out, const std::string& items) {
+int RunBuild(const std::string& layout, const std::string& out, const Sizes& sizes) {
     BigMailboxOptions options;
-    if (!LayoutOptions(layout, items, options)) {
-        std::fprintf(stderr, "unknown layout %s (2013 or 2003)\n", layout.c_str());
+    if (!LayoutOptions(layout, sizes, options)) {
+        std::fprintf(stderr, "unknown layout %s (2013 or 2003) or sizes out of range\n",
+                     layout.c_str());
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -202,7 +212,7 @@ int RunBuild(const std::string& layout, const std::string& out, const std::strin
 int RunFull(int argc, char** argv) {
     std::string layout = "2013";
     std::string dataDir = STORE_BENCH_DATA_DIR;
-    std::string items;
+    Sizes sizes;
     bool rebuild = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -213,7 +223,11 @@ int RunFull(int argc, char** argv) {
         } else if (i + 1 < argc && arg == "--data") {
             dataDir = argv[++i];
         } else if (i + 1 < argc && arg == "--items") {
-            items = argv[++i];
+            sizes.items = argv[++i];
+        } else if (i + 1 < argc && arg == "--mailboxes") {
+            sizes.mailboxes = argv[++i];
+        } else if (i + 1 < argc && arg == "--folders") {
+            sizes.folders = argv[++i];
         } else {
             std::fprintf(stderr, "store_bench full: unknown argument %s\n", arg.c_str());
             return 2;
@@ -229,7 +243,7 @@ int RunFull(int argc, char** argv) {
         return 2;
     }
     int status = 0;
-    for (const auto& l : layouts) status |= RunLayout(l, dataDir, items, rebuild);
+    for (const auto& l : layouts) status |= RunLayout(l, dataDir, sizes, rebuild);
     return status;
 }
 

@@ -6,10 +6,18 @@
 
 namespace storebench {
 
-// Arguments after "full": [--layout 2013|2003|both] [--data DIR] [--items N] [--rebuild].
+// Arguments after "full": [--layout 2013|2003|both] [--data DIR] [--items N] [--mailboxes M]
+// [--folders F] [--rebuild].
 int RunFull(int argc, char** argv);
 
-// Writes the big database of a layout ("2013" or "2003"); `items` "" for the default size.
-int RunBuild(const std::string& layout, const std::string& out, const std::string& items);
+// Sizes given on the command line; empty texts keep the defaults of BigMailboxOptions.
+struct Sizes {
+    std::string items;      // items of the first mailbox (a quarter of them in its big folder)
+    std::string mailboxes;  // small mailboxes beside it
+    std::string folders;    // folders of each small mailbox
+};
+
+// Writes the big database of a layout ("2013" or "2003").
+int RunBuild(const std::string& layout, const std::string& out, const Sizes& sizes);
 
 }  // namespace storebench
