@@ -20,26 +20,41 @@ CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
     if (this == &other) return *this;
     if (other.heap_) {
         heap_ = std::move(other.heap_);
+        heapCapacity_ = other.heapCapacity_;
     } else {
         heap_.reset();
+        heapCapacity_ = 0;
         std::memcpy(inline_, other.inline_, sizeof inline_);
     }
     length_ = other.length_;
     other.length_ = 0;
+    other.heapCapacity_ = 0;
     return *this;
 }
 
 CColumnValue::~CColumnValue() = default;
 
 void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
-    Clear();
+    length_ = 0;
     if (length == 0 || bytes == nullptr || length > 0x7FFF'FFF0U) return;
-    uint8_t* buffer = inline_;
-    if (length + 3 > kInlineCapacity) {
-        heap_.reset(new uint8_t[length + 3]);
+    const uint32_t needed = length + 3;
+    uint8_t* buffer = nullptr;
+    if (heap_ && heapCapacity_ >= needed) {
+        buffer = heap_.get();
+        std::memmove(buffer, bytes, length);  // the source may lie in this buffer
+    } else if (needed <= kInlineCapacity) {
+        // A heap buffer is only ever made for data larger than the inline one: none is held.
+        buffer = inline_;
+        std::memmove(buffer, bytes, length);
+    } else {
+        // Rounded up, so that a walk's slightly longer values reuse the buffer.
+        const uint32_t capacity = needed <= 0x7FFF'FFC0U ? (needed + 63U) & ~63U : needed;
+        std::unique_ptr<uint8_t[]> fresh(new uint8_t[capacity]);
+        std::memcpy(fresh.get(), bytes, length);  // before the old buffer is freed
+        heap_ = std::move(fresh);
+        heapCapacity_ = capacity;
         buffer = heap_.get();
     }
-    std::memcpy(buffer, bytes, length);
     buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
     length_ = static_cast<int32_t>(length);
 }
@@ -55,6 +70,7 @@ void CColumnValue::Assign(const CColumnValue* source) {
 
 void CColumnValue::Clear() {
     heap_.reset();
+    heapCapacity_ = 0;
     length_ = 0;
 }
 

@@ -18,11 +18,16 @@ class CColumnValue {
     CColumnValue& operator=(CColumnValue&& other) noexcept;
     ~CColumnValue();
 
-    // Empties the value, then copies `length` bytes (length 0 leaves it empty).
+    // Empties the value, then copies `length` bytes (length 0 leaves it empty). A heap buffer the
+    // value already holds is reused when the data fits in it.
     void SetData(const uint8_t* bytes, uint32_t length);
     // Empties the value, then copies the source's data; null or empty source leaves it empty.
     void Assign(const CColumnValue* source);
+    // Empties the value and frees its heap buffer.
     void Clear();
+    // Empties the value but keeps its heap buffer for the next SetData (a row refilled for every
+    // record of a walk).
+    void ClearKeepingBuffer() { length_ = 0; }
 
     const uint8_t* Data() const;  // null for an empty value
     int32_t Length() const { return length_; }
@@ -58,6 +63,7 @@ class CColumnValue {
 
     std::unique_ptr<uint8_t[]> heap_;
     int32_t length_ = 0;
+    uint32_t heapCapacity_ = 0;  // bytes of heap_, tail included
     uint8_t inline_[kInlineCapacity] = {};
 };
 

@@ -231,7 +231,8 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         tagged_.Clear();
     }
 
-    // A row handed back by the callback is reused: its values are emptied in place.
+    // A row handed back by the callback is reused: its values are emptied in place and keep
+    // their buffers for this record's values.
     const size_t columnCount = layout.columns.size();
     if (static_cast<size_t>(row.Count()) != columnCount) {
         row.Clear();
@@ -239,8 +240,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
     }
     CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
-    for (size_t i = 0; i < columnCount; ++i)
-        if (!values[i].Empty()) values[i].Clear();
+    for (size_t i = 0; i < columnCount; ++i) values[i].ClearKeepingBuffer();
 
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;

@@ -1,5 +1,8 @@
 #include "ese/seven_bit_unpack.h"
 
+#include <bit>
+#include <cstring>
+
 void UnpackSevenBitRun(const uint8_t* bits, size_t length, std::vector<uint8_t>& out) {
     out.resize(length * 8 / 7 + 2);
     uint8_t* o = out.data();
@@ -32,9 +35,40 @@ void UnpackSevenBitCounted(const uint8_t* value, size_t length, bool wide,
     out.resize(wide ? count * 2 : count);
     uint8_t* o = out.data();
     const uint8_t* in = value + 1;
+    const uint8_t* const inEnd = value + length;
+    size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight characters from every seven bytes. 8 * 7 * groups <= count * 7 <= bitCount, so
+        // the groups' bytes lie inside; a group near the end is loaded with its seven bytes only.
+        const size_t groups = count / 8;
+        for (size_t g = 0; g < groups; ++g, in += 7) {
+            uint64_t x = 0;
+            std::memcpy(&x, in, inEnd - in >= 8 ? 8 : 7);
+            if (wide) {
+                const uint64_t low = x & 0x0FFF'FFFFU;
+                const uint64_t high = (x >> 28) & 0x0FFF'FFFFU;
+                const uint64_t w0 = (low & 0x7FU) | ((low << 9) & 0x7F'0000U) |
+                                    ((low << 18) & 0x7F'0000'0000ULL) |
+                                    ((low << 27) & 0x7F'0000'0000'0000ULL);
+                const uint64_t w1 = (high & 0x7FU) | ((high << 9) & 0x7F'0000U) |
+                                    ((high << 18) & 0x7F'0000'0000ULL) |
+                                    ((high << 27) & 0x7F'0000'0000'0000ULL);
+                std::memcpy(o + 2 * k, &w0, 8);
+                std::memcpy(o + 2 * k + 8, &w1, 8);
+            } else {
+                const uint64_t w = (x & 0x7FU) | ((x << 1) & 0x7F00U) | ((x << 2) & 0x7F'0000U) |
+                                   ((x << 3) & 0x7F00'0000U) | ((x << 4) & 0x7F'0000'0000ULL) |
+                                   ((x << 5) & 0x7F00'0000'0000ULL) |
+                                   ((x << 6) & 0x7F'0000'0000'0000ULL) |
+                                   ((x << 7) & 0x7F00'0000'0000'0000ULL);
+                std::memcpy(o + k, &w, 8);
+            }
+            k += 8;
+        }
+    }
     uint32_t bits = 0;
     unsigned held = 0;
-    for (size_t k = 0; k < count; ++k) {
+    for (; k < count; ++k) {
         if (held < 7) {
             bits |= static_cast<uint32_t>(*in++) << held;
             held += 8;

@@ -145,6 +145,15 @@ class CEdbReader {
     int32_t formatRevision = 0;
     uint8_t publicStore = 0;
     uint8_t itemRowFound = 0;
+
+  private:
+    // Row sets that the dispatch tells apart by the descriptor's name.
+    enum class RowSetKind { kCatalog, kMailbox, kFolders, kFolderItems, kItemBody, kOther };
+    static RowSetKind RowSetKindOf(const std::u16string& name);
+    // The descriptor and name of the last dispatched row, and the kind of that name.
+    const CTableDef* dispatchTable_ = nullptr;
+    std::u16string dispatchName_;
+    RowSetKind dispatchKind_ = RowSetKind::kOther;
 };
 
 // Deletes every folder record of the list and empties it.

@@ -25,23 +25,38 @@ int64_t BigEndianOf(const CTableDef* table, const CRowValues* row, std::u16strin
 
 }  // namespace
 
+CEdbReader::RowSetKind CEdbReader::RowSetKindOf(const std::u16string& name) {
+    if (name == u"MSysObjects") return RowSetKind::kCatalog;
+    if (name == u"Mailbox") return RowSetKind::kMailbox;
+    if (name == u"Folders") return RowSetKind::kFolders;
+    if (name == u"To Display Folders") return RowSetKind::kFolderItems;
+    if (name == u"Msg") return RowSetKind::kItemBody;
+    return RowSetKind::kOther;
+}
+
 uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey,
                                      void* extra) {
     if (table == nullptr || row == nullptr) return 0;
-    const std::u16string& name = table->name;
+    // The kind of the last descriptor's name is kept: a walk hands every row of one table.
+    if (table != dispatchTable_ || table->name != dispatchName_) {
+        dispatchTable_ = table;
+        dispatchName_ = table->name;
+        dispatchKind_ = RowSetKindOf(dispatchName_);
+    }
+    const RowSetKind kind = dispatchKind_;
 
-    if (name == u"MSysObjects") {
+    if (kind == RowSetKind::kCatalog) {
         const CColumnValue* type = row->GetValue(1);
         if (type != nullptr && type->Length() == 2) {
-            const uint16_t kind = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
-            if (kind == 1 || kind == 4)
+            const uint16_t type16 = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
+            if (type16 == 1 || type16 == 4)
                 catalog.AddEntry(FirstDword(row->GetValue(0)), FirstDword(row->GetValue(3)),
                                  row->GetText(10), row->GetText(12));
         }
         return 1;
     }
 
-    if (name == u"Mailbox") {
+    if (kind == RowSetKind::kMailbox) {
         const std::u16string mailboxName = TextOf(table, row, u"S3001");
         const std::u16string number = HexOf(table, row, u"Q6764");
         if (nameText != nullptr) nameText->SetText(mailboxName);
@@ -52,7 +67,7 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         return 0;
     }
 
-    if (name == u"Folders") {
+    if (kind == RowSetKind::kFolders) {
         int64_t id64 = 0;
         const int idIndex = table->GetColumnIndex(u"Q6748");
         if (const CColumnValue* v = row->GetValue(idIndex); v != nullptr && v->Length() == 8)
@@ -78,14 +93,14 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         return 0;
     }
 
-    if (name == u"To Display Folders") {
+    if (kind == RowSetKind::kFolderItems) {
         // The walk of a folder's items passes the column positions of its table.
         AddItemRow(table, row, static_cast<const ItemListColumns*>(extra));
         return 0;
     }
 
     // An item's body row: only the one whose key, read big-endian, is the walk's search key.
-    if (name == u"Msg") {
+    if (kind == RowSetKind::kItemBody) {
         if (searchKey != 0 && BigEndianOf(table, row, u"N67b0") == searchKey) {
             itemRowFound = 1;
             LoadSelectedItem(table, row, static_cast<CItemRecord*>(extra));

@@ -161,3 +161,38 @@ TEST_F(ZoneTest, RowReadsGiveEmptyResultsOutsideTheRow) {
         EXPECT_EQ(row.GetAddressList(i), u"");
     }
 }
+
+TEST(ColumnValueData, RefillingKeepsTheBytesAndTheZeroTail) {
+    // One value refilled with longer and shorter data, across the inline and heap sizes, as a
+    // walk refills its row for every record; copies and moves take the current data only.
+    CColumnValue value;
+    for (uint32_t length : {40u, 5u, 100u, 60u, 0u, 26u, 27u, 200u, 199u, 1u}) {
+        SCOPED_TRACE(length);
+        Bytes bytes(length);
+        for (uint32_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<uint8_t>('a' + (i + length) % 26);
+        value.SetData(bytes.data(), length);
+        ASSERT_EQ(value.Length(), static_cast<int32_t>(length));
+        if (length == 0) {
+            EXPECT_EQ(value.Data(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(Bytes(value.Data(), value.Data() + length), bytes);
+        EXPECT_EQ(Bytes(value.Data() + length, value.Data() + length + 3), Bytes(3, 0));
+        const std::u16string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(value.ToString(), text);
+        CColumnValue copy = value;
+        EXPECT_EQ(copy.ToString(), text);
+        CColumnValue moved = std::move(copy);
+        EXPECT_EQ(moved.ToString(), text);
+        value.ClearKeepingBuffer();
+        EXPECT_TRUE(value.Empty());
+        EXPECT_EQ(value.Data(), nullptr);
+        value = moved;
+    }
+    // Data taken from the value's own bytes.
+    const Bytes filler(100, 'x');
+    value.SetData(filler.data(), 100);
+    value.SetData(value.Data() + 10, 50);
+    EXPECT_EQ(value.ToString(), std::u16string(50, u'x'));
+}

@@ -244,6 +244,18 @@ TEST(SchemeDecoding, SevenBitTextHasExactlyItsCharacterCount) {
     }
 }
 
+TEST(SchemeDecoding, SevenBitTextKeepsEveryBitOfEveryCharacter) {
+    // Every 7-bit value at every position of an eight-character group, at lengths that end on
+    // and between group boundaries.
+    for (size_t n : {7u, 8u, 9u, 15u, 16u, 17u, 127u, 128u, 135u}) {
+        SCOPED_TRACE(n);
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text.push_back(static_cast<char>((i * 37 + n) % 128));
+        EXPECT_EQ(Tagged(PackSevenBit(text, 0x08), 0x02, 20).out, Narrow(text));
+        EXPECT_EQ(Tagged(PackSevenBit(text, 0x10), 0x03, 20).out, Wide(text));
+    }
+}
+
 TEST(SchemeDecoding, SelectsByTheFirstByteOnlyWhenTheFlagSaysCompressed) {
     struct Case {
         const char* name;
