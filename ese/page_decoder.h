@@ -236,6 +236,9 @@ class CEsePageDecoder {
     bool pageLayoutChecked_ = false;
     TaggedEntries tagged_;
     std::unique_ptr<CRowValues> spareRow_;
+    // The row last filled from a table of many tagged columns, and the positions filled.
+    const CRowValues* refilledRow_ = nullptr;
+    std::vector<uint32_t> refilledPositions_;
     std::vector<uint8_t> scratch_;
     PageTagLists lvTags_;
     std::vector<LongValueNode> lvNodes_;

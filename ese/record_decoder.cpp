@@ -232,15 +232,27 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     }
 
     // A row handed back by the callback is reused: its values are emptied in place and keep
-    // their buffers for this record's values.
+    // their buffers for this record's values. A row that is unchanged since it was filled here
+    // from a table of many tagged columns has values only at the positions filled then.
     const size_t columnCount = layout.columns.size();
+    CColumnValue* values = nullptr;
     if (static_cast<size_t>(row.Count()) != columnCount) {
         row.Clear();
         row.Reserve(columnCount);
         for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
+        values = row.RefillValues();
+    } else {
+        values = row.RefillValues();
+        if (row.RefillTracked() && refilledRow_ == &row) {
+            for (uint32_t i : refilledPositions_)
+                if (i < columnCount) values[i].ClearKeepingBuffer();
+        } else {
+            for (size_t i = 0; i < columnCount; ++i) values[i].ClearKeepingBuffer();
+        }
     }
-    CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
-    for (size_t i = 0; i < columnCount; ++i) values[i].ClearKeepingBuffer();
+    row.SetRefillTracked(false);
+    refilledRow_ = nullptr;
+    refilledPositions_.clear();
 
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;
@@ -324,7 +336,10 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
 
     // Tables of many tagged columns, most of them absent from a record: the tagged columns
     // are filled from the entries the record holds, the others one by one.
-    for (uint32_t i : layout.untaggedColumns) resolve(i);
+    for (uint32_t i : layout.untaggedColumns) {
+        resolve(i);
+        refilledPositions_.push_back(i);
+    }
     if (stamps_.size() < columnCount) stamps_.assign(columnCount, 0);
     if (++stamp_ == 0) {
         std::fill(stamps_.begin(), stamps_.end(), 0);
@@ -336,9 +351,16 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         if (i < 0 || stamps_[static_cast<size_t>(i)] == stamp_) continue;  // the first wins
         stamps_[static_cast<size_t>(i)] = stamp_;
         storeTagged(static_cast<size_t>(i), entry.offset, entry.length, entry.flagByte);
+        refilledPositions_.push_back(static_cast<uint32_t>(i));
     }
-    for (uint32_t i : layout.taggedDefaults)
-        if (stamps_[i] != stamp_ && layout.columns[i].fetch) values[i] = primary.defaults[i];
+    for (uint32_t i : layout.taggedDefaults) {
+        if (stamps_[i] != stamp_ && layout.columns[i].fetch) {
+            values[i] = primary.defaults[i];
+            refilledPositions_.push_back(i);
+        }
+    }
+    refilledRow_ = &row;
+    row.SetRefillTracked(true);
     return true;
 }
 

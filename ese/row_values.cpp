@@ -7,6 +7,7 @@ const CColumnValue* CRowValues::GetValue(int i) const {
 
 CColumnValue* CRowValues::GetValue(int i) {
     if (i < 0 || i >= Count()) return nullptr;
+    refillTracked_ = false;  // the value may be changed through the pointer
     return &values_[static_cast<size_t>(i)];
 }
 

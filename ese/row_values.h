@@ -11,9 +11,18 @@ class CRowValues {
   public:
     CRowValues() = default;
 
-    void Append(CColumnValue value) { values_.push_back(std::move(value)); }
-    CColumnValue& AppendEmpty() { return values_.emplace_back(); }
-    void Clear() { values_.clear(); }
+    void Append(CColumnValue value) {
+        refillTracked_ = false;
+        values_.push_back(std::move(value));
+    }
+    CColumnValue& AppendEmpty() {
+        refillTracked_ = false;
+        return values_.emplace_back();
+    }
+    void Clear() {
+        refillTracked_ = false;
+        values_.clear();
+    }
     void Reserve(size_t count) { values_.reserve(count); }
     int Count() const { return static_cast<int>(values_.size()); }
 
@@ -28,6 +37,15 @@ class CRowValues {
     int64_t GetInt64(int i) const;
     std::u16string GetAddressList(int i) const;
 
+    // For the record decoder, which refills one row for record after record: the values
+    // (contiguous), and whether the row is unchanged since the decoder last filled it, so that
+    // only the positions it filled then need emptying. Every change through the other members
+    // ends that state.
+    CColumnValue* RefillValues() { return values_.data(); }
+    bool RefillTracked() const { return refillTracked_; }
+    void SetRefillTracked(bool tracked) { refillTracked_ = tracked; }
+
   private:
     std::vector<CColumnValue> values_;
+    bool refillTracked_ = false;
 };

@@ -312,4 +312,58 @@ TEST_F(RecordDecoding, RowFiltersOfTheNewerLayoutAndTheCallback) {
     EXPECT_FALSE(decoder.MatchFixedColumnKey(&table, node.data(), 10, 27, size, 0x10, u"q6748"));
 }
 
+// Keeps a copy of every row's values as strings and drops the row; on the second row it also
+// writes into a position that record left empty.
+struct RowLog {
+    std::vector<std::vector<std::string>> rows;
+};
+
+uint8_t LogAndDropRow(CTableDef*, CRowValues* row, void* context, int64_t, void*) {
+    auto* log = static_cast<RowLog*>(context);
+    const CRowValues& read = *row;
+    std::vector<std::string> values;
+    for (int i = 0; i < read.Count(); ++i) {
+        const CColumnValue* v = read.GetValue(i);
+        values.emplace_back(v->Empty() ? std::string()
+                                       : std::string(reinterpret_cast<const char*>(v->Data()),
+                                                     static_cast<size_t>(v->Length())));
+    }
+    log->rows.push_back(values);
+    if (log->rows.size() == 2) row->GetValue(3)->SetData(reinterpret_cast<const uint8_t*>("x"), 1);
+    return 0;
+}
+
+TEST_F(RecordDecoding, ARowDroppedByTheCallbackIsRefilledWithoutEarlierValues) {
+    // Tagged columns by id with a default among them: each record gets only its own values,
+    // whatever the records before it held or the callback wrote into the dropped row.
+    CTableDef table(u"t");
+    table.AddColumn(u"A", 4, 4, 1, 1, CColumnValue(), false);
+    table.AddColumn(u"B", 11, 0, 256, 1, CColumnValue(), false);
+    table.AddColumn(u"C", 11, 0, 257, 1, Value("dc"), false);
+    table.AddColumn(u"D", 11, 0, 258, 1, CColumnValue(), false);
+    RowLog log;
+    decoder.rowCallback = &LogAndDropRow;
+    decoder.callbackContext = &log;
+    std::vector<ByteVec> nodes;
+    RecordParts record = Fixed(1, "aaaa", {0});
+    record.tagged = Tagged({{256, 8}, {258, 10}}, Str("b1d1"));
+    nodes.push_back(Node(record));
+    record.tagged = Tagged({{257, 4}}, Str("c2"));
+    nodes.push_back(Node(record));
+    record.tagged.clear();
+    nodes.push_back(Node(record));
+    record = Fixed(0, "", {});
+    record.tagged = Tagged({{258, 4}}, Str("d4"));
+    nodes.push_back(Node(record));
+    for (const ByteVec& node : nodes)
+        EXPECT_TRUE(decoder.DecodeLeafRecord(&table, node.data(),
+                                             static_cast<uint32_t>(node.size()), 0, nullptr, 0));
+    using Row = std::vector<std::string>;
+    EXPECT_EQ(log.rows, (std::vector<Row>{{"aaaa", "b1", "dc", "d1"},
+                                          {"aaaa", "", "c2", ""},
+                                          {"aaaa", "", "dc", ""},
+                                          {"", "", "dc", "d4"}}));
+    EXPECT_TRUE(table.keptRows.empty());
+}
+
 }  // namespace
