@@ -3,7 +3,11 @@
 #include "ese/key_values.h"
 
 CBTreeWalk::CBTreeWalk(CEsePageDecoder& decoder)
-    : decoder_(decoder), page_(std::make_unique<uint8_t[]>(kPageBufferSize)) {}
+    : decoder_(decoder), page_(decoder.TakePageBuffer()) {}
+
+CBTreeWalk::~CBTreeWalk() {
+    decoder_.ReturnPageBuffer(std::move(page_));
+}
 
 int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) const {
     const uint8_t* page = page_.get();

@@ -21,6 +21,7 @@ constexpr size_t kMaxTreeDepth = 64;
 class CBTreeWalk {
   public:
     explicit CBTreeWalk(CEsePageDecoder& decoder);
+    ~CBTreeWalk();
     CBTreeWalk(const CBTreeWalk&) = delete;
     CBTreeWalk& operator=(const CBTreeWalk&) = delete;
 

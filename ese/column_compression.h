@@ -13,6 +13,12 @@
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
                            int32_t formatRevision, std::vector<uint8_t>& out);
 
+// Whether DecompressColumnValue takes the tagged value for 7-bit text (later revisions), and in
+// which form: one byte (kNarrow) or one UTF-16LE unit (kWide) per character.
+enum class SevenBitForm { kNone, kNarrow, kWide };
+SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t flagByte,
+                            int32_t formatRevision);
+
 // A long-value chunk. `expectedSize` is the chunk's logical size (the chunk size, or what is
 // left of the long value for its last chunk; 0 when unknown). Returns true and fills `out` when
 // the chunk is compressed: at revision 17 when it starts with the Xpress scheme byte, from

@@ -21,6 +21,9 @@ class CColumnValue {
     // Empties the value, then copies `length` bytes (length 0 leaves it empty). A heap buffer the
     // value already holds is reused when the data fits in it.
     void SetData(const uint8_t* bytes, uint32_t length);
+    // Empties the value and makes it `length` bytes long (with the zero tail) for the caller to
+    // write all of them through the pointer returned; null (and an empty value) for length 0.
+    uint8_t* PrepareData(uint32_t length);
     // Empties the value, then copies the source's data; null or empty source leaves it empty.
     void Assign(const CColumnValue* source);
     // Empties the value and frees its heap buffer.
@@ -58,6 +61,14 @@ class CColumnValue {
     // Small values live inline, larger ones on the heap; both carry the three-byte zero tail.
     static constexpr uint32_t kInlineCapacity = 29;  // data + tail
 
+    static constexpr uint32_t kLengthMost = 0x7FFF'FFF0U;
+    // Heap sizes are rounded up, so that a row refilled by a walk reuses its buffers.
+    static uint32_t RoundedCapacity(uint32_t needed) { return (needed + 63U) & ~63U; }
+    // Whether data of `length` bytes needs a new heap buffer.
+    bool HeapTooSmall(uint32_t length) const;
+    // Empties the value and gives a buffer for `length` bytes and the tail: the held one when it
+    // is large enough, else a new one. Null for length 0 or above kLengthMost.
+    uint8_t* ReserveBuffer(uint32_t length);
     uint8_t* Buffer() { return heap_ ? heap_.get() : inline_; }
     const uint8_t* Buffer() const { return heap_ ? heap_.get() : inline_; }
 

@@ -217,6 +217,12 @@ class CEsePageDecoder {
     // trusted until a layout of another list is built (or TrustLayout(nullptr)).
     const CTableDef* TrustLayout(const CTableDef* table);
 
+    // Page buffers of kPageBufferSize bytes for the tree walks: a walk takes one and gives it back
+    // when it ends, so that walk after walk reuses the same memory (a walk started while another
+    // runs takes a second one). At most a few are kept.
+    std::unique_ptr<uint8_t[]> TakePageBuffer();
+    void ReturnPageBuffer(std::unique_ptr<uint8_t[]> buffer);
+
   private:
     void ParseTaggedArea(const RecordLayout& layout, const uint8_t* node, uint32_t start,
                          uint32_t end);
@@ -243,4 +249,5 @@ class CEsePageDecoder {
     PageTagLists lvTags_;
     std::vector<LongValueNode> lvNodes_;
     std::unique_ptr<uint8_t[]> lvPage_;
+    std::vector<std::unique_ptr<uint8_t[]>> pageBuffers_;
 };

@@ -10,6 +10,7 @@
 #include "ese/column_compression.h"
 #include "ese/key_values.h"
 #include "ese/page_decoder.h"
+#include "ese/seven_bit_unpack.h"
 
 namespace {
 
@@ -263,6 +264,16 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
         const uint8_t* bytes = node + offset;
         if (decompress && column.id >= 256) {
+            // 7-bit text is unpacked straight into the value.
+            const SevenBitForm form = SevenBitFormOf(bytes, length, flagByte, formatRevision);
+            if (form != SevenBitForm::kNone) {
+                const bool wide = form == SevenBitForm::kWide;
+                const size_t unpacked = SevenBitCountedSize(bytes, length, wide);
+                if (unpacked > 0)
+                    UnpackSevenBitCountedTo(bytes, length, wide,
+                                            values[i].PrepareData(static_cast<uint32_t>(unpacked)));
+                return;
+            }
             scratch_.clear();
             if (DecompressColumnValue(bytes, length, flagByte, formatRevision, scratch_)) {
                 bytes = scratch_.data();

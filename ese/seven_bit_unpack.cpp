@@ -23,17 +23,23 @@ void UnpackSevenBitRun(const uint8_t* bits, size_t length, std::vector<uint8_t>&
     out.resize(n);
 }
 
+size_t SevenBitCountedSize(const uint8_t* value, size_t length, bool wide) {
+    if (length < 2) return 0;
+    const size_t count = ((length - 2) * 8 + (value[0] & 7u) + 1) / 7;
+    return wide ? count * 2 : count;
+}
+
 void UnpackSevenBitCounted(const uint8_t* value, size_t length, bool wide,
                            std::vector<uint8_t>& out) {
-    if (length < 2) {
-        out.clear();
-        return;
-    }
+    out.resize(SevenBitCountedSize(value, length, wide));
+    if (!out.empty()) UnpackSevenBitCountedTo(value, length, wide, out.data());
+}
+
+void UnpackSevenBitCountedTo(const uint8_t* value, size_t length, bool wide, uint8_t* o) {
+    if (length < 2) return;
     // The bit count never exceeds the bits of bytes 1 to the end, so every read stays inside.
     const size_t bitCount = (length - 2) * 8 + (value[0] & 7u) + 1;
     const size_t count = bitCount / 7;
-    out.resize(wide ? count * 2 : count);
-    uint8_t* o = out.data();
     const uint8_t* in = value + 1;
     const uint8_t* const inEnd = value + length;
     size_t k = 0;
@@ -43,7 +49,11 @@ void UnpackSevenBitCounted(const uint8_t* value, size_t length, bool wide,
         const size_t groups = count / 8;
         for (size_t g = 0; g < groups; ++g, in += 7) {
             uint64_t x = 0;
-            std::memcpy(&x, in, inEnd - in >= 8 ? 8 : 7);
+            if (inEnd - in >= 8) {
+                std::memcpy(&x, in, 8);
+            } else {
+                std::memcpy(&x, in, 7);
+            }
             if (wide) {
                 const uint64_t low = x & 0x0FFF'FFFFU;
                 const uint64_t high = (x >> 28) & 0x0FFF'FFFFU;

@@ -17,3 +17,10 @@ void UnpackSevenBitRun(const uint8_t* bits, size_t length, std::vector<uint8_t>&
 // unit (two bytes). A value shorter than two bytes gives an empty output.
 void UnpackSevenBitCounted(const uint8_t* value, size_t length, bool wide,
                            std::vector<uint8_t>& out);
+
+// The output size of UnpackSevenBitCounted for the value: its character count, twice that when
+// `wide`; 0 for a value shorter than two bytes.
+size_t SevenBitCountedSize(const uint8_t* value, size_t length, bool wide);
+
+// UnpackSevenBitCounted into `out`, which holds SevenBitCountedSize(value, length, wide) bytes.
+void UnpackSevenBitCountedTo(const uint8_t* value, size_t length, bool wide, uint8_t* out);
