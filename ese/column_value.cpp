@@ -35,48 +35,38 @@ CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
 CColumnValue::~CColumnValue() = default;
 
 void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
-    if (bytes == nullptr) length = 0;
+    length_ = 0;
+    if (length == 0 || bytes == nullptr || length > kLengthMost) return;
+    const uint32_t needed = length + 3;
     uint8_t* buffer = nullptr;
-    if (HeapTooSmall(length)) {
+    if (Fits(needed)) {
+        buffer = Buffer();
+        std::memmove(buffer, bytes, length);  // the source may lie in this buffer
+    } else {
         // A new buffer, filled before the old one (where the source may lie) is freed.
-        const uint32_t capacity = RoundedCapacity(length + 3);
+        const uint32_t capacity = RoundedCapacity(needed);
         std::unique_ptr<uint8_t[]> fresh(new uint8_t[capacity]);
         std::memcpy(fresh.get(), bytes, length);
         heap_ = std::move(fresh);
         heapCapacity_ = capacity;
         buffer = heap_.get();
-    } else {
-        buffer = ReserveBuffer(length);
-        if (buffer == nullptr) return;
-        std::memmove(buffer, bytes, length);  // the source may lie in this buffer
     }
     buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
     length_ = static_cast<int32_t>(length);
 }
 
 uint8_t* CColumnValue::PrepareData(uint32_t length) {
-    uint8_t* buffer = ReserveBuffer(length);
-    if (buffer == nullptr) return nullptr;
-    buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
-    length_ = static_cast<int32_t>(length);
-    return buffer;
-}
-
-bool CColumnValue::HeapTooSmall(uint32_t length) const {
-    return length > 0 && length <= kLengthMost && length + 3 > kInlineCapacity &&
-           (!heap_ || heapCapacity_ < length + 3);
-}
-
-uint8_t* CColumnValue::ReserveBuffer(uint32_t length) {
     length_ = 0;
     if (length == 0 || length > kLengthMost) return nullptr;
     const uint32_t needed = length + 3;
-    if (heap_ && heapCapacity_ >= needed) return heap_.get();
-    // A heap buffer is only ever made for data larger than the inline one: none is held here.
-    if (needed <= kInlineCapacity) return inline_;
-    heapCapacity_ = RoundedCapacity(needed);
-    heap_.reset(new uint8_t[heapCapacity_]);
-    return heap_.get();
+    if (!Fits(needed)) {
+        heapCapacity_ = RoundedCapacity(needed);
+        heap_.reset(new uint8_t[heapCapacity_]);
+    }
+    uint8_t* buffer = Buffer();
+    buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
+    length_ = static_cast<int32_t>(length);
+    return buffer;
 }
 
 void CColumnValue::Assign(const CColumnValue* source) {

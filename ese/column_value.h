@@ -64,11 +64,11 @@ class CColumnValue {
     static constexpr uint32_t kLengthMost = 0x7FFF'FFF0U;
     // Heap sizes are rounded up, so that a row refilled by a walk reuses its buffers.
     static uint32_t RoundedCapacity(uint32_t needed) { return (needed + 63U) & ~63U; }
-    // Whether data of `length` bytes needs a new heap buffer.
-    bool HeapTooSmall(uint32_t length) const;
-    // Empties the value and gives a buffer for `length` bytes and the tail: the held one when it
-    // is large enough, else a new one. Null for length 0 or above kLengthMost.
-    uint8_t* ReserveBuffer(uint32_t length);
+    // Whether `needed` bytes (data and tail) fit the buffer in use: the heap buffer when one is
+    // held (it is only ever made for data larger than the inline one), else the inline one.
+    bool Fits(uint32_t needed) const {
+        return heap_ ? heapCapacity_ >= needed : needed <= kInlineCapacity;
+    }
     uint8_t* Buffer() { return heap_ ? heap_.get() : inline_; }
     const uint8_t* Buffer() const { return heap_ ? heap_.get() : inline_; }
 

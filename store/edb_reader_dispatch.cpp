@@ -1,4 +1,6 @@
 // Row dispatch: every decoded row reaches the reader by its descriptor's row-set name.
+#include <cstring>
+
 #include "ese/page_header.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
@@ -38,7 +40,9 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
                                      void* extra) {
     if (table == nullptr || row == nullptr) return 0;
     // The kind of the last descriptor's name is kept: a walk hands every row of one table.
-    if (table != dispatchTable_ || table->name != dispatchName_) {
+    const std::u16string& name = table->name;
+    if (table != dispatchTable_ || name.size() != dispatchName_.size() ||
+        std::memcmp(name.data(), dispatchName_.data(), name.size() * sizeof(char16_t)) != 0) {
         dispatchTable_ = table;
         dispatchName_ = table->name;
         dispatchKind_ = RowSetKindOf(dispatchName_);
