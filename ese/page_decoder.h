@@ -245,6 +245,7 @@ class CEsePageDecoder {
     // The row last filled from a table of many tagged columns, and the positions filled.
     const CRowValues* refilledRow_ = nullptr;
     std::vector<uint32_t> refilledPositions_;
+    size_t refilledCount_ = 0;
     std::vector<uint8_t> scratch_;
     PageTagLists lvTags_;
     std::vector<LongValueNode> lvNodes_;

@@ -245,15 +245,16 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     } else {
         values = row.RefillValues();
         if (row.RefillTracked() && refilledRow_ == &row) {
-            for (uint32_t i : refilledPositions_)
-                if (i < columnCount) values[i].ClearKeepingBuffer();
+            for (size_t k = 0; k < refilledCount_; ++k)
+                if (refilledPositions_[k] < columnCount)
+                    values[refilledPositions_[k]].ClearKeepingBuffer();
         } else {
             for (size_t i = 0; i < columnCount; ++i) values[i].ClearKeepingBuffer();
         }
     }
     row.SetRefillTracked(false);
     refilledRow_ = nullptr;
-    refilledPositions_.clear();
+    refilledCount_ = 0;
 
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;
@@ -347,9 +348,22 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
 
     // Tables of many tagged columns, most of them absent from a record: the tagged columns
     // are filled from the entries the record holds, the others one by one.
+    // Each column is filled at most once, so the positions fit in one per column (were there
+    // more, the row would be emptied whole next time).
+    if (refilledPositions_.size() < columnCount) refilledPositions_.resize(columnCount);
+    uint32_t* const filled = refilledPositions_.data();
+    size_t filledCount = 0;
+    bool allNoted = true;
+    auto note = [&](uint32_t i) {
+        if (filledCount < columnCount) {
+            filled[filledCount++] = i;
+        } else {
+            allNoted = false;
+        }
+    };
     for (uint32_t i : layout.untaggedColumns) {
         resolve(i);
-        refilledPositions_.push_back(i);
+        note(i);
     }
     if (stamps_.size() < columnCount) stamps_.assign(columnCount, 0);
     if (++stamp_ == 0) {
@@ -362,16 +376,17 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         if (i < 0 || stamps_[static_cast<size_t>(i)] == stamp_) continue;  // the first wins
         stamps_[static_cast<size_t>(i)] = stamp_;
         storeTagged(static_cast<size_t>(i), entry.offset, entry.length, entry.flagByte);
-        refilledPositions_.push_back(static_cast<uint32_t>(i));
+        note(static_cast<uint32_t>(i));
     }
     for (uint32_t i : layout.taggedDefaults) {
         if (stamps_[i] != stamp_ && layout.columns[i].fetch) {
             values[i] = primary.defaults[i];
-            refilledPositions_.push_back(i);
+            note(i);
         }
     }
     refilledRow_ = &row;
-    row.SetRefillTracked(true);
+    refilledCount_ = filledCount;
+    row.SetRefillTracked(allNoted);
     return true;
 }
 
