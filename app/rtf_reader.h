@@ -14,6 +14,7 @@ class QTextDocument;
 // HTML tags and the text outside the RTF-only regions. Damaged RTF (unbalanced braces, cut in the
 // middle) shows everything read up to the damage; content nested deeper than a fixed bound of
 // groups is dropped.
+// No image, background or style sheet that the body names is read from the file system.
 // Returns false, leaving `document` untouched, when `rtf` does not start with "{\rtf" (or when
 // `document` is null); true otherwise.
 bool LoadRtfIntoDocument(const QByteArray& rtf, QTextDocument* document);

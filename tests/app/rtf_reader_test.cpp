@@ -4,12 +4,18 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
+#include <QVariant>
 #include <string>
 
 namespace {
@@ -320,6 +326,54 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlShowsTheHtmlText) {
 TEST_F(RtfReaderTest, EncapsulatedHtmlWithoutTagsFallsBackToRtf) {
     EXPECT_EQ(Load("{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64}\\htmlrtf Only rtf\\htmlrtf0 }"),
               "Only rtf");
+}
+
+// An HTML body can name local files as images, backgrounds or style sheets; reading them could
+// show the reader's own files or, for a device such as /dev/zero, never end. The body is painted
+// and must show none of the red that each of these files would bring.
+TEST_F(RtfReaderTest, EncapsulatedHtmlReadsNoLocalFiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString imagePath = folder.filePath("red.png");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(imagePath));
+    const QString stylePath = folder.filePath("red.css");
+    QFile style(stylePath);
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write("p, td { color: #ff0000; background-color: #ff0000 }");
+    style.close();
+    const QByteArray imageUrl = QUrl::fromLocalFile(imagePath).toEncoded();
+
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><head><link rel=\"stylesheet\" "
+        "type=\"text/css\" href=\"" +
+        stylePath.toUtf8() + "\"><style>@import url(" + imageUrl +
+        ".css);</style></head><body background=\"" + imagePath.toUtf8() +
+        "\"><p>}Text one"
+        "{\\*\\htmltag <img src=\"" +
+        imageUrl + "\"><img src=\"" + imagePath.toUtf8() + "\"></p><table><tr><td background=\"" +
+        imageUrl +
+        "\" width=64 height=64>}cell"
+        "{\\*\\htmltag </td></tr></table></body></html>}}";
+    const QString text = Load(rtf);
+    EXPECT_TRUE(text.contains("Text one")) << text.toStdString();
+    EXPECT_TRUE(text.contains("cell")) << text.toStdString();
+
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    document_.setTextWidth(canvas.width());
+    QPainter painter(&canvas);
+    document_.drawContents(&painter, QRectF(canvas.rect()));
+    painter.end();
+    int redPixels = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb pixel = canvas.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60) ++redPixels;
+        }
+    }
+    EXPECT_EQ(redPixels, 0);
 }
 
 TEST_F(RtfReaderTest, DeepNestingIsBounded) {
