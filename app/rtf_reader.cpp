@@ -2,25 +2,21 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QLatin1String>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFormat>
-#include <QUrl>
-#include <QVariant>
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
+#include "app/rtf_offline_html.h"
 
 namespace {
 
@@ -87,46 +83,6 @@ int HexValue(uint8_t c) {
 // Bytes that plain text runs are made of: printable ASCII other than the RTF specials.
 bool IsPlainTextByte(uint8_t c) {
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
-}
-
-// What stands for a resource that is not read: an empty style sheet, or for images a transparent
-// pixel (an image that cannot be decoded would make the layout try the file itself).
-QVariant EmptyResource(int type) {
-    if (type != QTextDocument::ImageResource) return QVariant(QByteArray());
-    QImage pixel(1, 1, QImage::Format_ARGB32);
-    pixel.fill(Qt::transparent);
-    return QVariant(pixel);
-}
-
-// A document that reads no resource; it keeps the names asked for.
-class OfflineDocument : public QTextDocument {
-  public:
-    std::vector<std::pair<int, QUrl>> requested;
-
-  protected:
-    QVariant loadResource(int type, const QUrl& name) override {
-        requested.emplace_back(type, name);
-        return EmptyResource(type);
-    }
-};
-
-// Sets `html` as the content of `document` without reading anything the HTML names (images,
-// backgrounds, style sheets; a local path would show the reader's own files, a device such as
-// /dev/zero would never end). A first parse into an offline document finds the names that the
-// parse and the layout ask for; each is then given an empty resource in `document`, whose own
-// cache is consulted before any file.
-void SetHtmlOffline(QTextDocument* document, const QString& html) {
-    OfflineDocument probe;
-    probe.setHtml(html);
-    std::vector<std::pair<int, QUrl>> names = std::move(probe.requested);
-    for (const QTextFormat& format : probe.allFormats()) {
-        for (int property : {QTextFormat::ImageName, QTextFormat::BackgroundImageUrl}) {
-            const QString name = format.stringProperty(property);
-            if (!name.isEmpty()) names.emplace_back(QTextDocument::ImageResource, QUrl(name));
-        }
-    }
-    for (const auto& [type, url] : names) document->addResource(type, url, EmptyResource(type));
-    document->setHtml(html);
 }
 
 class RtfReader {
