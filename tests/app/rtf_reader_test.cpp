@@ -302,15 +302,18 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlShowsTheHtmlText) {
         "{\\*\\htmltag84 &#8364;}\\htmlrtf \\u8364 ?\\htmlrtf0 \r\n"
         "\\htmlrtf\\par}\\htmlrtf0\r\n"
         "{\\*\\htmltag72 </p>}{\\*\\htmltag64 <p class=MsoNormal>}\\htmlrtf {\\htmlrtf0 "
-        "{\\f4\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} see {\\*\\htmltag84 <a href=\"http://x.example/\">}"
+        "{\\f4\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2{\\*\\htmltag84 \\'e9}} see {\\*\\htmltag84 <a "
+        "href=\"http://x.example/\">}"
         "\\htmlrtf {\\field{\\*\\fldinst{HYPERLINK \"http://x.example/\"}}{\\fldrslt\\cf1\\ul "
         "\\htmlrtf0 link\\htmlrtf }\\htmlrtf0 \\htmlrtf }\\htmlrtf0 {\\*\\htmltag92 </a>}"
         "\\htmlrtf\\par}\\htmlrtf0\r\n"
         "{\\*\\htmltag72 </p>}{\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}\r\n";
     const QString text = Load(rtf);
     const QString nbsp(QChar(0x00A0));
+    // Text outside the tags is read in its font's code page (the Cyrillic word), the tags in the
+    // document's (the \'e9 after that word, inside a tag).
     EXPECT_EQ(text, QString::fromUtf16(u"Dear team, the caf\u00E9 is open <now\u20AC\n"
-                                       u"\u041F\u0440\u0438\u0432\u0435\u0442 see link"))
+                                       u"\u041F\u0440\u0438\u0432\u0435\u0442\u00E9 see link"))
         << text.toStdString();
     EXPECT_EQ(FormatOf(QString::fromUtf16(u"caf\u00E9")).fontWeight(), QFont::Bold);
     EXPECT_EQ(FormatOf("open").fontWeight(), QFont::Normal);
