@@ -1,0 +1,14 @@
+// Dialog layouts are given in dialog units of an 8-point dialog font; these turn them into pixels.
+#pragma once
+
+#include <QRect>
+
+inline int DluX(int x) {
+    return x * 3 / 2;
+}
+inline int DluY(int y) {
+    return y * 13 / 8;
+}
+inline QRect DluRect(int x, int y, int width, int height) {
+    return QRect(DluX(x), DluY(y), DluX(width), DluY(height));
+}

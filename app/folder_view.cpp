@@ -1,0 +1,48 @@
+#include "app/folder_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+CTesselFolderView::CTesselFolderView(QWidget* parent) : QWidget(parent) {
+    tree_ = new CFolderTreeControl(this);
+    caption_ = new CCaptionBar("Folder List", this);
+    tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
+    tree_->viewport()->setMouseTracking(true);
+}
+
+void CTesselFolderView::resizeEvent(QResizeEvent*) {
+    caption_->setGeometry(0, 0, width(), 25);
+    tree_->setGeometry(0, 25, width(), height() - 25);
+}
+
+void CTesselFolderView::OnFolderTreeClick(const QPoint& viewportPos) {
+    const TreeItem item = tree_->HitTestLabel(viewportPos);
+    if (item != 0) emit FolderRequestPosted(item);
+    tree_->setFocus();
+}
+
+bool CTesselFolderView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport()) {
+        if (event->type() == QEvent::MouseMove) tree_->setFocus();
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            OnFolderTreeClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+        }
+        return false;
+    }
+    if (watched == tree_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Space does nothing in the tree.
+        if (key->key() == Qt::Key_Space) return true;
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            emit FolderRequestSent(tree_->GetSelectedItem());
+            tree_->setFocus();
+            return true;
+        }
+        tree_->setFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}

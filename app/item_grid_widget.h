@@ -1,0 +1,35 @@
+// The item list's grid: eleven columns with header and row images, red text for deleted
+// items, the item key kept as 64-bit item data. Implements the store's grid interface.
+#pragma once
+
+#include <QTreeWidget>
+
+#include "store/item_grid.h"
+
+inline constexpr int kGridColumnCount = 11;
+
+class CItemGridWidget : public QTreeWidget, public IItemGrid {
+    Q_OBJECT
+  public:
+    explicit CItemGridWidget(QWidget* parent = nullptr);
+
+    void RemoveAll() override;
+    void Invalidate() override;
+    int GetColumnCount() const override;
+    void AddRow(const GridRow& row, bool redraw) override;
+    int GetRowCount() const override;
+    bool GetSelectedRow(GridRow* out) const override;
+
+    // The cells of a row; the serial number a row got when it was added (never reused).
+    GridRow RowCells(const QTreeWidgetItem* item) const;
+    static quint64 RowSerial(const QTreeWidgetItem* item);
+    void SelectRow(int index);
+
+    // Column titles, widths and fixed-width marks.
+    static QString ColumnTitle(int column);
+    static int ColumnWidth(int column);
+    static bool IsFixedWidth(int column);
+
+  private:
+    quint64 nextSerial_ = 1;
+};

@@ -1,0 +1,139 @@
+// The main window: menu bar, main toolbar, status bar, the folder pane on the left and the item
+// list over the item preview on the right. It holds the settings and the busy, stop and
+// close-pending state that coordinate long work, and decides what a close request does while
+// work runs.
+#pragma once
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMap>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <array>
+
+#include "app/folder_view.h"
+#include "app/list_view.h"
+#include "app/main_tool_bar.h"
+#include "app/preview_view.h"
+#include "app/progress_wait_dlg.h"
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The panes.
+    CTesselFolderView* FolderView() const { return folderView_; }
+    CTesselListView* ListView() const { return listView_; }
+    CTesselMailPreviewView* PreviewView() const { return previewView_; }
+    QSplitter* LeftSplitter() const { return leftSplitter_; }
+    QSplitter* RightSplitter() const { return rightSplitter_; }
+    CMainToolBar* MainToolBar() const { return toolBar_; }
+    CProgressWaitDlg* ProgressDialog() const { return progressDlg_; }
+    QAction* CommandAction(int id) const { return actions_.value(id); }
+
+    // State.
+    int Look() const { return look_; }
+    bool AdvancedSetting(int n) const { return n >= 1 && n <= 6 && advanced_[n - 1]; }
+    bool IsBusy() const { return busyDepth_ > 0; }
+    bool StopFlag() const { return stopFlag_; }
+    void ClearStopFlag() { stopFlag_ = false; }
+    bool IsClosePending() const { return closePending_; }
+    int ListedItemCount() const { return listedItemCount_; }
+    void SetListedItemCount(int count) { listedItemCount_ = count; }
+    bool CalendarFlag() const { return calendarFlag_; }
+    void SetCalendarFlag(bool on) { calendarFlag_ = on; }
+    QString ItemDateText() const { return itemDateText_; }
+
+    // Running work: a scan, a folder load or an item load counts from BeginWork to EndWork.
+    // Work may nest (loads dispatch events); the busy state ends with the outermost, and only
+    // then a close confirmed meanwhile is carried out.
+    void BeginWork();
+    void EndWork();
+
+    // Commands.
+    void OnSelectFile();
+    void OnAbout();
+    void OnSaveToPst();
+    void OnFileNew();
+    void OnFileOpen();
+    bool OpenDocumentFile(const QString& path);
+    void OnApplicationLook(int look);
+
+    // The pane whose rules decide the list toolbar's enable state: the list view while it
+    // holds the focus, the frame otherwise.
+    bool IsListViewActive() const;
+    // Refreshes the enable state of the list toolbar's commands.
+    void UpdateCommandUI();
+    // The frame's own enable rule for a list toolbar command.
+    bool IsCommandEnabledByFrame(int id) const;
+
+    // The banner zone, in global coordinates.
+    bool InBannerZone(const QPoint& globalPos) const;
+
+    // Closes the frame without asking (a confirmed close carried out later).
+    void CloseFrameNow();
+
+  public slots:
+    // The user messages (each a queued or direct call).
+    void OnStartSelectFile();
+    void OnFolderSelected(TreeItem item);
+    void OnItemSelected(int itemType, qint64 key);
+    void OnScanFinished();
+    void OnStopRequest();
+    void SetPreviewHeader(const QString& from, const QString& subject, int itemType,
+                          const QString& date);
+
+  signals:
+    // What the folder and item requests ask for; the loads are served by the store.
+    void FolderRequested(TreeItem item);
+    void ItemRequested(int itemType, qint64 key);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool OnCreate();
+    void OnCreateClient();
+    void OnClose(QCloseEvent* event);
+    QAction* MakeCommand(int id, const QString& text, const QString& prompt, const QString& tip);
+
+    // Panes and bars.
+    QSplitter* leftSplitter_ = nullptr;
+    QSplitter* rightSplitter_ = nullptr;
+    CTesselFolderView* folderView_ = nullptr;
+    CTesselListView* listView_ = nullptr;
+    CTesselMailPreviewView* previewView_ = nullptr;
+    CMainToolBar* toolBar_ = nullptr;
+    CProgressWaitDlg* progressDlg_ = nullptr;
+    QMap<int, QAction*> actions_;
+    QTimer idleUpdate_;
+
+    // State.
+    int listedItemCount_ = 0;
+    bool calendarFlag_ = false;
+    int look_ = 0;
+    QString workFolder_;
+    QString itemDateText_;
+    QString databasePath_;
+    QString streamPath_;
+    std::array<bool, 6> advanced_{};
+    bool closePending_ = false;
+    bool stopFlag_ = false;
+    int busyDepth_ = 0;
+    bool closingNow_ = false;
+    bool listViewActive_ = false;
+    bool handCursor_ = false;
+    struct MouseStamp {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPoint global;
+        bool operator==(const MouseStamp&) const = default;
+    };
+    MouseStamp lastMouse_;
+    QString bannerPage_;
+};

@@ -1,0 +1,48 @@
+#include "app/main_tool_bar.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "app/application_look.h"
+#include "app/image_lists.h"
+
+namespace {
+const QSize kBannerSize(452, 67);
+const QSize kBandSize(216, 92);
+}  // namespace
+
+CMainToolBar::CMainToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+
+void CMainToolBar::SetBannerBackground(bool on) {
+    banner_ = on;
+    update();
+}
+
+void CMainToolBar::PaintBannerBackground(QPainter& painter, const QRect& bar) {
+    painter.fillRect(bar, kBannerFillColor);
+    static const QPixmap banner = ArtworkPixmap("banner", kBannerSize);
+    static const QPixmap band = ArtworkPixmap("banner_fill", kBandSize);
+    if (banner.isNull() || band.isNull()) return;
+    const int w1 = banner.width();
+    const int h1 = banner.height();
+    const int w2 = band.width();
+    const int right = bar.right() + 1;
+    const int bottom = bar.bottom() + 1;
+    // The banner unscaled at the bottom right, reaching one pixel below the bar.
+    painter.drawPixmap(right - w1, bottom - h1 + 1, banner);
+    // The band stretched over the rest of the bottom, then once more over its first 217 pixels
+    // (over the whole width when the bar is narrower than the banner).
+    const QRect source(0, 0, w2, h1);
+    painter.drawPixmap(QRect(0, bottom - h1, right - w1, h1), band, source);
+    painter.drawPixmap(QRect(0, bottom - h1, right >= w1 ? 217 : right, h1), band, source);
+}
+
+void CMainToolBar::paintEvent(QPaintEvent* event) {
+    if (!banner_) {
+        QToolBar::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    PaintBannerBackground(painter, rect());
+}

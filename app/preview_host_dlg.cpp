@@ -1,0 +1,135 @@
+#include "app/preview_host_dlg.h"
+
+#include <QChildEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <stdexcept>
+
+#include "app/rtf_reader.h"
+#include "app/web_request_blocker.h"
+
+CPreviewHostDlg::CPreviewHostDlg(QWidget* parent) : QWidget(parent) {
+    richEdit_ = new QTextEdit(this);
+    richEdit_->setReadOnly(true);
+    richEdit_->setLineWrapMode(QTextEdit::NoWrap);
+    richEdit_->setContextMenuPolicy(Qt::NoContextMenu);
+    WatchInput(richEdit_);
+}
+
+CPreviewHostDlg::~CPreviewHostDlg() {
+    // The page goes before its profile.
+    delete browser_;
+    delete page_;
+    delete profile_;
+}
+
+void CPreviewHostDlg::EnsureBrowser() {
+    if (browser_) return;
+    // An off-the-record profile of its own: no disk cache, no cookies kept.
+    profile_ = new QWebEngineProfile(static_cast<QObject*>(nullptr));
+    profile_->setHttpCacheType(QWebEngineProfile::NoCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    blocker_ = new CWebRequestBlocker(profile_);
+    profile_->setUrlRequestInterceptor(blocker_);
+
+    page_ = new QWebEnginePage(profile_, nullptr);
+    QWebEngineSettings* settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        // The browser keeps no history of the bodies shown.
+        page_->history()->clear();
+        emit BrowserLoadFinished(ok);
+    });
+
+    browser_ = new QWebEngineView(this);
+    browser_->setPage(page_);
+    browser_->setContextMenuPolicy(Qt::NoContextMenu);
+    browser_->setGeometry(rect());
+    browser_->hide();
+    WatchInput(browser_);
+}
+
+bool CPreviewHostDlg::IsBrowserVisible() const {
+    return browser_ && !browser_->isHidden();
+}
+
+bool CPreviewHostDlg::IsRichEditVisible() const {
+    return !richEdit_->isHidden();
+}
+
+void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
+    EnsureBrowser();
+    browser_->show();
+    richEdit_->hide();
+    browser_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void CPreviewHostDlg::ShowRtfFile(const std::string& path) {
+    if (browser_) browser_->hide();
+    richEdit_->show();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open the RTF file " + path);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("cannot read the RTF file " + path);
+    rtfBuffer_ = std::move(data);
+    richEdit_->clear();
+    LoadRtfIntoDocument(rtfBuffer_, richEdit_->document());
+}
+
+void CPreviewHostDlg::ShowPlainText(const std::u16string& text) {
+    if (browser_) browser_->hide();
+    richEdit_->show();
+    richEdit_->setPlainText(QString::fromStdU16String(text));
+}
+
+void CPreviewHostDlg::resizeEvent(QResizeEvent*) {
+    richEdit_->setGeometry(rect());
+    if (browser_) browser_->setGeometry(rect());
+}
+
+void CPreviewHostDlg::WatchInput(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children()) WatchInput(child);
+}
+
+bool CPreviewHostDlg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+            // The browser makes its input widgets later; they are filtered as well.
+            WatchInput(static_cast<QChildEvent*>(event)->child());
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            // Enter, Escape and Backspace never reach the body's controls.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+                key == Qt::Key_Backspace)
+                return true;
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

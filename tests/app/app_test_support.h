@@ -1,0 +1,78 @@
+// Helpers of the application tests: answered message boxes, recorded addresses, fresh settings,
+// waiting for events, and the folder screenshots go to.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMessageBox>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <deque>
+#include <functional>
+
+#include "app/app_settings.h"
+#include "app/shell_services.h"
+
+// Answers every message box with the queued answers (then with `fallback`) and records texts.
+class ScopedMessageBoxes {
+  public:
+    explicit ScopedMessageBoxes(QMessageBox::StandardButton fallback = QMessageBox::Ok)
+        : fallback_(fallback) {
+        SetMessageBoxHook([this](const QString& text, QMessageBox::StandardButtons buttons) {
+            texts.append(text);
+            offered.append(buttons);
+            if (answers.empty()) return fallback_;
+            const QMessageBox::StandardButton answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~ScopedMessageBoxes() { SetMessageBoxHook(nullptr); }
+    void SetFallback(QMessageBox::StandardButton fallback) { fallback_ = fallback; }
+
+    std::deque<QMessageBox::StandardButton> answers;
+    QStringList texts;
+    QList<QMessageBox::StandardButtons> offered;
+
+  private:
+    QMessageBox::StandardButton fallback_;
+};
+
+// Records the addresses opened through the desktop instead of opening them.
+class ScopedUrlRecorder {
+  public:
+    ScopedUrlRecorder() {
+        SetUrlOpenHook([this](const QUrl& url) { urls.append(url); });
+    }
+    ~ScopedUrlRecorder() { SetUrlOpenHook(nullptr); }
+    QList<QUrl> urls;
+};
+
+// Removes every stored setting.
+inline void ClearAllSettings() {
+    auto settings = OpenAppSettings();
+    settings->clear();
+    settings->sync();
+}
+
+// Processes events until the condition holds or the time runs out.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// The folder of the screenshots a reviewer looks at.
+inline QString ScreenshotDir() {
+    const QString dir = QStringLiteral(VANTOR_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}

@@ -1,0 +1,35 @@
+// GoogleTest entry for the application tests: one QApplication for the whole run, headless, with
+// settings and the runtime folder in a private temporary folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+
+    // Settings and the instance lock go to a folder of this run only.
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-app-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return 2;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(pattern + "/config"));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(pattern));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(pattern + "/data"));
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    // The temporary folder is left for inspection only when a test failed.
+    if (result == 0) {
+        const std::string command = "rm -rf '" + pattern + "'";
+        if (system(command.c_str()) != 0) return 3;
+    }
+    return result;
+}

@@ -1,0 +1,300 @@
+// The main window: its bars, panes and initial sizes, the close question and the close deferred
+// while work runs, the refusal of "Select File" during work, the keys, the banner zone and the
+// enable rules of the list toolbar.
+#include "app/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "app/application_look.h"
+#include "app/command_ids.h"
+#include "app/image_lists.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+const char kCloseQuestion[] = "Are you sure, you want to close this application ?";
+
+class MainFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ClearAllSettings(); }
+};
+
+QStringList ActionTexts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (QAction* action : actions)
+        if (!action->isSeparator()) texts << action->text();
+    return texts;
+}
+
+TEST_F(MainFrameTest, BarsMenusAndToolbarButtons) {
+    CMainFrame frame;
+    EXPECT_EQ(frame.windowTitle(), "Vantorview - Version 11.05.01");
+
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(ActionTexts(menus[0]->menu()->actions()),
+              QStringList({"&Select File...\tCtrl+R", "E&xit"}));
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()), QStringList({"About Vantorview"}));
+
+    // The main toolbar: exactly Select File, About, Exit, with their tooltips.
+    CMainToolBar* toolBar = frame.MainToolBar();
+    EXPECT_EQ(toolBar->windowTitle(), "Standard");
+    EXPECT_EQ(toolBar->iconSize(), QSize(48, 58));
+    const QList<QAction*> buttons = toolBar->actions();
+    ASSERT_EQ(buttons.size(), 3);
+    const int ids[] = {ID_SELECT_FILE, ID_APP_ABOUT, ID_APP_EXIT};
+    const char* tips[] = {"Select file (Ctrl+R)", "About", "Exit"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(buttons[i]->data().toInt(), ids[i]);
+        EXPECT_EQ(buttons[i]->toolTip(), tips[i]);
+        EXPECT_FALSE(buttons[i]->icon().isNull());
+    }
+    EXPECT_NE(frame.statusBar(), nullptr);
+    EXPECT_EQ(frame.CommandAction(ID_APP_EXIT)->statusTip(), "Quit the application");
+
+    // The progress dialog exists, hidden, with its shown flag off.
+    ASSERT_NE(frame.ProgressDialog(), nullptr);
+    EXPECT_FALSE(frame.ProgressDialog()->isVisible());
+    EXPECT_FALSE(frame.ProgressDialog()->shownFlag);
+}
+
+TEST_F(MainFrameTest, PanesSitInTheSplittersWithTheirInitialSizes) {
+    CMainFrame frame;
+    const int initialHeight = frame.height();
+    QSplitter* left = frame.LeftSplitter();
+    QSplitter* right = frame.RightSplitter();
+    ASSERT_EQ(left->count(), 2);
+    EXPECT_EQ(left->widget(0), frame.FolderView());
+    EXPECT_EQ(left->widget(1), right);
+    ASSERT_EQ(right->count(), 2);
+    EXPECT_EQ(right->widget(0), frame.ListView());
+    EXPECT_EQ(right->widget(1), frame.PreviewView());
+
+    frame.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(left->sizes()[0], 200);
+    EXPECT_EQ(right->sizes()[0], initialHeight / 2 - 60);
+
+    // A larger window gives the extra room to the list's neighbours, not to the fixed panes.
+    frame.resize(frame.width() + 300, frame.height() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(left->sizes()[0], 200);
+    EXPECT_EQ(right->sizes()[0], initialHeight / 2 - 60);
+}
+
+TEST_F(MainFrameTest, CloseAsksAndNoChangesNothing) {
+    ScopedMessageBoxes boxes;
+    CMainFrame frame;
+    frame.show();
+    boxes.answers = {QMessageBox::No};
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(frame.StopFlag());
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], kCloseQuestion);
+    EXPECT_EQ(boxes.offered[0], QMessageBox::Yes | QMessageBox::No);
+
+    boxes.answers = {QMessageBox::Yes};
+    EXPECT_TRUE(frame.close());
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(frame.StopFlag());
+}
+
+TEST_F(MainFrameTest, CloseConfirmedWhileBusyWaitsForTheOutermostWork) {
+    ScopedMessageBoxes boxes(QMessageBox::Yes);
+    CMainFrame frame;
+    frame.show();
+    frame.BeginWork();  // a folder load
+    frame.BeginWork();  // an item load inside it
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(frame.StopFlag());
+    EXPECT_TRUE(frame.IsClosePending());
+
+    frame.EndWork();  // the inner work returns: still open
+    EXPECT_TRUE(frame.isVisible());
+    frame.EndWork();  // the outermost returns: closed without asking again
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(boxes.texts.size(), 1);
+}
+
+TEST_F(MainFrameTest, ExitCommandAndCtrlXAskToClose) {
+    ScopedMessageBoxes boxes(QMessageBox::No);
+    CMainFrame frame;
+    frame.show();
+    frame.CommandAction(ID_APP_EXIT)->trigger();
+    EXPECT_EQ(boxes.texts.size(), 1);
+    frame.MainToolBar()->actions()[2]->trigger();
+    EXPECT_EQ(boxes.texts.size(), 2);
+
+    // Ctrl+X posts the close: the question comes once events run.
+    QTest::keyClick(frame.FolderView()->Tree(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.texts.size(), 3);
+    EXPECT_EQ(boxes.texts[2], kCloseQuestion);
+    EXPECT_TRUE(frame.isVisible());
+}
+
+TEST_F(MainFrameTest, SelectFileIsRefusedWhileBusyAndCtrlRThenDoesNothing) {
+    ScopedMessageBoxes boxes;
+    CMainFrame frame;
+    frame.show();
+    frame.CommandAction(ID_SELECT_FILE)->trigger();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+
+    frame.BeginWork();
+    frame.CommandAction(ID_SELECT_FILE)->trigger();
+    frame.MainToolBar()->actions()[0]->trigger();
+    EXPECT_EQ(boxes.texts, QStringList({"Please stop the current process.",
+                                        "Please stop the current process."}));
+    QTest::keyClick(frame.ListView()->Grid(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    frame.EndWork();
+}
+
+TEST_F(MainFrameTest, StopRequestsSetTheStopFlag) {
+    CMainFrame frame;
+    EXPECT_FALSE(frame.StopFlag());
+    frame.ListView()->CommandAction(ID_STOP_PROCESS)->trigger();
+    EXPECT_TRUE(frame.StopFlag());
+    frame.ClearStopFlag();
+    ScopedMessageBoxes boxes(QMessageBox::Yes);
+    frame.ProgressDialog()->CancelButton()->click();
+    EXPECT_TRUE(frame.StopFlag());
+}
+
+TEST_F(MainFrameTest, BannerZoneOpensThePage) {
+    ScopedUrlRecorder urls;
+    CMainFrame frame;
+    frame.setGeometry(0, 0, 1000, 700);
+    frame.show();
+    QCoreApplication::processEvents();
+    const QRect outer = frame.frameGeometry();
+    const int right = outer.right() + 1;
+    struct Case {
+        QPoint global;
+        bool inside;
+    };
+    const Case cases[] = {{{right - 449, outer.top() + 41}, true},
+                          {{right - 450, outer.top() + 41}, false},
+                          {{right - 100, outer.top() + 40}, false},
+                          {{right - 100, outer.top() + 99}, true},
+                          {{right - 100, outer.top() + 100}, false}};
+    for (const Case& c : cases) EXPECT_EQ(frame.InBannerZone(c.global), c.inside) << c.global.x();
+
+    const QPoint inZone = frame.MainToolBar()->mapFromGlobal(QPoint(right - 60, outer.top() + 45));
+    ASSERT_TRUE(frame.MainToolBar()->rect().contains(inZone));
+    QWidget* target = frame.MainToolBar()->childAt(inZone);
+    if (target == nullptr) target = frame.MainToolBar();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(frame.MainToolBar(), inZone));
+    ASSERT_EQ(urls.urls.size(), 1);
+    EXPECT_EQ(urls.urls[0], QUrl(ReadLinkTargets().bannerPage));
+}
+
+TEST(MainToolBarTest, BannerSitsBottomRightAndTheBandCoversItOnNarrowBars) {
+    const QPixmap banner = ArtworkPixmap("banner", QSize(452, 67));
+    const QPixmap band = ArtworkPixmap("banner_fill", QSize(216, 92));
+    auto paint = [](QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        CMainToolBar::PaintBannerBackground(painter, QRect(QPoint(0, 0), size));
+        return image;
+    };
+    const QImage bannerImage = banner.toImage();
+    // Wide bar: the banner unscaled at the right edge, one pixel below the bottom.
+    const QImage wide = paint(QSize(1000, 70));
+    for (QPoint p : {QPoint(990, 60), QPoint(700, 20), QPoint(560, 68)}) {
+        const QPoint source(p.x() - (1000 - 452), p.y() - (70 - 67 + 1));
+        EXPECT_EQ(wide.pixelColor(p), bannerImage.pixelColor(source)) << p.x() << "," << p.y();
+    }
+    // Above the banner and band: the fill colour.
+    const QImage tall = paint(QSize(1000, 120));
+    EXPECT_EQ(tall.pixelColor(10, 10), kBannerFillColor);
+    // Narrow bar: the band stretched over the whole width covers the banner.
+    const QImage narrow = paint(QSize(300, 70));
+    QImage expected(QSize(300, 70), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), kBannerFillColor);
+        painter.drawPixmap(QRect(0, 70 - 67, 300, 67), band, QRect(0, 0, 216, 67));
+    }
+    EXPECT_EQ(narrow.pixelColor(290, 40), expected.pixelColor(290, 40));
+    EXPECT_EQ(narrow.pixelColor(10, 60), expected.pixelColor(10, 60));
+}
+
+TEST_F(MainFrameTest, MovingTheMouseOverTreeOrGridTakesTheFocus) {
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::mouseMove(frame.ListView()->Grid()->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(frame.ListView()->Grid()->hasFocus());
+    QTest::mouseMove(frame.FolderView()->Tree()->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(frame.FolderView()->Tree()->hasFocus());
+}
+
+TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    CTesselListView* list = frame.ListView();
+    auto enabled = [&](int id) { return list->CommandAction(id)->isEnabled(); };
+
+    // The frame's rules while the tree has the focus: Stop always, calendar types by the
+    // frame's calendar flag, the report by the frame's count.
+    frame.FolderView()->Tree()->setFocus();
+    QCoreApplication::processEvents();
+    frame.UpdateCommandUI();
+    EXPECT_FALSE(frame.IsListViewActive());
+    EXPECT_TRUE(enabled(ID_STOP_PROCESS));
+    EXPECT_TRUE(enabled(ID_TOGGLE_CALENDAR));
+    EXPECT_FALSE(enabled(ID_SAVE_LIST_HTML));
+    EXPECT_FALSE(enabled(ID_CALENDAR_WEEK));
+    frame.SetCalendarFlag(true);
+    frame.SetListedItemCount(3);
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(enabled(ID_CALENDAR_DAY));
+    EXPECT_TRUE(enabled(ID_CALENDAR_MONTH));
+    EXPECT_TRUE(enabled(ID_SAVE_LIST_HTML));
+
+    // The list view's rules while it is active: Stop only while a folder loads, the calendar
+    // types by its own flag, the report by its own count.
+    list->Grid()->setFocus();
+    QCoreApplication::processEvents();
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(frame.IsListViewActive());
+    EXPECT_FALSE(enabled(ID_STOP_PROCESS));
+    EXPECT_FALSE(enabled(ID_CALENDAR_DAY));
+    EXPECT_FALSE(enabled(ID_SAVE_LIST_HTML));
+    EXPECT_TRUE(enabled(ID_TOGGLE_CALENDAR));
+    list->SetBusy(true);
+    list->OnToggleCalendar();
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(enabled(ID_STOP_PROCESS));
+    EXPECT_TRUE(enabled(ID_CALENDAR_WORKWEEK));
+    // The toggle keeps the frame's copy of the flag.
+    EXPECT_TRUE(frame.CalendarFlag());
+    list->OnToggleCalendar();
+    EXPECT_FALSE(frame.CalendarFlag());
+}
+
+TEST_F(MainFrameTest, ScanFinishedEnablesThePanes) {
+    CMainFrame frame;
+    QWidget* panes[] = {frame.FolderView()->Tree(), frame.ListView()->Grid(),
+                        frame.ListView()->Planner(), frame.PreviewView()->GetHostDialog()};
+    for (QWidget* pane : panes) pane->setEnabled(false);
+    QMetaObject::invokeMethod(&frame, "OnScanFinished", Qt::DirectConnection);
+    for (QWidget* pane : panes) EXPECT_TRUE(pane->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The item preview: the layout figures by item type, with and without attachments, the frame
+// colours, the attachment list's order and ".msg" rule, which body control is visible after
+// each display call, and the keys and clicks the body never sees.
+#include "app/preview_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <stdexcept>
+
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 500;
+
+class PreviewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view.resize(kWidth, kHeight);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    CTesselMailPreviewView view;
+};
+
+TEST_F(PreviewTest, LayoutFiguresByItemType) {
+    struct Case {
+        int type;
+        bool details;
+        QColor frame;
+    };
+    const Case cases[] = {
+        {6, true, QColor(0, 128, 0)},       {7, true, QColor(255, 85, 85)},
+        {8, true, QColor(80, 80, 255)},     {9, true, QColor(255, 191, 128)},
+        {11, true, QColor(133, 133, 133)},  {10, false, QColor(255, 255, 128)},
+        {0, false, QColor(133, 133, 133)},  {5, false, QColor(133, 133, 133)},
+        {-1, false, QColor(133, 133, 133)}, {42, false, QColor(133, 133, 133)},
+    };
+    const int d = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        view.SetHeader(u"From", u"Subject", c.type);
+        EXPECT_EQ(CTesselMailPreviewView::FrameColor(c.type), c.frame);
+        const int f = c.details ? d + kWidth / 2 : 2 * d;
+
+        // Without attachments: body at y 130, details at y 110, separator at 95.
+        EXPECT_EQ(view.GetHostDialog()->geometry(),
+                  QRect(f, 130, kWidth - 2 * d - f, kHeight - 7 * d - 95));
+        EXPECT_EQ(view.DetailsEdit()->geometry(),
+                  QRect(2 * d, 110, f - 2 * d, kHeight - 7 * d - 75));
+        EXPECT_EQ(view.AttachmentList()->geometry().size(), QSize(0, 0));
+        EXPECT_EQ(view.SeparatorY(), 95);
+        EXPECT_FALSE(view.IsAttachmentsLabelShown());
+
+        // With attachments: body and details at y 131, the list at (114, 75), separator 115.
+        view.FillAttachmentList({u"a.txt"});
+        EXPECT_EQ(view.GetHostDialog()->geometry(),
+                  QRect(f, 131, kWidth - 2 * d - f, kHeight - 5 * d - 110));
+        EXPECT_EQ(view.DetailsEdit()->geometry(),
+                  QRect(2 * d, 131, f - 2 * d, kHeight - 5 * d - 110));
+        EXPECT_EQ(view.AttachmentList()->geometry(), QRect(114, 75, kWidth - 4 * d - 100, 35));
+        EXPECT_EQ(view.SeparatorY(), 115);
+        EXPECT_TRUE(view.IsAttachmentsLabelShown());
+    }
+}
+
+TEST_F(PreviewTest, HeaderIsDrawnInTheFrameColourOnAWhitePanel) {
+    view.SetHeader(u"Ann", u"Subject", 8);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(image.pixelColor(3, 200), QColor(80, 80, 255));
+    EXPECT_EQ(image.pixelColor(kWidth - 3, 3), QColor(80, 80, 255));
+    EXPECT_EQ(image.pixelColor(7, 200), QColor(0, 0, 0));                 // the panel's outline
+    EXPECT_EQ(image.pixelColor(kWidth - 30, 95), QColor(192, 192, 192));  // the separator
+    EXPECT_EQ(image.pixelColor(kWidth / 2, 100), QColor(255, 255, 255));
+}
+
+TEST_F(PreviewTest, AttachmentNamesInReverseOrderWithMsgForNamesWithoutDot) {
+    view.FillAttachmentList({u"a", u"report.pdf", u"c.d.e", u".profile", u"Forwarded mail"});
+    QStringList shown;
+    for (int i = 0; i < view.AttachmentList()->count(); ++i)
+        shown << view.AttachmentList()->item(i)->text();
+    EXPECT_EQ(shown,
+              QStringList({"Forwarded mail.msg", ".profile", "c.d.e", "report.pdf", "a.msg"}));
+    for (int i = 0; i < view.AttachmentList()->count(); ++i)
+        EXPECT_FALSE(view.AttachmentList()->item(i)->icon().isNull());
+    EXPECT_TRUE(view.IsAttachmentListShown());
+
+    // A new header hides the list and the label but keeps the names.
+    view.SetHeader(u"", u"", -1);
+    EXPECT_FALSE(view.IsAttachmentListShown());
+    EXPECT_FALSE(view.IsAttachmentsLabelShown());
+    EXPECT_EQ(view.AttachmentList()->count(), 5);
+    EXPECT_EQ(view.AttachmentList()->geometry().size(), QSize(0, 0));
+
+    // An empty array empties the list and lays out without it.
+    view.FillAttachmentList({});
+    EXPECT_EQ(view.AttachmentList()->count(), 0);
+    EXPECT_FALSE(view.IsAttachmentListShown());
+}
+
+TEST_F(PreviewTest, HeaderTextsStartAsTheirLabelsAndFollowTheSetters) {
+    EXPECT_EQ(view.FromText(), "From");
+    EXPECT_EQ(view.ToText(), "To");
+    EXPECT_EQ(view.DateText(), "Date");
+    EXPECT_EQ(view.SubjectText(), "");
+    view.SetToText(u"Bob; Cid");
+    view.SetDateText(u"Mon 01/02/2006 10:00 AM");
+    view.SetItemDetailsText(u"Start: today\nEnd: tomorrow");
+    EXPECT_EQ(view.ToText(), "Bob; Cid");
+    EXPECT_EQ(view.DateText(), "Mon 01/02/2006 10:00 AM");
+    EXPECT_EQ(view.DetailsEdit()->toPlainText(), "Start: today\nEnd: tomorrow");
+    EXPECT_TRUE(view.DetailsEdit()->isReadOnly());
+}
+
+TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
+    CPreviewHostDlg* host = view.GetHostDialog();
+    QTemporaryDir dir;
+    const QString text = dir.filePath("body.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain body\r\n");
+    file.close();
+    const QString rtf = dir.filePath("rrrtf.rtf");
+    QFile rtfFile(rtf);
+    ASSERT_TRUE(rtfFile.open(QIODevice::WriteOnly));
+    rtfFile.write("{\\rtf1\\ansi Hello {\\b bold} world\\par}");
+    rtfFile.close();
+
+    EXPECT_TRUE(host->IsRichEditVisible());
+    EXPECT_FALSE(host->IsBrowserVisible());
+
+    host->ShowPlainText(u"Please wait while current process finish");
+    EXPECT_TRUE(host->IsRichEditVisible());
+    EXPECT_FALSE(host->IsBrowserVisible());
+    EXPECT_EQ(host->RichEdit()->toPlainText(), "Please wait while current process finish");
+
+    host->NavigateContentBrowser(text.toStdString());
+    EXPECT_TRUE(host->IsBrowserVisible());
+    EXPECT_FALSE(host->IsRichEditVisible());
+    EXPECT_EQ(host->Browser()->geometry(), host->rect());
+
+    host->ShowRtfFile(rtf.toStdString());
+    EXPECT_TRUE(host->IsRichEditVisible());
+    EXPECT_FALSE(host->IsBrowserVisible());
+    EXPECT_EQ(host->RtfBuffer().size(), rtfFile.size());
+    EXPECT_EQ(host->RichEdit()->toPlainText().trimmed(), "Hello bold world");
+
+    host->NavigateContentBrowser(text.toStdString());
+    EXPECT_TRUE(host->IsBrowserVisible());
+    host->ShowPlainText(u"");
+    EXPECT_FALSE(host->IsBrowserVisible());
+    EXPECT_EQ(host->RichEdit()->toPlainText(), "");
+
+    // An RTF file that cannot be opened: the rich edit is shown, the failure reaches the caller.
+    host->NavigateContentBrowser(text.toStdString());
+    EXPECT_THROW(host->ShowRtfFile(dir.filePath("missing.rtf").toStdString()), std::runtime_error);
+    EXPECT_TRUE(host->IsRichEditVisible());
+    EXPECT_FALSE(host->IsBrowserVisible());
+}
+
+TEST_F(PreviewTest, EnterEscapeBackspaceAndDoubleClicksNeverReachTheBody) {
+    QTextEdit* edit = view.GetHostDialog()->RichEdit();
+    edit->setReadOnly(false);  // so that keys that got through would change the text
+    edit->setPlainText("abc");
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(edit, Qt::Key_D);
+    EXPECT_EQ(edit->toPlainText(), "abcd");
+
+    // A double click would select a word.
+    edit->moveCursor(QTextCursor::Start);
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {},
+                       edit->cursorRect(edit->textCursor()).center() + QPoint(3, 0));
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The content browser shows text, HTML and MIME files without running scripts and without any
+// request leaving the machine.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "app/preview_host_dlg.h"
+#include "app/web_request_blocker.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+// Navigates and returns the page's text once the load has finished.
+QString ShowAndReadText(CPreviewHostDlg& host, const QString& path) {
+    bool finished = false;
+    auto connection = QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished,
+                                       [&](bool) { finished = true; });
+    host.NavigateContentBrowser(path.toStdString());
+    EXPECT_TRUE(WaitFor([&] { return finished; }));
+    QObject::disconnect(connection);
+    QString text;
+    bool read = false;
+    host.Browser()->page()->toPlainText([&](const QString& result) {
+        text = result;
+        read = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return read; }));
+    return text;
+}
+
+class WebViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.resize(600, 400);
+        host.show();
+    }
+    QTemporaryDir dir;
+    CPreviewHostDlg host;
+};
+
+TEST_F(WebViewTest, HtmlBodyRunsNoScriptAndFetchesNothing) {
+    const QString path = dir.filePath("body.html");
+    WriteFile(path,
+              "<html><head><script>document.title='ran';</script>"
+              "<link rel=stylesheet href='https://remote.example.com/style.css'></head><body>"
+              "<p id=t>Quarterly figures attached</p>"
+              "<img src='http://remote.example.com/track.gif?user=1'>"
+              "<img src='https://remote.example.com/logo.png'>"
+              "<iframe src='ftp://remote.example.com/file'></iframe>"
+              "<script>document.getElementById('t').textContent='SCRIPT RAN';</script>"
+              "<noscript>scripts are off</noscript>"
+              "</body></html>");
+    const QString text = ShowAndReadText(host, path);
+    EXPECT_TRUE(text.contains("Quarterly figures attached")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCRIPT RAN"));
+    EXPECT_TRUE(text.contains("scripts are off"));
+    EXPECT_NE(host.Browser()->page()->title(), "ran");
+
+    // No remote request was let through: the local page may not reach remote addresses.
+    CWebRequestBlocker* blocker = host.RequestBlocker();
+    ASSERT_NE(blocker, nullptr);
+    for (const QUrl& url : blocker->AllowedUrls())
+        EXPECT_FALSE(CWebRequestBlocker::IsRemoteScheme(url.scheme()))
+            << url.toString().toStdString();
+    EXPECT_EQ(blocker->AllowedUrls().size(), 1);  // the body file itself
+    // The browser keeps no history.
+    EXPECT_FALSE(host.Browser()->page()->history()->canGoBack());
+}
+
+TEST_F(WebViewTest, RemoteRequestsThatGetPastThePageSettingsAreBlocked) {
+    // The second line of defence: with the page's own barrier lifted, every remote request
+    // reaches the interceptor and is blocked there; nothing remote is shown.
+    const QString path = dir.filePath("remote.html");
+    WriteFile(path,
+              "<html><body><p>Local text</p>"
+              "<img src='http://remote.example.com/track.gif?user=1'>"
+              "<img src='https://remote.example.com/logo.png'>"
+              "<link rel=stylesheet href='https://remote.example.com/style.css'>"
+              "</body></html>");
+    ShowAndReadText(host, dir.filePath("first.html"));  // makes the browser
+    host.Browser()->page()->settings()->setAttribute(
+        QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    const QString text = ShowAndReadText(host, path);
+    EXPECT_TRUE(text.contains("Local text"));
+    CWebRequestBlocker* blocker = host.RequestBlocker();
+    EXPECT_TRUE(WaitFor([&] { return blocker->BlockedUrls().size() >= 3; }, 5000));
+    QStringList blocked;
+    for (const QUrl& url : blocker->BlockedUrls()) blocked << url.toString();
+    EXPECT_TRUE(blocked.contains("http://remote.example.com/track.gif?user=1"));
+    EXPECT_TRUE(blocked.contains("https://remote.example.com/logo.png"));
+    for (const QUrl& url : blocker->AllowedUrls())
+        EXPECT_FALSE(CWebRequestBlocker::IsRemoteScheme(url.scheme()))
+            << url.toString().toStdString();
+
+    // A navigation to a remote page is blocked as well.
+    blocker->BlockedUrls();
+    host.Browser()->setUrl(QUrl("https://remote.example.com/page"));
+    EXPECT_TRUE(WaitFor(
+        [&] { return blocker->BlockedUrls().contains(QUrl("https://remote.example.com/page")); }));
+}
+
+TEST_F(WebViewTest, MhtArchiveShowsItsHtmlPartWithoutRemoteFetches) {
+    const QString path = dir.filePath("message.mht");
+    QByteArray mht =
+        "From: <Saved by Vantorview>\r\n"
+        "Subject: Test\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: multipart/related; boundary=\"----=_Part_0\"; type=\"text/html\"\r\n"
+        "\r\n"
+        "------=_Part_0\r\n"
+        "Content-Type: text/html; charset=\"utf-8\"\r\n"
+        "Content-Transfer-Encoding: 8bit\r\n"
+        "Content-Location: file:///message.htm\r\n"
+        "\r\n"
+        "<html><body><p>Archived mail body</p>"
+        "<img src=\"http://remote.example.com/pixel.gif\">"
+        "<script>document.body.textContent='SCRIPT RAN';</script></body></html>\r\n"
+        "------=_Part_0--\r\n";
+    WriteFile(path, mht);
+    const QString text = ShowAndReadText(host, path);
+    EXPECT_TRUE(text.contains("Archived mail body")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCRIPT RAN"));
+    for (const QUrl& url : host.RequestBlocker()->AllowedUrls())
+        EXPECT_FALSE(CWebRequestBlocker::IsRemoteScheme(url.scheme()))
+            << url.toString().toStdString();
+}
+
+TEST_F(WebViewTest, TextBodyIsShownAsText) {
+    const QString path = dir.filePath("body.txt");
+    WriteFile(path, "Plain <b>text</b> body\r\nsecond line\r\n");
+    const QString text = ShowAndReadText(host, path);
+    EXPECT_TRUE(text.contains("Plain <b>text</b> body")) << text.toStdString();
+    EXPECT_TRUE(text.contains("second line"));
+}
+
+TEST(WebRequestBlockerTest, RemoteSchemes) {
+    for (const char* scheme : {"http", "https", "ws", "wss", "ftp", "HTTP"})
+        EXPECT_TRUE(CWebRequestBlocker::IsRemoteScheme(scheme)) << scheme;
+    for (const char* scheme : {"file", "data", "qrc", "blob", ""})
+        EXPECT_FALSE(CWebRequestBlocker::IsRemoteScheme(scheme)) << scheme;
+}
+
+}  // namespace
