@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <string>
 
+#include "app/rtf_html_nesting.h"
+
 namespace {
 
 class RtfReaderTest : public ::testing::Test {
@@ -378,6 +380,65 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlReadsNoLocalFiles) {
     }
     EXPECT_EQ(redPixels, 0);
 }
+
+// An encapsulated-HTML body whose text sits inside `nesting` copies of `open` (ended by `close`).
+QByteArray NestedHtmlBody(const QByteArray& open, const QByteArray& close, int nesting) {
+    return "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>" + open.repeated(nesting) +
+           "}inner{\\*\\htmltag " + close.repeated(nesting) +
+           "</body></html>}\\htmlrtf  rtf only\\htmlrtf0}";
+}
+
+// HTML nested too deeply for the text engine's layout (its time grows with the square of the
+// nesting, and exponentially with nested tables) is shown through its RTF rendering instead.
+TEST_F(RtfReaderTest, DeeplyNestedHtmlShowsRtfRendering) {
+    EXPECT_EQ(Load(NestedHtmlBody("<table><tr><td>", "</td></tr></table>", 30)), "inner rtf only");
+    EXPECT_TRUE(document_.rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(Load(NestedHtmlBody("<div>", "</div>", 5000)), "inner rtf only");
+
+    // Ordinary nesting keeps the HTML, tables included.
+    EXPECT_EQ(Load(NestedHtmlBody("<table><tr><td>", "</td></tr></table>", 6)).trimmed(), "inner");
+    EXPECT_FALSE(document_.rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(Load(NestedHtmlBody("<div><span>", "</span></div>", 200)).trimmed(), "inner");
+}
+
+struct NestingCase {
+    const char* name;
+    const char16_t* html;
+    bool within;  // at most 3 elements and 1 table deep
+};
+
+void PrintTo(const NestingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RtfHtmlNestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(RtfHtmlNestingTest, CountsNestingNoLowerThanTheEngine) {
+    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1),
+              GetParam().within);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfHtmlNestingTest,
+    ::testing::Values(
+        NestingCase{"ThreeDeep", u"<div><div><div>x</div></div></div><div></div>", true},
+        NestingCase{"FourDeep", u"<div><div><div><div>x", false},
+        NestingCase{"ClosedSiblings", u"<b>a</b><b>b</b><b>c</b><b>d</b><b>e</b>", true},
+        NestingCase{"UnclosedParagraphsAndItems", u"<p>a<p>b<p>c<p>d<ul><li>a<li>b<li>c<li>d",
+                    true},
+        NestingCase{"UnclosedSpans", u"<span>a<span>b<span>c<span>d", false},
+        NestingCase{"OfficeTags", u"<o:p><o:p><o:p><o:p>", false},
+        NestingCase{"EmptyElements", u"<div><br><br><hr><meta><br></div>", true},
+        NestingCase{"TwoTablesInARow", u"<table><tr><td>a</table><table><tr><td>b</table>", true},
+        NestingCase{"TableInATable", u"<table><tr><td><table>", false},
+        NestingCase{"EndTagClosesInnerElements", u"<div><span><b></div><div><div>x", true},
+        NestingCase{"TagsInCommentsNotCounted", u"<!-- <div><div><div><div> -->x", true},
+        NestingCase{"EndTagInCommentClosesNothing", u"<div><!-- </div> --><div><div><div>x", false},
+        NestingCase{"EndTagInAttributeClosesNothing", u"<div title=\"></div>\"><div><div><div>x",
+                    false},
+        NestingCase{"EndTagOfOtherNameClosesNothing", u"<div></span><div><div><div>x", false},
+        NestingCase{"CutInTag", u"<div><div><div title=\"x", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfReaderTest, DeepNestingIsBounded) {
     const int depth = 100000;
