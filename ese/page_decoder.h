@@ -1,9 +1,21 @@
 // The page and record decoder: page reads, page headers and tags, records, long values.
+//
+// Layout rules by page size: pages of 8 KiB or less have a 40-byte header and tags of 13-bit
+// size and offset with the node flags in the top three bits of the offset word; larger pages
+// have an 80-byte header and tags of 15-bit size and offset, with the node flags in the top three
+// bits of the node's first word. The page buffer is never modified: every reader of a node's
+// key-length and prefix-length words masks them to their low 13 bits.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "ese/page_header.h"
+#include "ese/page_tags.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
 #include "platform/raw_file.h"
@@ -12,6 +24,104 @@
 // descriptor's kept rows.
 using RowCallbackProc = uint8_t (*)(CTableDef* table, CRowValues* row, void* context,
                                     int64_t searchKey, void* extra);
+
+// Every page is read into a buffer of this size; larger pages are refused.
+constexpr int64_t kPageBufferSize = 65536;
+
+// Size in bytes of a fixed column of an ESE column type; 0 for types that are not fixed.
+int GetFixedColumnSize(uint32_t columnType);
+
+// One entry of a record's tagged area: the value's position (counted from the node's first
+// byte) and length, and its flag byte (0 when the value has none).
+struct TaggedEntry {
+    uint32_t id = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint8_t flagByte = 0;
+    bool derived = false;  // the entry belongs to a column of the table's template
+};
+
+// The tagged entries of one record, in stored order.
+struct TaggedEntries {
+    std::vector<TaggedEntry> entries;
+    bool sortedById = true;
+    void Clear() {
+        entries.clear();
+        sortedById = true;
+    }
+};
+
+// A table's column list laid out for record decoding (built once per column list).
+struct RecordLayout {
+    enum Kind : uint8_t { kFixed, kVariable, kTagged, kTemplateTagged };
+    struct Column {
+        Kind kind = kTagged;
+        uint8_t fetch = 0;
+        uint32_t id = 0;
+        uint32_t fixedOffset = 0;  // from the record's first byte (kFixed only)
+        uint32_t fixedSize = 0;    // 0: never read from the fixed data
+        int32_t defaultLength = 0;
+    };
+    // The column list the layout was built from, to tell whether it still applies.
+    const CTableDef* table = nullptr;
+    std::vector<uint32_t> ids, types, secondaryIds;
+    std::vector<int16_t> sizes;
+    std::vector<uint8_t> fetch;
+    std::vector<int32_t> defaultLengths;
+    std::vector<std::u16string> names, secondaryNames;
+    std::vector<Column> columns;
+    std::vector<uint64_t> idBits;  // one bit per column id present in the table
+    bool derivedTable = false;     // the table adds columns to a template (secondary list)
+    // Tagged columns (ids from 256, each id once) filled from a record's entries: the column of
+    // each id, the other columns, and the tagged columns with a default value.
+    bool sparse = false;
+    std::vector<int32_t> taggedIndex;  // by id - 256; -1: no such column
+    std::vector<uint32_t> untaggedColumns;
+    std::vector<uint32_t> taggedDefaults;
+    int q6748 = -1;  // list positions of the row-filter columns, -1 when absent
+    int n67b0 = -1;
+    int n65f9 = -1;
+    bool HasId(uint32_t id) const {
+        const size_t word = id >> 6;
+        return word < idBits.size() && ((idBits[word] >> (id & 63)) & 1U) != 0;
+    }
+};
+
+// The entries of one branch page: children in node order, each with its key suffix (a span of
+// the page buffer) and prefix length, and the page's common key prefix (tag 0).
+struct BranchEntries {
+    std::vector<uint32_t> children;
+    std::vector<uint32_t> suffixOffsets;  // from the page's first byte
+    std::vector<uint16_t> suffixLengths;
+    std::vector<uint16_t> prefixLengths;
+    uint32_t prefixOffset = 0;
+    uint16_t prefixLength = 0;
+    void Clear() {
+        children.clear();
+        suffixOffsets.clear();
+        suffixLengths.clear();
+        prefixLengths.clear();
+        prefixOffset = 0;
+        prefixLength = 0;
+    }
+    size_t Count() const { return children.size(); }
+};
+
+// One node of a long-value page.
+struct LongValueNode {
+    uint32_t dataOffset = 0;  // from the page's first byte
+    uint32_t dataLength = 0;
+    uint32_t suffixOffset = 0;
+    uint16_t suffixLength = 0;
+    uint16_t prefixLength = 0;
+};
+
+// The state of reading one long value along its chain of leaf pages.
+struct LongValueChain {
+    std::unordered_set<uint32_t> pages;  // chain pages read so far
+    int64_t totalSize = -1;              // the long value's size from its root node, -1 when unseen
+    int64_t treeObjid = -1;  // object id of the chain's first page; later pages must match
+};
 
 class CEsePageDecoder {
   public:
@@ -23,6 +133,66 @@ class CEsePageDecoder {
     // The folder for extracted files, ending in '/', created on every call.
     std::string GetWorkFolder() const;
 
+    // ----- Pages -----
+    // Header size of this decoder's pages: 40 up to 8 KiB, 80 above.
+    int HeaderSize() const { return PageHeaderSize(pageSize); }
+    // Reads page `page` (logical number) into `buffer` (kPageBufferSize bytes). False when the
+    // page number is negative, its offset lies beyond the file, the page size is unusable or
+    // nothing could be read. Bytes beyond a short read are zero.
+    bool ReadPage(int64_t page, uint8_t* buffer) const;
+    void CopyPageHeader(const uint8_t* page, EsePageHeader& out) const;
+    // Appends the page's tags to the lists; returns the number appended.
+    int ParsePageTags(const uint8_t* page, PageTagLists& tags) const;
+
+    // ----- Records -----
+    // Decodes one leaf node (second node layout: key length at byte 2) and hands the row to the
+    // row callback. False when no row could be produced.
+    bool DecodeLeafRecord(CTableDef* table, const uint8_t* node, uint32_t size, int64_t searchKey,
+                          void* extra, int64_t folderFilter);
+    // Decodes the columns of one record into a new row, or null when the record yields none.
+    // F is the first byte of fixed data, C the end of fixed data, L the length from C to the end.
+    std::unique_ptr<CRowValues> DecodeRecordColumns(CTableDef* table, const uint8_t* node,
+                                                    uint32_t F, uint32_t C, int32_t L,
+                                                    uint32_t size, int64_t folderFilter,
+                                                    int64_t searchKey, uint8_t varLast);
+    // The first tagged entry with that id; false when absent. `derived` 0 or 1 asks for entries
+    // of the table's own columns or of its template's only; -1 takes either.
+    static bool FindTaggedColumn(uint32_t id, const TaggedEntries& tagged, uint32_t& offset,
+                                 uint32_t& length, uint8_t& flagByte, int derived = -1);
+    // True when the named fixed column of the record holds `value` (its 8 bytes little-endian).
+    bool MatchFixedColumnKey(CTableDef* table, const uint8_t* node, uint32_t F, uint32_t C,
+                             uint32_t size, int64_t value, std::u16string_view columnName);
+
+    // ----- B-tree -----
+    // Decodes every live node of a leaf page whose tags are given. False when table is null.
+    bool ScanLeafPage(const uint8_t* page, const PageTagLists& tags, CTableDef* table,
+                      int64_t searchKey, void* extra, int64_t folderFilter);
+    // Reads the child entries of a branch page whose tags are given.
+    void ReadBranchEntries(const uint8_t* page, const PageTagLists& tags, BranchEntries& out) const;
+    static int64_t AssembleKey64(const uint8_t* prefix, uint32_t prefixSize, const uint8_t* suffix,
+                                 uint32_t suffixSize, uint32_t prefixLength);
+    static uint32_t GetHighPart(int64_t value) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
+    }
+
+    // ----- Long values -----
+    // Appends the chunks of the wanted long value found on one leaf page to `out`; true when
+    // the chain goes on with `nextPage`. The high 32 bits of `searchKey` are the long-value id
+    // (for a 64-bit id, its low 32 bits, as the record's first four bytes give them). A node
+    // whose key is the id alone is the value's root and gives the value's size; from revision
+    // 17 on a chunk is decompressed when its scheme says so.
+    bool ReadLongValuePage(int64_t page, std::FILE* out, int64_t searchKey, LongValueChain& chain,
+                           uint32_t& nextPage);
+    // Reads the nodes of a long-value page whose tags are given; the common prefix is returned
+    // as a span of the page.
+    void ReadLongValueNodes(const uint8_t* page, const PageTagLists& tags,
+                            std::vector<LongValueNode>& nodes, uint32_t& prefixOffset,
+                            uint16_t& prefixLength) const;
+    // Reads a whole long value from its first leaf page into a file at `path`; an empty result
+    // leaves no file. False when the file could not be created.
+    bool ReadLongValueToFile(int64_t firstPage, const std::string& path, int64_t searchKey);
+
+    // ----- Fields (set by the owner) -----
     uint8_t allSlots = 0;
     int64_t pageSize = 8192;
     int64_t fileSize = 0;
@@ -31,4 +201,40 @@ class CEsePageDecoder {
     RowCallbackProc rowCallback = nullptr;
     void* callbackContext = nullptr;
     int32_t formatRevision = 0;
+
+  private:
+    // The layout of a table's column list; rebuilt when the list differs from the one it was
+    // built from. Without `validate` a layout of the same table is taken as it is (the node
+    // loop of one page checks once, at its first node).
+    const RecordLayout& LayoutFor(const CTableDef* table, bool validate = true);
+    bool LayoutMatches(const CTableDef* table) const;
+
+  public:
+    // A walk over one table: the table's column list is checked once, at its start, and then
+    // trusted until a layout of another list is built (or TrustLayout(nullptr)).
+    const CTableDef* TrustLayout(const CTableDef* table);
+
+  private:
+    void ParseTaggedArea(const RecordLayout& layout, const uint8_t* node, uint32_t start,
+                         uint32_t end);
+    bool FillRow(const RecordLayout& layout, const CTableDef* table, const uint8_t* node,
+                 uint32_t F, uint32_t C, uint32_t size, int64_t folderFilter, int64_t searchKey,
+                 uint8_t varLast, CRowValues& row);
+    bool FixedColumnHolds(const RecordLayout& layout, const uint8_t* node, uint32_t F, uint32_t C,
+                          uint32_t size, int column, int64_t value) const;
+
+    RecordLayout layout_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+    uint64_t layoutGeneration_ = 0;
+    const CTableDef* trustedTable_ = nullptr;
+    uint64_t trustedGeneration_ = 0;
+    bool inPageScan_ = false;
+    bool pageLayoutChecked_ = false;
+    TaggedEntries tagged_;
+    std::unique_ptr<CRowValues> spareRow_;
+    std::vector<uint8_t> scratch_;
+    PageTagLists lvTags_;
+    std::vector<LongValueNode> lvNodes_;
+    std::unique_ptr<uint8_t[]> lvPage_;
 };

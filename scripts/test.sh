@@ -27,4 +27,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_BUILD_APP=OFF
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
-ctest --test-dir "$root/build-fuzz" --output-on-failure -L fuzz
+ctest --test-dir "$root/build-fuzz" --output-on-failure -j "$jobs" -L fuzz

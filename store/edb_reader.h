@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "ese/btree_walk.h"
 #include "ese/catalog_map.h"
 #include "ese/page_decoder.h"
 #include "ese/progress.h"
@@ -22,9 +22,7 @@
 #include "store/tree_control.h"
 
 struct CItemRecord;
-
-// The visited-page list of a walk.
-using VisitedPages = std::unordered_set<uint32_t>;
+struct FolderTreeIndex;
 
 class CEdbReader {
   public:
@@ -96,6 +94,8 @@ class CEdbReader {
     std::vector<std::u16string> visitedFolderIds;
     std::vector<TreeItem> insertedItems;
     std::vector<std::u16string> insertedIds;
+    // Lookup tables over the bookkeeping while a tree is built (store/folder_tree.h).
+    std::shared_ptr<FolderTreeIndex> treeIndex;
 
     ITreeControl* treeControl = nullptr;
     IItemGrid* itemGrid = nullptr;
@@ -137,6 +137,9 @@ class CEdbReader {
     uint8_t publicStore = 0;
     uint8_t itemRowFound = 0;
 };
+
+// Deletes every folder record of the list and empties it.
+void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records);
 
 // The selected folder, set by each folder load and read by the walks and the item loads.
 extern std::u16string SelectedFolderId;

@@ -1,0 +1,123 @@
+#include "ese/btree_walk.h"
+
+#include <algorithm>
+
+#include "ese/key_values.h"
+
+namespace {
+
+uint64_t BigEndian(const uint8_t* bytes, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+}  // namespace
+
+CBTreeWalk::CBTreeWalk(CEsePageDecoder& decoder)
+    : decoder_(decoder), page_(std::make_unique<uint8_t[]>(kPageBufferSize)) {}
+
+int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) const {
+    const uint8_t* page = page_.get();
+    const uint8_t* suffix = page + branch_.suffixOffsets[entry];
+    const uint32_t suffixLength = branch_.suffixLengths[entry];
+    const uint32_t prefixLength = branch_.prefixLengths[entry];
+    const uint8_t* prefix = page + branch_.prefixOffset;
+    if (kind == kPageLongValueRoot) return KeySuffixToInt64(suffix, suffixLength);
+
+    if (table == nullptr) {
+        // A long-value tree with 64-bit ids (top bit of the key set): its keys are mapped onto
+        // the 64-bit key space of 32-bit ids, the id's low half high and the chunk offset low.
+        uint8_t key[12] = {};
+        const uint32_t fromPrefix = std::min<uint32_t>(prefixLength, branch_.prefixLength);
+        const uint32_t a = std::min<uint32_t>(fromPrefix, 12);
+        std::copy(prefix, prefix + a, key);
+        if (a < 12) std::copy(suffix, suffix + std::min<uint32_t>(suffixLength, 12 - a), key + a);
+        if (fromPrefix + suffixLength > 0 && (key[0] & 0x80) != 0) {
+            const uint64_t lid = BigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
+            const uint64_t offset = BigEndian(key + 8, 4);
+            return static_cast<int64_t>(((lid & 0xFFFF'FFFFULL) << 32) | offset);
+        }
+    }
+    if (kind == kPageRoot) return SeparatorKeyToInt64(suffix, suffixLength);
+    return AssembleSeparatorKey64(prefix, branch_.prefixLength, suffix, suffixLength, prefixLength);
+}
+
+bool CBTreeWalk::BelongsToTree(const uint8_t* page, CTableDef* table, bool root) {
+    const uint32_t objid = ReadU32(page + 24);
+    if (root) {
+        treeObjid_ = objid;
+        return table == nullptr || table->objid == 0 || table->objid == objid;
+    }
+    return objid == treeObjid_;
+}
+
+void CBTreeWalk::EnterPage(int64_t page, CTableDef* table, int64_t searchKey,
+                           const std::string& outputPath, void* extra, bool root) {
+    if (cancelCheck != nullptr && cancelCheck(cancelContext)) return;
+    uint8_t* buffer = page_.get();
+    if (!decoder_.ReadPage(page, buffer)) return;
+    if (!BelongsToTree(buffer, table, root)) return;
+    tags_.Clear();
+    decoder_.ParsePageTags(buffer, tags_);
+    const PageKind kind = GetPageKind(ReadU32(buffer + 36));
+
+    switch (kind) {
+        case kPageLongValueLeaf:
+            decoder_.ReadLongValueToFile(page, outputPath, searchKey);
+            return;
+        case kPageDataLeaf:
+            if (searchKey == 0) {
+                decoder_.ScanLeafPage(buffer, tags_, table, 0, extra, folderFilter);
+            } else if (table != nullptr) {
+                decoder_.ScanLeafPage(buffer, tags_, table, searchKey, extra, 0);
+            }
+            return;
+        case kPageRoot:
+        case kPageOther:
+        case kPageLongValueRoot:
+            break;
+    }
+
+    decoder_.ReadBranchEntries(buffer, tags_, branch_);
+    if (branch_.Count() == 0) return;
+    if (depth_ >= kMaxTreeDepth) return;
+    if (frames_.size() <= depth_) frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.children.assign(branch_.children.begin(), branch_.children.end());
+    frame.separators.clear();
+    if (searchKey != 0)
+        for (size_t i = 0; i < branch_.Count(); ++i)
+            frame.separators.push_back(SeparatorOf(kind, i, table));
+    frame.next = 0;
+    frame.position = 100;
+    frame.root = kind == kPageRoot;
+}
+
+void CBTreeWalk::Walk(int64_t page, VisitedPages& visited, CTableDef* table, int64_t searchKey,
+                      const std::string& outputPath, void* extra) {
+    const size_t base = depth_;
+    const CTableDef* previousTrust = table ? decoder_.TrustLayout(table) : nullptr;
+    EnterPage(page, table, searchKey, outputPath, extra, depth_ == base);
+    while (depth_ > base) {
+        Frame& frame = frames_[depth_ - 1];
+        const size_t count = frame.children.size();
+        if (frame.next >= count) {
+            --depth_;
+            continue;
+        }
+        const size_t i = frame.next++;
+        if (frame.root && progressBar != nullptr)
+            progressBar->SetPosition(frame.position / static_cast<int>(count));
+        frame.position += 100;
+        if (searchKey != 0) {
+            // The child holds the keys below its separator.
+            if (searchKey >= frame.separators[i] && i + 1 < count) continue;
+            frame.next = count;  // stop after this child
+        }
+        const uint32_t child = frame.children[i];
+        if (!visited.insert(child).second) continue;
+        EnterPage(child, table, searchKey, outputPath, extra, false);
+    }
+    if (table != nullptr) decoder_.TrustLayout(previousTrust);
+}

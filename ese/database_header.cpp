@@ -1,0 +1,100 @@
+#include "ese/database_header.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ese/page_header.h"
+
+namespace {
+
+constexpr uint32_t kHeaderMagic = 0x89ABCDEF;
+constexpr int64_t kSmallestPage = 2048;
+constexpr int64_t kLargestPage = 65536;
+
+bool IsValidPageSize(int64_t size) {
+    for (int64_t s = kSmallestPage; s <= kLargestPage; s *= 2)
+        if (s == size) return true;
+    return false;
+}
+
+int64_t StatedPageSize(const uint8_t* header) {
+    const uint32_t stated = ReadU32(header + 236);
+    return stated == 0 ? 4096 : stated;
+}
+
+// The header at `bytes` (at least `pageSize` long) carries the signature and its checksum holds
+// over `pageSize` bytes.
+bool ChecksumHolds(const uint8_t* bytes, int64_t pageSize) {
+    if (ReadU32(bytes + 4) != kHeaderMagic) return false;
+    uint32_t sum = kHeaderMagic;
+    for (int64_t o = 4; o + 4 <= pageSize; o += 4) sum ^= ReadU32(bytes + o);
+    return sum == ReadU32(bytes);
+}
+
+void FillInfo(const uint8_t* header, int64_t pageSize, EseDatabaseInfo& info) {
+    info.formatVersion = ReadU32(header + 8);
+    info.state = ReadU32(header + 52);
+    info.osMajor = ReadU32(header + 216);
+    info.osMinor = ReadU32(header + 220);
+    info.osBuild = ReadU32(header + 224);
+    info.formatRevision = static_cast<int32_t>(ReadU32(header + 232));
+    info.updateMinor = ReadU32(header + 644);
+    info.pageSize = pageSize;
+}
+
+// Tries the header copy at file offset `at` with page sizes from the stated one down the list.
+bool TryHeaderAt(const CRawFile& file, int64_t fileSize, int64_t at, uint8_t* buffer,
+                 EseDatabaseInfo& info) {
+    if (at >= fileSize) return false;
+    const size_t available = static_cast<size_t>(std::min<int64_t>(kLargestPage, fileSize - at));
+    if (available < 672) return false;
+    const size_t got = file.ReadAt(at, buffer, available);
+    if (got < 672) return false;
+    if (ReadU32(buffer + 4) != kHeaderMagic) return false;
+    const int64_t stated = StatedPageSize(buffer);
+    // The shadow copy starts one page into the file: only the size that puts it there counts.
+    if (at != 0 && stated != at) return false;
+    if (IsValidPageSize(stated) && static_cast<size_t>(stated) <= got &&
+        ChecksumHolds(buffer, stated)) {
+        FillInfo(buffer, stated, info);
+        return true;
+    }
+    for (int64_t candidate = kSmallestPage; candidate <= kLargestPage; candidate *= 2) {
+        if (static_cast<size_t>(candidate) > got) break;
+        if (candidate == stated || (at != 0 && candidate != at)) continue;
+        // A stated size of 0 is ambiguous in old files: the size whose checksum holds wins.
+        if (ReadU32(buffer + 236) == 0 && ChecksumHolds(buffer, candidate)) {
+            FillInfo(buffer, candidate, info);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadDatabaseHeader(const CRawFile& file, EseDatabaseInfo& info) {
+    info = EseDatabaseInfo{};
+    const int64_t fileSize = file.Size();
+    if (fileSize <= 0) return false;
+    auto buffer = std::make_unique<uint8_t[]>(kLargestPage);
+    if (TryHeaderAt(file, fileSize, 0, buffer.get(), info)) return true;
+    // A damaged primary header: the shadow copy one page into the file.
+    for (int64_t candidate = kSmallestPage; candidate <= kLargestPage; candidate *= 2) {
+        if (TryHeaderAt(file, fileSize, candidate, buffer.get(), info)) {
+            info.fromShadow = true;
+            return true;
+        }
+    }
+    info = EseDatabaseInfo{};
+    return false;
+}
+
+bool GetDatabaseFileInfo(const std::string& path, EseDatabaseInfo& info) {
+    CRawFile file;
+    if (!file.Open(path, false)) {
+        info = EseDatabaseInfo{};
+        return false;
+    }
+    return ReadDatabaseHeader(file, info);
+}

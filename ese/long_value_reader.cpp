@@ -1,0 +1,153 @@
+// Long values: the chunks of one long value collected from the leaf pages of a long-value tree.
+//
+// A long-value node's key is the long-value id (4 bytes, or 8 bytes with the top bit set for
+// 64-bit ids) followed, for a chunk, by the chunk's byte offset (4 bytes); all big-endian. The
+// node whose key is the id alone is the long value's root: it holds the value's size, not its
+// bytes.
+#include <algorithm>
+#include <cstring>
+
+#include "ese/column_compression.h"
+#include "ese/page_decoder.h"
+
+namespace {
+
+uint64_t BigEndian(const uint8_t* bytes, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The uncompressed size of a full chunk for a page size.
+uint32_t ChunkSizeForPage(int64_t pageSize) {
+    switch (pageSize) {
+        case 16384:
+            return 4050;
+        case 32768:
+            return 8150;
+        default:
+            return pageSize > 82 ? static_cast<uint32_t>(pageSize - 82) : 0;
+    }
+}
+
+}  // namespace
+
+void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists& tags,
+                                         std::vector<LongValueNode>& nodes, uint32_t& prefixOffset,
+                                         uint16_t& prefixLength) const {
+    nodes.clear();
+    prefixOffset = 0;
+    prefixLength = 0;
+    if (tags.Count() == 0) return;
+    const uint32_t header = static_cast<uint32_t>(HeaderSize());
+    prefixOffset = header + tags.offsets[0];
+    prefixLength = tags.sizes[0];
+    for (size_t i = 1; i < tags.Count(); ++i) {
+        if (tags.flags[i] & kNodeFlagDeleted) continue;
+        const uint32_t o = header + tags.offsets[i];
+        const uint32_t s = tags.sizes[i];
+        const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
+        const uint32_t d = compressed ? 2 : 0;
+        if (s < d + 2) continue;
+        const uint16_t p = compressed ? (ReadU16(page + o) & 0x1FFF) : 0;
+        const uint32_t n = ReadU16(page + o + d) & 0x1FFF;
+        // At least one data byte after the key.
+        if (n >= s || s <= n + d + 2) continue;
+        LongValueNode node;
+        node.prefixLength = p;
+        node.suffixOffset = o + d + 2;
+        node.suffixLength = static_cast<uint16_t>(n);
+        node.dataOffset = o + d + 2 + n;
+        node.dataLength = s - (n + d + 2);
+        nodes.push_back(node);
+    }
+}
+
+bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t searchKey,
+                                        LongValueChain& chain, uint32_t& nextPage) {
+    if (!lvPage_) lvPage_ = std::make_unique<uint8_t[]>(kPageBufferSize);
+    uint8_t* buffer = lvPage_.get();
+    if (!ReadPage(page, buffer)) return false;
+    const uint32_t objid = ReadU32(buffer + 24);
+    if (chain.treeObjid < 0) chain.treeObjid = objid;
+    if (objid != chain.treeObjid) return false;  // a page of another tree ends the chain
+    lvTags_.Clear();
+    ParsePageTags(buffer, lvTags_);
+    uint32_t prefixOffset = 0;
+    uint16_t prefixLength = 0;
+    ReadLongValueNodes(buffer, lvTags_, lvNodes_, prefixOffset, prefixLength);
+
+    const uint32_t wanted = GetHighPart(searchKey);
+    const uint32_t chunkSize = ChunkSizeForPage(pageSize);
+    bool matched = false;
+    for (const LongValueNode& node : lvNodes_) {
+        // The node's full key: the first bytes of the common prefix, then the suffix.
+        uint8_t key[16] = {};
+        const uint32_t fromPrefix = std::min<uint32_t>(node.prefixLength, prefixLength);
+        const uint32_t keyLength = fromPrefix + node.suffixLength;
+        const uint32_t a = std::min<uint32_t>(fromPrefix, 16);
+        std::memcpy(key, buffer + prefixOffset, a);
+        if (a < 16)
+            std::memcpy(key + a, buffer + node.suffixOffset,
+                        std::min<uint32_t>(node.suffixLength, 16 - a));
+
+        bool belongs;
+        bool isRoot;
+        uint32_t chunkOffset = 0;
+        if (key[0] & 0x80) {
+            // 64-bit long-value id.
+            const uint64_t lid = BigEndian(key, 8) & 0x7FFF'FFFF'FFFF'FFFFULL;
+            belongs = lid == wanted;
+            isRoot = keyLength <= 8;
+            chunkOffset = static_cast<uint32_t>(BigEndian(key + 8, 4));
+        } else {
+            belongs = static_cast<uint32_t>(BigEndian(key, 4)) == wanted;
+            if (keyLength == 4) {
+                isRoot = true;
+            } else if (keyLength == 8) {
+                isRoot = false;
+            } else {
+                isRoot = node.dataLength == 8;
+            }
+            chunkOffset = static_cast<uint32_t>(BigEndian(key + 4, 4));
+        }
+        if (!belongs) continue;
+        matched = true;
+        const uint8_t* data = buffer + node.dataOffset;
+        if (isRoot) {
+            if (node.dataLength >= 8) chain.totalSize = ReadU32(data + 4);
+            continue;
+        }
+        if (formatRevision >= 17) {
+            uint32_t expected = chunkSize;
+            if (chain.totalSize >= 0 && chunkOffset < chain.totalSize)
+                expected = std::min<uint32_t>(expected,
+                                              static_cast<uint32_t>(chain.totalSize - chunkOffset));
+            scratch_.clear();
+            if (DecompressLongValueChunk(data, node.dataLength, expected, formatRevision,
+                                         scratch_)) {
+                if (!scratch_.empty()) std::fwrite(scratch_.data(), 1, scratch_.size(), out);
+                continue;
+            }
+        }
+        std::fwrite(data, 1, node.dataLength, out);
+    }
+    chain.pages.insert(static_cast<uint32_t>(page));
+    if (!matched) return false;
+    nextPage = ReadU32(buffer + 20);
+    return chain.pages.count(nextPage) == 0;
+}
+
+bool CEsePageDecoder::ReadLongValueToFile(int64_t firstPage, const std::string& path,
+                                          int64_t searchKey) {
+    std::FILE* out = std::fopen(path.c_str(), "w+b");
+    if (out == nullptr) return false;
+    LongValueChain chain;
+    uint32_t next = 0;
+    int64_t page = firstPage;
+    while (ReadLongValuePage(page, out, searchKey, chain, next)) page = next;
+    const long length = std::ftell(out);
+    std::fclose(out);
+    if (length <= 0) std::remove(path.c_str());
+    return true;
+}

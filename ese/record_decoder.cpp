@@ -1,0 +1,387 @@
+// Record decoding: one leaf node into one row of column values.
+//
+// Record layout: byte 0 the last fixed column id held, byte 1 the last variable column id held
+// (127: none), bytes 2-3 the end of fixed data E. Fixed values follow in column order, then the
+// fixed-column null bitmap (ceil(n/8) bytes ending at E, n = the last fixed id; a set bit is a
+// NULL column), then one end offset per variable column id from 128 up to the last one (bit 15:
+// NULL), the variable data and the tagged area.
+#include <algorithm>
+
+#include "ese/column_compression.h"
+#include "ese/key_values.h"
+#include "ese/page_decoder.h"
+
+namespace {
+
+// Where a record's fixed data and null bitmap lie, counted from the node's first byte.
+struct FixedArea {
+    uint32_t start = 0;    // F
+    uint32_t dataEnd = 0;  // start of the null bitmap
+    uint32_t lastId = 0;   // last fixed column id held
+    bool readable = false;
+};
+
+FixedArea MakeFixedArea(const uint8_t* node, uint32_t F, uint32_t C, uint32_t size) {
+    FixedArea area;
+    area.start = F;
+    area.lastId = node[F - 4];
+    const uint32_t bitmapBytes = (area.lastId + 7) / 8;
+    area.readable = C <= size && C >= F + bitmapBytes;
+    area.dataEnd = area.readable ? C - bitmapBytes : F;
+    return area;
+}
+
+// The fixed column's bytes when the record holds it and it is not NULL.
+const uint8_t* HeldFixedValue(const FixedArea& area, const uint8_t* node,
+                              const RecordLayout::Column& column) {
+    if (!area.readable || column.fixedSize == 0 || column.id > area.lastId) return nullptr;
+    const uint32_t bit = column.id - 1;
+    if ((node[area.dataEnd + bit / 8] >> (bit % 8)) & 1U) return nullptr;  // NULL
+    const uint32_t begin = area.start + column.fixedOffset;
+    if (begin + column.fixedSize > area.dataEnd) return nullptr;
+    return node + begin;
+}
+
+}  // namespace
+
+bool CEsePageDecoder::FixedColumnHolds(const RecordLayout& layout, const uint8_t* node, uint32_t F,
+                                       uint32_t C, uint32_t size, int column, int64_t value) const {
+    if (column < 0) return false;
+    const RecordLayout::Column& def = layout.columns[static_cast<size_t>(column)];
+    const FixedArea area = MakeFixedArea(node, F, C, size);
+    const uint8_t* bytes = def.fixedSize >= 8 ? HeldFixedValue(area, node, def) : nullptr;
+    const int64_t stored = bytes ? static_cast<int64_t>(ReadU64(bytes)) : 0;
+    return stored == value;
+}
+
+bool CEsePageDecoder::MatchFixedColumnKey(CTableDef* table, const uint8_t* node, uint32_t F,
+                                          uint32_t C, uint32_t size, int64_t value,
+                                          std::u16string_view columnName) {
+    if (table == nullptr || node == nullptr || F < 4 || F > size) return false;
+    const RecordLayout& layout = LayoutFor(table);
+    int column = -1;
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
+        const uint32_t id = layout.columns[i].id;
+        if (table->primary.names[i] == columnName) {
+            if (layout.columns[i].kind == RecordLayout::kFixed && id >= 1 && id <= 127)
+                column = static_cast<int>(i);
+            break;
+        }
+        if (id == 0 || id > 127) break;
+    }
+    return FixedColumnHolds(layout, node, F, C, size, column, value);
+}
+
+bool CEsePageDecoder::FindTaggedColumn(uint32_t id, const TaggedEntries& tagged, uint32_t& offset,
+                                       uint32_t& length, uint8_t& flagByte, int derived) {
+    const std::vector<TaggedEntry>& entries = tagged.entries;
+    const TaggedEntry* hit = nullptr;
+    auto wanted = [&](const TaggedEntry& e) {
+        return e.id == id && (derived < 0 || e.derived == (derived == 1));
+    };
+    if (tagged.sortedById) {
+        auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                                   [](const TaggedEntry& e, uint32_t v) { return e.id < v; });
+        for (; it != entries.end() && it->id == id; ++it) {
+            if (wanted(*it)) {
+                hit = &*it;
+                break;
+            }
+        }
+    } else {
+        for (const TaggedEntry& e : entries) {
+            if (wanted(e)) {
+                hit = &e;
+                break;
+            }
+        }
+    }
+    if (hit == nullptr) return false;
+    offset = hit->offset;
+    length = hit->length;
+    flagByte = hit->flagByte;
+    return true;
+}
+
+// Tagged area from `start` to `end` (node offsets).
+void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t* node,
+                                      uint32_t start, uint32_t end) {
+    tagged_.Clear();
+    if (end <= start) return;
+    const uint32_t areaLength = end - start;
+    std::vector<TaggedEntry>& entries = tagged_.entries;
+
+    if (formatRevision <= 2) {
+        // Consecutive runs {id, word, data}.
+        uint32_t o = 0;
+        while (o + 4 <= areaLength) {
+            const uint16_t id = ReadU16(node + start + o);
+            const uint16_t w = ReadU16(node + start + o + 2);
+            const uint32_t dataLength = w & 0x0FFFU;
+            const uint32_t data = o + 4;
+            if (data + dataLength > areaLength) break;
+            TaggedEntry e;
+            e.id = id;
+            if ((w & 0xF000U) == 0x8000U && dataLength >= 1) {
+                e.flagByte = node[start + data];
+                e.offset = start + data + 1;
+                e.length = dataLength - 1;
+            } else {
+                e.flagByte = dataLength ? node[start + data] : 0;
+                e.offset = start + data;
+                e.length = dataLength;
+            }
+            if (!entries.empty() && entries.back().id > e.id) tagged_.sortedById = false;
+            entries.push_back(e);
+            o = data + dataLength;
+        }
+        return;
+    }
+
+    const bool small = IsSmallPage(pageSize);
+    const uint16_t mask = small ? 0x1FFF : 0x7FFF;
+    if (areaLength < 4) return;
+    // The array ends where the first value begins.
+    const uint32_t firstOffset = ReadU16(node + start + 2) & mask;
+    const uint32_t count = std::min(areaLength / 4, firstOffset / 4);
+    if (count == 0) return;
+    // Offsets relative to the area; a value's end is the next accepted entry's offset.
+    uint32_t previousOffset = 0;
+    bool previousNull = false;
+    bool havePrevious = false;
+    size_t accepted = 0;
+    entries.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t id = ReadU16(node + start + 4 * i);
+        const uint16_t ib = ReadU16(node + start + 4 * i + 2);
+        const uint32_t o = ib & mask;
+        const bool isNull = small && (ib & 0x2000U) != 0;
+        const bool hasFlagByte = !small || (ib & 0x4000U) != 0;
+        if (id == 0 || !layout.HasId(id)) break;
+        if (o < 4 * count || o > areaLength) break;
+        if (hasFlagByte && !isNull && o + 1 > areaLength) break;
+        if (havePrevious && (o < previousOffset || (o == previousOffset && !previousNull))) break;
+        TaggedEntry& e = entries[accepted++];
+        e.id = id;
+        e.offset = o;
+        e.length = 0;
+        e.flagByte = isNull ? 0xFF : (hasFlagByte ? 1 : 0);  // resolved below
+        e.derived = (ib & 0x8000U) != 0;
+        previousOffset = o;
+        previousNull = isNull;
+        havePrevious = true;
+    }
+    entries.resize(accepted);
+    for (size_t i = 0; i < accepted; ++i) {
+        TaggedEntry& e = entries[i];
+        const uint32_t valueEnd = i + 1 < accepted ? entries[i + 1].offset : areaLength;
+        const uint8_t marker = e.flagByte;
+        if (i > 0 && entries[i - 1].id > e.id) tagged_.sortedById = false;
+        if (marker == 0xFF) {  // NULL entry: an empty value
+            e.offset = start + e.offset;
+            e.length = 0;
+            e.flagByte = 0;
+        } else if (marker == 1) {
+            e.flagByte = node[start + e.offset];
+            e.length = valueEnd > e.offset ? valueEnd - e.offset - 1 : 0;
+            e.offset = start + e.offset + 1;
+        } else {
+            e.flagByte = 0;
+            e.length = valueEnd - e.offset;
+            e.offset = start + e.offset;
+        }
+    }
+}
+
+bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table,
+                              const uint8_t* node, uint32_t F, uint32_t C, uint32_t size,
+                              int64_t folderFilter, int64_t searchKey, uint8_t varLast,
+                              CRowValues& row) {
+    // Row filters of the newer layout.
+    if (formatRevision >= 17) {
+        if (folderFilter != 0 &&
+            !FixedColumnHolds(layout, node, F, C, size, layout.q6748, folderFilter))
+            return false;
+        if (searchKey != 0) {
+            const int64_t reversed = SwapInt64Bytes(searchKey);
+            if (!FixedColumnHolds(layout, node, F, C, size, layout.n67b0, reversed) &&
+                !FixedColumnHolds(layout, node, F, C, size, layout.n65f9, reversed))
+                return false;
+        }
+    }
+
+    const FixedArea fixed = MakeFixedArea(node, F, C, size);
+
+    // Variable columns: one end offset per id from 128 up to varLast.
+    uint32_t varCount = varLast >= 128 ? varLast - 127U : 0;
+    uint32_t varData = C;
+    uint32_t taggedStart = size;
+    if (size > C) {
+        if (C + 2 * varCount > size) varCount = 0;  // offsets do not fit: no variable values
+        varData = C + 2 * varCount;
+        uint32_t lastEnd = varCount ? ReadU16(node + C + 2 * (varCount - 1)) & 0x7FFFU : 0;
+        taggedStart = varData + lastEnd;
+        if (taggedStart > size) taggedStart = size;
+    } else {
+        varCount = 0;
+    }
+    if (taggedStart < size) {
+        ParseTaggedArea(layout, node, taggedStart, size);
+    } else {
+        tagged_.Clear();
+    }
+
+    // A row handed back by the callback is reused: its values are emptied in place.
+    const size_t columnCount = layout.columns.size();
+    if (static_cast<size_t>(row.Count()) != columnCount) {
+        row.Clear();
+        for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
+    }
+    CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous
+    for (size_t i = 0; i < columnCount; ++i)
+        if (!values[i].Empty()) values[i].Clear();
+
+    const CColumnDefList& primary = table->primary;
+    const bool decompress = formatRevision >= 17;
+
+    // Stores a found tagged value (decompressed where the revision says so) into column i.
+    auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length, uint8_t flagByte) {
+        const RecordLayout::Column& column = layout.columns[i];
+        if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
+        const uint8_t* bytes = node + offset;
+        if (decompress && column.id >= 256) {
+            scratch_.clear();
+            if (DecompressColumnValue(bytes, length, flagByte, formatRevision, scratch_)) {
+                bytes = scratch_.data();
+                length = static_cast<uint32_t>(scratch_.size());
+            }
+        }
+        if (length > 0) values[i].SetData(bytes, length);
+    };
+
+    // One column by its storage: fixed, variable, or the tagged lookup.
+    auto resolve = [&](size_t i) {
+        const RecordLayout::Column& column = layout.columns[i];
+        CColumnValue& value = values[i];
+        const uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+        bool lookupTagged = false;
+        switch (column.kind) {
+            case RecordLayout::kFixed:
+                bytes = HeldFixedValue(fixed, node, column);
+                if (bytes != nullptr) {
+                    length = column.fixedSize;
+                } else if (column.defaultLength > 0) {
+                    if (column.fetch) value = primary.defaults[i];
+                    return;
+                } else {
+                    lookupTagged = true;
+                }
+                break;
+            case RecordLayout::kVariable: {
+                const uint32_t index = column.id - 128;
+                if (column.id >= 128 && index < varCount) {
+                    const uint16_t word = ReadU16(node + C + 2 * index);
+                    const uint32_t begin =
+                        index ? (ReadU16(node + C + 2 * (index - 1)) & 0x7FFFU) : 0;
+                    const uint32_t end = word & 0x7FFFU;
+                    if ((word & 0x8000U) == 0 && end > begin && varData + end <= size) {
+                        bytes = node + varData + begin;
+                        length = end - begin;
+                    }
+                }
+                if (bytes == nullptr) lookupTagged = true;
+                break;
+            }
+            case RecordLayout::kTagged:
+            case RecordLayout::kTemplateTagged:
+                lookupTagged = true;
+                break;
+        }
+        if (!lookupTagged) {
+            if (column.fetch && length > 0) value.SetData(bytes, length);
+            return;
+        }
+        // In a derived table the template's tagged columns and the table's own ones share
+        // ids; the entry's derived bit tells them apart.
+        int derived = -1;
+        if (layout.derivedTable && column.id >= 256)
+            derived = column.kind == RecordLayout::kTemplateTagged ? 0 : 1;
+        uint32_t offset = 0;
+        uint8_t flagByte = 0;
+        if (FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
+            storeTagged(i, offset, length, flagByte);
+        } else if (column.defaultLength > 0 && column.fetch) {
+            value = primary.defaults[i];
+        }
+    };
+
+    if (!layout.sparse) {
+        for (size_t i = 0; i < columnCount; ++i) resolve(i);
+        return true;
+    }
+
+    // Tables of many tagged columns, most of them absent from a record: the tagged columns
+    // are filled from the entries the record holds, the others one by one.
+    for (uint32_t i : layout.untaggedColumns) resolve(i);
+    if (stamps_.size() < columnCount) stamps_.assign(columnCount, 0);
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+    for (const TaggedEntry& entry : tagged_.entries) {
+        if (entry.id < 256 || entry.id - 256 >= layout.taggedIndex.size()) continue;
+        const int32_t i = layout.taggedIndex[entry.id - 256];
+        if (i < 0 || stamps_[static_cast<size_t>(i)] == stamp_) continue;  // the first wins
+        stamps_[static_cast<size_t>(i)] = stamp_;
+        storeTagged(static_cast<size_t>(i), entry.offset, entry.length, entry.flagByte);
+    }
+    for (uint32_t i : layout.taggedDefaults)
+        if (stamps_[i] != stamp_ && layout.columns[i].fetch) values[i] = primary.defaults[i];
+    return true;
+}
+
+std::unique_ptr<CRowValues> CEsePageDecoder::DecodeRecordColumns(
+    CTableDef* table, const uint8_t* node, uint32_t F, uint32_t C, int32_t L, uint32_t size,
+    int64_t folderFilter, int64_t searchKey, uint8_t varLast) {
+    (void)L;  // the area length follows from C and size
+    if (table == nullptr || node == nullptr || F < 4 || F > size) return nullptr;
+    const RecordLayout& layout = LayoutFor(table);
+    auto row = std::make_unique<CRowValues>();
+    if (!FillRow(layout, table, node, F, C, size, folderFilter, searchKey, varLast, *row))
+        return nullptr;
+    return row;
+}
+
+bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, uint32_t size,
+                                       int64_t searchKey, void* extra, int64_t folderFilter) {
+    if (table == nullptr || node == nullptr || size < 8) return false;
+    const uint32_t keyLength = ReadU16(node + 2) & 0x1FFFU;
+    if (keyLength >= size || keyLength + 8 > size) return false;
+    const uint32_t endOfFixed = ReadU16(node + keyLength + 6);
+    const uint8_t varLast = node[keyLength + 5];
+    // The end of fixed data counts the 4-byte record header: a record of tagged columns only
+    // ends its fixed data at 4.
+    if (endOfFixed < 4) return false;
+    const uint32_t F = keyLength + 8;
+    const uint32_t C = keyLength + 4 + endOfFixed;
+
+    const bool trusted = (inPageScan_ && pageLayoutChecked_) ||
+                         (trustedTable_ == table && trustedGeneration_ == layoutGeneration_);
+    const RecordLayout& layout = LayoutFor(table, !trusted);
+    if (inPageScan_) pageLayoutChecked_ = true;
+    std::unique_ptr<CRowValues> row = std::move(spareRow_);
+    if (!row) row = std::make_unique<CRowValues>();
+    if (!FillRow(layout, table, node, F, C, size, folderFilter, searchKey, varLast, *row)) {
+        spareRow_ = std::move(row);
+        return false;
+    }
+    const uint8_t keep =
+        rowCallback ? rowCallback(table, row.get(), callbackContext, searchKey, extra) : 1;
+    if (keep) {
+        table->keptRows.push_back(std::move(row));
+    } else {
+        spareRow_ = std::move(row);
+    }
+    return true;
+}

@@ -1,0 +1,137 @@
+// The scan of a newly opened database: catalog, mailbox table, folder tables, folder tree and,
+// for the older layout, the column lists of the item and attachment tables.
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "store/edb_reader.h"
+
+namespace {
+
+constexpr char16_t kTextAnalyzing[] = u"Analyzing file please wait...";
+constexpr char16_t kTextMailboxes[] = u"Getting mailbox information please wait...";
+constexpr char16_t kTextFolders[] = u"Getting folder information please wait...";
+constexpr char16_t kTextTree[] = u"making mailbox tree please wait...";
+constexpr char16_t kTextMessages[] = u"Getting message information please wait...";
+constexpr char16_t kTextAttachments[] = u"Getting attachment information please wait...";
+
+void SetControlText(ITextControl* control, const std::u16string& text) {
+    if (control) control->SetText(text);
+}
+
+}  // namespace
+
+bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stmPath,
+                              int64_t pageSizeArg, ITreeControl* tree) {
+    // 1. Controls.
+    treeControl = tree;
+    SetControlText(stepText, u"");
+    SetControlText(nameText, u"");
+    SetControlText(counterText, u"");
+    if (progressBar) progressBar->SetPosition(0);
+
+    // 2.-3. Files: the database must open, the streaming file may fail.
+    databaseFile.Close();
+    if (!databaseFile.Open(edbPath)) return false;
+    if (!stmPath.empty()) {
+        streamingFile.Close();
+        streamingFile.Open(stmPath);
+    }
+
+    // 4. The decoder reads this file.
+    fileSize = databaseFile.Size();
+    pageSize = pageSizeArg;
+    decoder.pageSize = pageSizeArg;
+    decoder.fileSize = fileSize;
+    decoder.databaseFile = &databaseFile;
+    decoder.allSlots = settingAllPagesCorrupted;
+    currentRecord = nullptr;
+
+    VisitedPages visited;
+
+    // 5. The catalog: its rows are kept and fill the catalog map.
+    visited.insert(4);
+    SetControlText(stepText, kTextAnalyzing);
+    WalkPageTree(4, visited, FindTableDef(u"MSysObjects"), 0, std::string(), nullptr);
+    visited.clear();
+
+    // 6. The mailbox table.
+    {
+        CTableDef mailbox(u"Mailbox");
+        LoadTableColumns(&mailbox, catalog.GetTableObjid(u"Mailbox"), false);
+        if (settingAllPagesCorrupted) mailbox.primary.SortById();
+        SetControlText(stepText, kTextMailboxes);
+        WalkPageTree(catalog.GetTableFdpPage(u"Mailbox"), visited, &mailbox, 0, std::string(),
+                     nullptr);
+        visited.clear();
+    }
+
+    // 7. The folder tables: one for the older layout, one per mailbox (and public store) after.
+    SetControlText(stepText, kTextFolders);
+    currentRecord = nullptr;
+    if (formatRevision <= 16) {
+        LoadFolderTable(u"Folders", visited);
+    } else {
+        std::vector<std::u16string> names;
+        for (const std::u16string& name : catalog.names) {
+            std::u16string upper = ToUpperAscii(name);
+            if (upper.starts_with(u"FOLDERS")) names.push_back(std::move(upper));
+        }
+        for (const std::u16string& name : names) {
+            auto record = std::make_unique<CMailboxFolders>();
+            record->tableName = name;
+            currentRecord = record.get();
+            folderRecords.push_back(std::move(record));
+            LoadFolderTable(name, visited);
+        }
+    }
+
+    // 8. The folder tree.
+    SetControlText(stepText, kTextTree);
+    currentRecord = nullptr;
+    BuildFolderTree();
+
+    if (formatRevision >= 17) return true;
+
+    // 9. The item table and the attachment tables of the older layout get their columns.
+    SetControlText(stepText, kTextMessages);
+    msgTable.name = u"Msg";
+    LoadTableColumns(&msgTable, catalog.GetTableObjid(u"Msg"), false);
+
+    SetControlText(stepText, kTextAttachments);
+    attach23Table.name = u"1-23";
+    std::u16string source23 = catalog.GetTemplateTableName(u"1-23");
+    if (source23.empty()) source23 = u"1-23";
+    LoadTableColumns(&attach23Table, catalog.GetTableObjid(source23), false);
+
+    // One source table for the other four: the first template named by "1-24", "1-A", "1-25",
+    // "1-26", else "1-26" itself.
+    std::u16string source;
+    for (const char16_t* name : {u"1-24", u"1-A", u"1-25", u"1-26"}) {
+        source = catalog.GetTemplateTableName(name);
+        if (!source.empty()) break;
+    }
+    if (source.empty()) source = u"1-26";
+    const uint32_t sourceObjid = catalog.GetTableObjid(source);
+    attach24Table.name = u"1-24";
+    attachATable.name = u"1-A";
+    attach25Table.name = u"1-25";
+    attach26Table.name = u"1-26";
+    for (CTableDef* table : {&attach24Table, &attachATable, &attach25Table, &attach26Table})
+        LoadTableColumns(table, sourceObjid, false);
+
+    if (settingAllPagesCorrupted) {
+        for (CTableDef* table : {&msgTable, &attach23Table, &attach24Table, &attach25Table,
+                                 &attach26Table, &attachATable})
+            table->primary.SortById();
+    }
+    return true;
+}
+
+void CEdbReader::LoadFolderTable(const std::u16string& tableName, VisitedPages& visited) {
+    CTableDef folderTable(u"Folders");
+    LoadTableColumns(&folderTable, catalog.GetTableObjid(tableName), false);
+    if (settingAllPagesCorrupted) folderTable.primary.SortById();
+    WalkPageTree(catalog.GetTableFdpPage(tableName), visited, &folderTable, 0, std::string(),
+                 nullptr);
+}

@@ -1,0 +1,102 @@
+// Construction and destruction of the reader object, and its catalog descriptor.
+#include "store/edb_reader.h"
+
+#include "platform/folder_tree.h"
+
+namespace {
+
+struct CatalogColumn {
+    const char16_t* name;
+    uint32_t type;
+    uint32_t id;
+    int16_t size;
+};
+
+// The catalog's own columns, in the order of a decoded catalog row.
+constexpr CatalogColumn kCatalogSchema[] = {
+    {u"ObjidTable", 4, 1, 4},
+    {u"Type", 3, 2, 2},
+    {u"Id", 4, 3, 4},
+    {u"ColtypOrPgnoFDP", 4, 4, 4},
+    {u"SpaceUsage", 4, 5, 4},
+    {u"Flags", 4, 6, 4},
+    {u"PagesOrLocale", 4, 7, 4},
+    {u"RootFlag", 1, 8, 1},
+    {u"RecordOffset", 3, 9, 2},
+    {u"LCMapFlags", 4, 10, 4},
+    {u"Name", 10, 128, 255},
+    {u"Stats", 9, 129, 255},
+    {u"TemplateTable", 10, 130, 255},
+    {u"DefaultValue", 9, 131, 255},
+    {u"KeyFldIDs", 9, 132, 255},
+    {u"VarSegMac", 9, 133, 255},
+    {u"ConditionalColumns", 9, 134, 255},
+    {u"TupleLimits", 9, 135, 255},
+    {u"Version", 9, 136, 255},
+    {u"CallbackData", 11, 256, 0},
+    {u"CallbackDependencies", 11, 257, 0},
+};
+
+}  // namespace
+
+CEdbReader::CEdbReader(std::string folder) {
+    SelectedFolderId.clear();
+    SelectedFolderTable.clear();
+    SelectedFolderId64 = 0;
+
+    pageSize = 8192;
+    decoder.pageSize = 8192;
+    fileSize = 0;
+    treeControl = nullptr;
+    decoder.workFolder = folder + "CommonFunctions/";
+
+    auto catalogDef = std::make_unique<CTableDef>(u"MSysObjects");
+    catalogDef->objid = 2;
+    catalogDef->rootPage = 4;
+    for (const CatalogColumn& column : kCatalogSchema)
+        catalogDef->AddColumn(column.name, column.type, column.size, column.id, 1, CColumnValue(),
+                              false);
+    tableDefs.push_back(std::move(catalogDef));
+
+    decoder.rowCallback = &CEdbReader::RowCallback;
+    decoder.callbackContext = this;
+
+    for (const auto& [name, recordSize] : ReaderRecordFileSpecs())
+        recordFiles.push_back(std::make_unique<CTempRecordFile>(recordSize, name));
+}
+
+CEdbReader::~CEdbReader() {
+    databaseFile.Close();
+    streamingFile.Close();
+    const std::string work = decoder.GetWorkFolder();
+    if (!work.empty()) DeleteFolderTree(work);
+    tableDefs.clear();
+    recordFiles.clear();
+    DestroyMailboxFolderList(folderRecords);
+}
+
+void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records) {
+    records.clear();
+}
+
+uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
+                                void* extra) {
+    if (context == nullptr) return 0;
+    return static_cast<CEdbReader*>(context)->DispatchTableRow(table, row, searchKey, extra);
+}
+
+CTableDef* CEdbReader::FindTableDef(std::u16string_view name) {
+    for (const auto& table : tableDefs)
+        if (table->name == name) return table.get();
+    return nullptr;
+}
+
+void CEdbReader::WalkPageTree(int64_t page, VisitedPages& visited, CTableDef* table,
+                              int64_t searchKey, std::string outputPath, void* extra) {
+    CBTreeWalk walk(decoder);
+    walk.cancelCheck = cancelCheck;
+    walk.cancelContext = cancelContext;
+    walk.progressBar = progressBar;
+    walk.folderFilter = SelectedFolderId64;
+    walk.Walk(page, visited, table, searchKey, outputPath, extra);
+}

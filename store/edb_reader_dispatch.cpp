@@ -1,0 +1,111 @@
+// Row dispatch: every decoded row reaches the reader by its descriptor's row-set name.
+#include <algorithm>
+
+#include "store/edb_reader.h"
+#include "store/item_record.h"
+#include "store/selected_item.h"
+
+namespace {
+
+// The little-endian number made of a value's first four bytes (fewer give the low bytes).
+uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    const int32_t n = value->Length();
+    uint32_t result = 0;
+    const uint8_t* bytes = value->Data();
+    for (int32_t i = std::min(n, 4) - 1; i >= 0; --i) result = (result << 8) | bytes[i];
+    return result;
+}
+
+std::u16string TextOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
+    const int index = table->GetColumnIndex(column);
+    return index < 0 ? std::u16string() : row->GetText(index);
+}
+
+std::u16string HexOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
+    const int index = table->GetColumnIndex(column);
+    return index < 0 ? std::u16string() : row->GetHex(index);
+}
+
+// A value of exactly 8 bytes read with its first byte as the most significant; else 0.
+int64_t BigEndianOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
+    const CColumnValue* value = row->GetValue(table->GetColumnIndex(column));
+    if (value == nullptr || value->Length() != 8) return 0;
+    uint64_t result = 0;
+    for (int i = 0; i < 8; ++i) result = (result << 8) | value->Data()[i];
+    return static_cast<int64_t>(result);
+}
+
+}  // namespace
+
+uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey,
+                                     void* extra) {
+    if (table == nullptr || row == nullptr) return 0;
+    const std::u16string& name = table->name;
+
+    if (name == u"MSysObjects") {
+        const CColumnValue* type = row->GetValue(1);
+        if (type != nullptr && type->Length() == 2) {
+            const uint16_t kind = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
+            if (kind == 1 || kind == 4)
+                catalog.AddEntry(FirstDword(row->GetValue(0)), FirstDword(row->GetValue(3)),
+                                 row->GetText(10), row->GetText(12));
+        }
+        return 1;
+    }
+
+    if (name == u"Mailbox") {
+        const std::u16string mailboxName = TextOf(table, row, u"S3001");
+        const std::u16string number = HexOf(table, row, u"Q6764");
+        if (nameText != nullptr) nameText->SetText(mailboxName);
+        if (!mailboxName.empty() && !number.empty()) {
+            mailboxNames.push_back(mailboxName);
+            mailboxNumbers.push_back(number);
+        }
+        return 0;
+    }
+
+    if (name == u"Folders") {
+        int64_t id64 = 0;
+        const int idIndex = table->GetColumnIndex(u"Q6748");
+        if (const CColumnValue* v = row->GetValue(idIndex); v != nullptr && v->Length() == 8)
+            id64 = v->GetInt64();
+        const std::u16string id = HexOf(table, row, u"Q6748");
+        const std::u16string parent = HexOf(table, row, u"Q6749");
+        const std::u16string mailbox = HexOf(table, row, u"Q6764");
+        const std::u16string folderName = TextOf(table, row, u"S3001");
+        const std::u16string containerClass = TextOf(table, row, u"S3613");
+        const std::u16string urlName = TextOf(table, row, u"S6707");
+        if (nameText != nullptr) nameText->SetText(folderName);
+        if (!folderName.empty() && !id.empty() && !parent.empty() && !mailbox.empty()) {
+            CMailboxFolders& target = currentRecord != nullptr ? *currentRecord : folders;
+            target.names.push_back(folderName);
+            target.ids.push_back(id);
+            target.parentIds.push_back(parent);
+            target.mailboxNumbers.push_back(mailbox);
+            target.containerClasses.push_back(containerClass);
+            target.urlNames.push_back(urlName);
+            target.treeItems.push_back(0);
+            target.ids64.push_back(id64);
+        }
+        return 0;
+    }
+
+    if (name == u"To Display Folders") {
+        AddItemRow(table, row);
+        return 0;
+    }
+
+    // An item's body row: only the one whose key, read big-endian, is the walk's search key.
+    if (name == u"Msg") {
+        if (searchKey != 0 && BigEndianOf(table, row, u"N67b0") == searchKey) {
+            itemRowFound = 1;
+            LoadSelectedItem(table, row, static_cast<CItemRecord*>(extra));
+        }
+        return 0;
+    }
+
+    // Attachment rows ("1-23", "1-A", "1-24", "1-25", "1-26") are not read yet; rows of any other
+    // name are dropped.
+    return 0;
+}

@@ -1,0 +1,339 @@
+// The folder tree: mailboxes (or the public store's first-level folders) and their folders as
+// tree items, and the bookkeeping that maps a tree item back to its folder.
+#include "store/folder_tree.h"
+
+#include <algorithm>
+
+#include "platform/text_codec.h"
+#include "store/edb_reader.h"
+#include "store/folder_id_text.h"
+
+namespace {
+
+constexpr char16_t kPublicFolder[] = u"Public Folder";
+constexpr char16_t kOtherFolders[] = u"Other Folders";
+constexpr char16_t kIpmSubtree[] = u"IPM_SUBTREE";
+
+std::u16string PairKey(const std::u16string& mailboxNumber, const std::u16string& folderId) {
+    std::u16string key = mailboxNumber;
+    key.push_back(u'\0');
+    key += folderId;
+    return key;
+}
+
+// Entries that every list of a folder record holds.
+int FolderCount(const CMailboxFolders& lists) {
+    return static_cast<int>(std::min({lists.names.size(), lists.ids.size(), lists.parentIds.size(),
+                                      lists.mailboxNumbers.size(), lists.containerClasses.size(),
+                                      lists.urlNames.size()}));
+}
+
+// The tree build working on one reader: its bookkeeping lists and their lookup tables.
+class TreeBuilder {
+  public:
+    explicit TreeBuilder(CEdbReader& reader) : r_(reader), index_(EnsureIndex(reader)) {}
+
+    const CMailboxFolders& ListsInUse() const {
+        return r_.currentRecord ? *r_.currentRecord : r_.folders;
+    }
+
+    const std::vector<int>* ChildrenOf(const CMailboxFolders& lists, const std::u16string& id) {
+        auto [it, added] = index_.children.try_emplace(&lists);
+        if (added) {
+            const int count = FolderCount(lists);
+            for (int i = 0; i < count; ++i)
+                it->second[lists.parentIds[static_cast<size_t>(i)]].push_back(i);
+        }
+        auto found = it->second.find(id);
+        return found == it->second.end() ? nullptr : &found->second;
+    }
+
+    bool IsVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) const {
+        return index_.visitedPairs.count(PairKey(mailboxNumber, folderId)) != 0;
+    }
+
+    void AddVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) {
+        r_.visitedMailboxNumbers.push_back(mailboxNumber);
+        r_.visitedFolderIds.push_back(folderId);
+        index_.visitedPairs.insert(PairKey(mailboxNumber, folderId));
+    }
+
+    bool IsInserted(const std::u16string& id) const { return index_.insertedIds.count(id) != 0; }
+
+    void AddInserted(TreeItem item, const std::u16string& id) {
+        r_.insertedItems.push_back(item);
+        r_.insertedIds.push_back(id);
+        index_.insertedIds.insert(id);
+    }
+
+    bool IsDescending(const std::u16string& id) const { return index_.descending.count(id) != 0; }
+    void BeginDescent(const std::u16string& id) { index_.descending.insert(id); }
+    void EndDescent(const std::u16string& id) { index_.descending.erase(id); }
+
+    // FindTreeChildByText, answered from the child texts seen so far.
+    bool HasChildText(const std::u16string& name, TreeItem parent) {
+        if (r_.settingShowDuplicateFolders) return false;
+        auto [it, added] = index_.childTexts.try_emplace(parent);
+        if (added) {
+            for (TreeItem child = r_.treeControl->GetChildItem(parent); child != 0;
+                 child = r_.treeControl->GetNextSiblingItem(child))
+                it->second.insert(r_.treeControl->GetItemText(child));
+        }
+        return it->second.count(name) != 0;
+    }
+
+    TreeItem Insert(const std::u16string& text, int image, TreeItem parent) {
+        const TreeItem item = r_.treeControl->InsertItem(text, image, parent);
+        auto it = index_.childTexts.find(parent);
+        if (it != index_.childTexts.end()) it->second.insert(text);
+        return item;
+    }
+
+  private:
+    static FolderTreeIndex& EnsureIndex(CEdbReader& reader) {
+        if (!reader.treeIndex) {
+            auto index = std::make_shared<FolderTreeIndex>();
+            const size_t visited =
+                std::min(reader.visitedMailboxNumbers.size(), reader.visitedFolderIds.size());
+            for (size_t i = 0; i < visited; ++i)
+                index->visitedPairs.insert(
+                    PairKey(reader.visitedMailboxNumbers[i], reader.visitedFolderIds[i]));
+            index->insertedIds.insert(reader.insertedIds.begin(), reader.insertedIds.end());
+            reader.treeIndex = std::move(index);
+        }
+        return *reader.treeIndex;
+    }
+
+    CEdbReader& r_;
+    FolderTreeIndex& index_;
+};
+
+int FolderImageWithUrl(const std::u16string& containerClass, const std::u16string& url) {
+    if (url == u"/Inbox") return kImageInbox;
+    if (url == u"/Outbox") return kImageOutbox;
+    if (url == u"/Drafts") return kImageDrafts;
+    if (url == u"/Sent Items") return kImageSentItems;
+    if (url == u"/Deleted Items") return kImageMailFolder;
+    return GetFolderImage(containerClass);
+}
+
+}  // namespace
+
+int GetFolderImage(const std::u16string& containerClass) {
+    const std::u16string upper = ToUpperAscii(containerClass);
+    static constexpr struct {
+        const char16_t* word;
+        int image;
+    } kClasses[] = {{u"IPF.NOTE", kImageMailFolder},  {u"IPF.TASK", kImageTasks},
+                    {u"IPF.CONTACT", kImageContacts}, {u"IPF.APPOINT", kImageCalendar},
+                    {u"IPF.STICKY", kImageNotes},     {u"IPF.JOURNA", kImageJournal}};
+    for (const auto& entry : kClasses)
+        if (upper.find(entry.word) != std::u16string::npos) return entry.image;
+    return kImageMailFolder;
+}
+
+bool CEdbReader::BuildFolderTree() {
+    visitedMailboxNumbers.clear();
+    visitedFolderIds.clear();
+    insertedItems.clear();
+    insertedIds.clear();
+    treeIndex.reset();
+    if (treeControl == nullptr) return true;
+    TreeBuilder builder(*this);
+
+    if (!mailboxNames.empty()) {
+        // A private store: one item per mailbox, its folders below.
+        publicStore = 0;
+        const size_t count = std::min(mailboxNames.size(), mailboxNumbers.size());
+        for (size_t k = 0; k < count; ++k) {
+            if (cancelCheck && cancelCheck(cancelContext)) break;
+            const std::u16string& name = mailboxNames[k];
+            const std::u16string& number = mailboxNumbers[k];
+            const std::u16string upper = ToUpperAscii(name);
+            if (upper.find(u"CN=") != std::u16string::npos &&
+                upper.find(u"O=") != std::u16string::npos)
+                continue;
+            if (builder.IsInserted(number)) continue;
+            const TreeItem item = builder.Insert(name, kImageMailbox, rootItem);
+            treeControl->Expand(rootItem);
+            if (formatRevision >= 17)
+                currentRecord = FindMailboxFoldersByName(u"FOLDERS-" + FormatFolderIdShort(number));
+            else
+                builder.AddInserted(item, number);
+            AddFolderChildren(item, number);
+        }
+    } else {
+        // A public store: every folder not yet placed at the first level.
+        publicStore = 1;
+        const TreeItem databaseItem = rootItem;
+        const TreeItem publicItem = builder.Insert(kPublicFolder, kImageMailbox, rootItem);
+        rootItem = publicItem;
+        CMailboxFolders* lists = &folders;
+        if (formatRevision >= 17) {
+            currentRecord = FindMailboxFoldersByName(u"FOLDERS");
+            lists = currentRecord;
+        }
+        TreeItem otherItem = 0;
+        TreeItem subtreeItem = 0;
+        const int count = lists ? FolderCount(*lists) : 0;
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<size_t>(i);
+            const std::u16string& name = lists->names[at];
+            const std::u16string& id = lists->ids[at];
+            const std::u16string& number = lists->mailboxNumbers[at];
+            if (builder.IsVisited(number, id)) continue;
+            if (builder.HasChildText(name, publicItem)) continue;
+            TreeItem parent = publicItem;
+            if (name != kIpmSubtree) {
+                if (otherItem == 0)
+                    otherItem = builder.Insert(kOtherFolders, kImageMailbox, publicItem);
+                parent = otherItem;
+            }
+            const TreeItem item =
+                builder.Insert(name, GetFolderImage(lists->containerClasses[at]), parent);
+            if (name == kIpmSubtree) subtreeItem = item;
+            if (formatRevision >= 17) {
+                if (lists->treeItems.size() <= at) lists->treeItems.resize(at + 1, 0);
+                lists->treeItems[at] = item;
+            }
+            treeControl->Expand(publicItem);
+            builder.AddInserted(item, id);
+            builder.BeginDescent(id);
+            AddFolderChildren(item, id);
+            builder.EndDescent(id);
+            builder.AddVisited(number, id);
+        }
+        if (treeControl->GetChildItem(publicItem) == 0) {
+            treeControl->DeleteItem(publicItem);
+        } else {
+            treeControl->Expand(databaseItem);
+            if (subtreeItem != 0) treeControl->Expand(subtreeItem);
+        }
+    }
+    treeIndex.reset();
+    return true;
+}
+
+void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parentId) {
+    if (treeControl == nullptr) return;
+    // Called on its own (not from a tree build), the lookup tables last for this call only.
+    const bool ownIndex = treeIndex == nullptr;
+    TreeBuilder builder(*this);
+    CMailboxFolders& lists = currentRecord ? *currentRecord : folders;
+
+    // Depth first without recursion: each frame places the children of one folder; when it ends,
+    // the folder whose subtree it placed is marked visited.
+    struct Frame {
+        TreeItem target;
+        const std::vector<int>* children;
+        size_t next;
+        int owner;  // the folder whose children these are; -1 for the call's own parent
+    };
+    std::vector<Frame> stack;
+    stack.push_back({parent, builder.ChildrenOf(lists, parentId), 0, -1});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.children == nullptr || frame.next >= frame.children->size()) {
+            const int owner = frame.owner;
+            stack.pop_back();
+            if (owner >= 0) {
+                const auto at = static_cast<size_t>(owner);
+                builder.EndDescent(lists.ids[at]);
+                builder.AddVisited(lists.mailboxNumbers[at], lists.ids[at]);
+            }
+            continue;
+        }
+        const int i = (*frame.children)[frame.next++];
+        const TreeItem parentItem = frame.target;
+        const auto at = static_cast<size_t>(i);
+        const std::u16string& url = lists.urlNames[at];
+        const std::u16string& id = lists.ids[at];
+        const std::u16string& number = lists.mailboxNumbers[at];
+        if (url.find(u"NON_IPM_SUB") != std::u16string::npos) continue;
+
+        // A folder with the URL name "/" is not shown: its children go to the parent item.
+        const bool passThrough = url == u"/";
+        TreeItem target = parentItem;
+        bool inserted = false;
+        if (!passThrough) {
+            const bool placed = builder.IsInserted(id) || builder.IsVisited(number, id) ||
+                                builder.IsDescending(id) ||
+                                builder.HasChildText(lists.names[at], parentItem);
+            if (!placed) {
+                target =
+                    builder.Insert(lists.names[at],
+                                   FolderImageWithUrl(lists.containerClasses[at], url), parentItem);
+                inserted = true;
+                if (currentRecord) {
+                    if (lists.treeItems.size() <= at) lists.treeItems.resize(at + 1, 0);
+                    lists.treeItems[at] = target;
+                } else {
+                    builder.AddInserted(target, id);
+                }
+            }
+        }
+        if ((inserted || passThrough) && !builder.IsVisited(number, id) &&
+            !builder.IsDescending(id)) {
+            const std::vector<int>* children = builder.ChildrenOf(lists, id);
+            if (children != nullptr) {
+                builder.BeginDescent(id);
+                stack.push_back({target, children, 0, i});
+                continue;
+            }
+        }
+        builder.AddVisited(number, id);
+    }
+    if (ownIndex) treeIndex.reset();
+}
+
+bool CEdbReader::HasChildFolders(const std::u16string& folderId) const {
+    const CMailboxFolders& lists = currentRecord ? *currentRecord : folders;
+    return std::find(lists.parentIds.begin(), lists.parentIds.end(), folderId) !=
+           lists.parentIds.end();
+}
+
+bool CEdbReader::FindTreeChildByText(const std::u16string& name, TreeItem parent) const {
+    if (settingShowDuplicateFolders || treeControl == nullptr) return false;
+    for (TreeItem child = treeControl->GetChildItem(parent); child != 0;
+         child = treeControl->GetNextSiblingItem(child))
+        if (treeControl->GetItemText(child) == name) return true;
+    return false;
+}
+
+bool CEdbReader::HasFolderPair(const std::u16string& mailboxNumber,
+                               const std::u16string& folderId) const {
+    const size_t count = std::min(visitedMailboxNumbers.size(), visitedFolderIds.size());
+    for (size_t i = 0; i < count; ++i)
+        if (visitedMailboxNumbers[i] == mailboxNumber && visitedFolderIds[i] == folderId)
+            return true;
+    return false;
+}
+
+std::u16string CEdbReader::GetFolderIdOfTreeItem(TreeItem item) const {
+    const size_t count = std::min(insertedItems.size(), insertedIds.size());
+    for (size_t i = 0; i < count; ++i)
+        if (insertedItems[i] == item) return insertedIds[i];
+    return {};
+}
+
+CMailboxFolders* CEdbReader::FindMailboxFoldersByName(std::u16string_view name) const {
+    const std::u16string upper = ToUpperAscii(name);
+    for (const auto& record : folderRecords)
+        if (ToUpperAscii(record->tableName) == upper) return record.get();
+    return nullptr;
+}
+
+std::u16string CEdbReader::FindFolderRecordByItem(TreeItem item, std::u16string* folderId,
+                                                  int64_t* folderId64) const {
+    if (item == 0) return {};  // 0 is no item; unplaced folders hold 0 in their slot
+    for (const auto& record : folderRecords) {
+        const auto& items = record->treeItems;
+        const auto found = std::find(items.begin(), items.end(), item);
+        if (found == items.end()) continue;
+        const auto at = static_cast<size_t>(found - items.begin());
+        if (folderId) *folderId = at < record->ids.size() ? record->ids[at] : std::u16string();
+        if (folderId64) *folderId64 = at < record->ids64.size() ? record->ids64[at] : 0;
+        return record->tableName;
+    }
+    return {};
+}

@@ -1,0 +1,24 @@
+#include "store/selected_item.h"
+
+void LoadSelectedItem(const CTableDef* table, const CRowValues* row, CItemRecord* record) {
+    if (record == nullptr || table == nullptr || row == nullptr) return;
+    record->ResetWithEmptyValues();
+    record->dateText = row->GetDateText(table->GetColumnIndex(u"T39"), false);
+    for (int slot = 0; slot < CItemRecord::kSlotCount; ++slot) {
+        const CColumnValue* value = row->GetValue(table->GetColumnIndex(kItemRecordColumns[slot]));
+        record->values[static_cast<size_t>(slot)]->Assign(value);
+    }
+    record->sender = BuildSenderAddress(table, row);
+}
+
+std::u16string BuildSenderAddress(const CTableDef* table, const CRowValues* row) {
+    if (table == nullptr || row == nullptr) return {};
+    static constexpr const char16_t* kColumns[4] = {u"N67b5", u"N67b6", u"L3fde", u"N6776"};
+    std::u16string lists[4];
+    for (int i = 0; i < 4; ++i) lists[i] = row->GetAddressList(table->GetColumnIndex(kColumns[i]));
+    for (const auto& text : lists)
+        if (text.find(u'@') != std::u16string::npos) return text;
+    for (const auto& text : lists)
+        if (!text.empty()) return text;
+    return {};
+}

@@ -1,0 +1,17 @@
+// Filling the selected item's record from its body row.
+#pragma once
+
+#include <string>
+
+#include "ese/row_values.h"
+#include "ese/table_def.h"
+#include "store/item_record.h"
+
+// Fills the record from the row (a null record is left alone): date text of "T39", deep copies of
+// the eleven slot columns, the sender. The item-kind details are not written yet: the details text
+// stays empty.
+void LoadSelectedItem(const CTableDef* table, const CRowValues* row, CItemRecord* record);
+
+// The sender: the first of the address lists of "N67b5", "N67b6", "L3fde", "N6776" that holds
+// "@", else the first that is not empty.
+std::u16string BuildSenderAddress(const CTableDef* table, const CRowValues* row);

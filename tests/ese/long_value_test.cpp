@@ -1,0 +1,123 @@
+// Long values: chunks collected along a chain of long-value leaf pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ese/btree_walk.h"
+#include "tests/ese/page_builder.h"
+
+namespace {
+
+constexpr uint32_t kSize = 4096;
+
+ByteVec Key(uint32_t lid, int64_t offset = -1) {
+    ByteVec key = BigEndian32(lid);
+    if (offset >= 0) {
+        const ByteVec o = BigEndian32(static_cast<uint32_t>(offset));
+        key.insert(key.end(), o.begin(), o.end());
+    }
+    return key;
+}
+
+ByteVec Chunk(const ByteVec& key, const std::string& data) {
+    return LeafNode(key, ByteVec(data.begin(), data.end()));
+}
+
+ByteVec Root(const ByteVec& key, uint32_t size) {
+    ByteVec data;
+    AppendU32(data, 1);
+    AppendU32(data, size);
+    return LeafNode(key, data);
+}
+
+PageBuilder LvLeaf(std::vector<ByteVec> nodes, uint32_t next) {
+    PageBuilder page(kSize, 0x0882);
+    page.AddNode({});
+    for (const ByteVec& node : nodes) page.AddNode(node);
+    page.SetNext(next);
+    return page;
+}
+
+class LongValues : public ::testing::Test {
+  protected:
+    std::string Read(uint32_t firstPage, uint32_t lid, int32_t revision = 0x14) {
+        CEsePageDecoder& decoder = opened ? file.decoder : file.Open();
+        opened = true;
+        decoder.formatRevision = revision;
+        const std::string path = decoder.GetWorkFolder() + "value.bin";
+        EXPECT_TRUE(decoder.ReadLongValueToFile(firstPage, path,
+                                                static_cast<int64_t>(uint64_t{lid} << 32)));
+        if (!std::filesystem::exists(path)) return "<no file>";
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+        return bytes;
+    }
+    PageFile file{kSize};
+    bool opened = false;
+};
+
+TEST_F(LongValues, ChunksOfThreeChainedPagesInOrder) {
+    file.Put(7, LvLeaf({Root(Key(5), 30), Chunk(Key(5, 0), "aaaaaaaaaa")}, 8));
+    file.Put(8, LvLeaf({Chunk(Key(5, 10), "bbbbbbbbbb")}, 9));
+    file.Put(9, LvLeaf({Chunk(Key(5, 20), "cccccccccc"), Chunk(Key(6, 0), "other")}, 0));
+    EXPECT_EQ(Read(7, 5), "aaaaaaaaaabbbbbbbbbbcccccccccc");
+    EXPECT_EQ(Read(9, 6), "other");       // two long values share a page
+    EXPECT_EQ(Read(7, 77), "<no file>");  // no chunk found: no file left behind
+}
+
+TEST_F(LongValues, AChainLoopingBackEnds) {
+    file.Put(7, LvLeaf({Chunk(Key(5, 0), "one")}, 8));
+    file.Put(8, LvLeaf({Chunk(Key(5, 3), "two")}, 7));
+    EXPECT_EQ(Read(7, 5), "onetwo");
+}
+
+TEST_F(LongValues, AChunkOfEightBytesIsDataNotARoot) {
+    file.Put(7, LvLeaf({Root(Key(5), 8), Chunk(Key(5, 0), "12345678")}, 0));
+    EXPECT_EQ(Read(7, 5), "12345678");
+}
+
+TEST_F(LongValues, XpressChunksDecompressFromRevision17) {
+    const std::string xpress("\x18\x09\x00\x00\x00\x00\x10\x61\x62\x63\x13\x00", 12);
+    file.Put(7, LvLeaf({Root(Key(5), 9), Chunk(Key(5, 0), xpress)}, 0));
+    EXPECT_EQ(Read(7, 5, 16), xpress);
+    EXPECT_EQ(Read(7, 5, 17), "abcabcabc");
+}
+
+TEST_F(LongValues, SixtyFourBitIds) {
+    ByteVec root = {0x80, 0, 0, 0, 0x80, 0, 0, 0x09};
+    ByteVec chunk0 = root;
+    ByteVec chunk1 = root;
+    const ByteVec o0 = BigEndian32(0), o1 = BigEndian32(4);
+    chunk0.insert(chunk0.end(), o0.begin(), o0.end());
+    chunk1.insert(chunk1.end(), o1.begin(), o1.end());
+    ByteVec other = {0x80, 0, 0, 0, 0x80, 0, 0, 0x0A, 0, 0, 0, 0};
+    file.Put(7, LvLeaf({Root(root, 8), Chunk(chunk0, "wxyz"), Chunk(chunk1, "1234"),
+                        Chunk(other, "nope")},
+                       0));
+    EXPECT_EQ(Read(7, 0x80000009), "wxyz1234");
+}
+
+TEST_F(LongValues, TheWalkFindsTheLeafByKey) {
+    // A long-value root of the newer layout with two leaves; the keys select the second.
+    PageBuilder root(kSize, 0x0881);
+    root.AddNode({});
+    root.AddNode(BranchNode(Key(5, 0), 7));
+    root.AddNode(BranchNode({}, 8));
+    file.Put(4, root);
+    file.Put(7, LvLeaf({Chunk(Key(4, 0), "four")}, 8));
+    file.Put(8, LvLeaf({Chunk(Key(5, 0x100), "five")}, 0));
+    CEsePageDecoder& decoder = file.Open();
+    opened = true;
+    const std::string path = decoder.GetWorkFolder() + "walked.bin";
+    CBTreeWalk walk(decoder);
+    VisitedPages visited;
+    walk.Walk(4, visited, nullptr, static_cast<int64_t>(uint64_t{5} << 32), path, nullptr);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "five");
+    std::filesystem::remove(path);
+}
+
+}  // namespace

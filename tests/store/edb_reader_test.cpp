@@ -1,0 +1,221 @@
+// The reader object: construction and destruction, the catalog descriptor, row dispatch and the
+// loading of a table's columns from the kept catalog rows.
+#include "store/edb_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/temp_folders.h"
+#include "tests/support/fresh_tmpdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CColumnValue Bytes(std::initializer_list<uint8_t> bytes) {
+    const std::vector<uint8_t> v(bytes);
+    return CColumnValue(v.data(), static_cast<uint32_t>(v.size()));
+}
+
+CColumnValue Text(const std::string& s) {
+    return CColumnValue(reinterpret_cast<const uint8_t*>(s.data()),
+                        static_cast<uint32_t>(s.size()));
+}
+
+CColumnValue Dword(uint32_t v) {
+    return Bytes({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
+}
+
+// A catalog row in the positions of the catalog descriptor.
+std::unique_ptr<CRowValues> CatalogRow(CColumnValue objid, CColumnValue type, uint32_t id,
+                                       uint32_t coltyp, const std::string& name,
+                                       const std::string& templateName = "",
+                                       CColumnValue defaultValue = {}) {
+    auto row = std::make_unique<CRowValues>();
+    for (int i = 0; i < 21; ++i) row->AppendEmpty();
+    *row->GetValue(0) = std::move(objid);
+    *row->GetValue(1) = std::move(type);
+    *row->GetValue(2) = Dword(id);
+    *row->GetValue(3) = Dword(coltyp);
+    *row->GetValue(4) = Dword(8);
+    *row->GetValue(10) = Text(name);
+    if (!templateName.empty()) *row->GetValue(12) = Text(templateName);
+    *row->GetValue(13) = std::move(defaultValue);
+    return row;
+}
+
+struct NameRecorder : ITextControl {
+    void SetText(const std::u16string& text) override { texts.push_back(text); }
+    std::vector<std::u16string> texts;
+};
+
+class ReaderObject : public ::testing::Test {
+  protected:
+    ReaderObject() : folder(GetPrivateTempFolder() + "reader-folder/") {}
+    FreshTmpdir tmp;
+    std::string folder;
+};
+
+TEST_F(ReaderObject, CatalogDescriptorCarriesTheFixedSchema) {
+    CEdbReader reader(folder);
+    CTableDef* catalog = reader.FindTableDef(u"MSysObjects");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_EQ(reader.FindTableDef(u"msysobjects"), nullptr);
+    EXPECT_EQ(catalog->objid, 2u);
+    EXPECT_EQ(catalog->rootPage, 4u);
+    ASSERT_EQ(catalog->primary.Count(), 21);
+    const std::tuple<int, const char16_t*, uint32_t, uint32_t, int16_t> positions[] = {
+        {0, u"ObjidTable", 4, 1, 4},
+        {1, u"Type", 3, 2, 2},
+        {3, u"ColtypOrPgnoFDP", 4, 4, 4},
+        {7, u"RootFlag", 1, 8, 1},
+        {10, u"Name", 10, 128, 255},
+        {12, u"TemplateTable", 10, 130, 255},
+        {13, u"DefaultValue", 9, 131, 255},
+        {19, u"CallbackData", 11, 256, 0},
+        {20, u"CallbackDependencies", 11, 257, 0},
+    };
+    for (const auto& [i, name, type, id, size] : positions) {
+        EXPECT_EQ(catalog->primary.names[i], name);
+        EXPECT_EQ(catalog->primary.types[i], type);
+        EXPECT_EQ(catalog->primary.ids[i], id);
+        EXPECT_EQ(catalog->primary.sizes[i], size);
+        EXPECT_EQ(catalog->primary.fetch[i], 1);
+    }
+    EXPECT_EQ(reader.decoder.pageSize, 8192);
+    EXPECT_EQ(reader.decoder.workFolder, folder + "CommonFunctions/");
+}
+
+TEST_F(ReaderObject, DestructionRemovesTheWorkFolderAndTheRecordFiles) {
+    const std::string temp = GetPrivateTempFolder();
+    {
+        CEdbReader reader(folder);
+        const std::string work = reader.decoder.GetWorkFolder();
+        std::ofstream(work + "item.txt") << "x";
+        EXPECT_TRUE(fs::exists(temp + "MSG_PG_NO.htw"));
+        EXPECT_TRUE(fs::exists(temp + "MSG_LV_MSG_ID.htw"));
+    }
+    EXPECT_FALSE(fs::exists(folder + "CommonFunctions"));
+    EXPECT_FALSE(fs::exists(temp + "MSG_PG_NO.htw"));
+    EXPECT_FALSE(fs::exists(temp + "MSG_LV_MSG_ID.htw"));
+    EXPECT_FALSE(fs::exists(temp + "tempjj32125"));
+}
+
+TEST_F(ReaderObject, CatalogRowsAreKeptAndMapTablesAndLongValueTrees) {
+    CEdbReader reader(folder);
+    CTableDef* catalog = reader.FindTableDef(u"MSysObjects");
+    struct Case {
+        const char* what;
+        std::unique_ptr<CRowValues> row;
+        int entries;
+    };
+    Case cases[] = {
+        {"table", CatalogRow(Dword(8), Bytes({1, 0}), 8, 31, "Msg"), 1},
+        {"column: kept, no entry", CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "Id"), 1},
+        {"long-value tree", CatalogRow(Dword(8), Bytes({4, 0}), 9, 40, "LV"), 2},
+        {"short object id", CatalogRow(Bytes({1, 2}), Bytes({1, 0}), 0x201, 50, "Short"), 3},
+        {"type of 4 bytes", CatalogRow(Dword(8), Dword(1), 8, 31, "Odd"), 3},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(reader.DispatchTableRow(catalog, c.row.get(), 0, nullptr), 1) << c.what;
+        EXPECT_EQ(reader.catalog.Count(), c.entries) << c.what;
+    }
+    EXPECT_EQ(reader.catalog.GetTableObjid(u"msg"), 8u);
+    EXPECT_EQ(reader.catalog.GetTableFdpPage(u"Msg"), 31u);
+    EXPECT_EQ(reader.catalog.GetTreeFdpPage(8, u"LV"), 40u);
+    EXPECT_EQ(reader.catalog.GetTableObjid(u"Short"), 0x201u);
+}
+
+TEST_F(ReaderObject, MailboxAndFolderRows) {
+    CEdbReader reader(folder);
+    NameRecorder names;
+    reader.nameText = &names;
+
+    CTableDef mailbox(u"Mailbox");
+    mailbox.AddColumn(u"S3001", 10, 255, 128, 1, CColumnValue(), false);
+    CRowValues noNumber;
+    noNumber.Append(Text("Ann"));
+    EXPECT_EQ(reader.DispatchTableRow(&mailbox, &noNumber, 0, nullptr), 0);
+    EXPECT_TRUE(reader.mailboxNames.empty());  // no "Q6764" column: not kept
+    ASSERT_EQ(names.texts.size(), 1u);
+    EXPECT_EQ(names.texts[0], u"Ann");
+
+    mailbox.AddColumn(u"Q6764", 9, 255, 129, 1, CColumnValue(), false);
+    CRowValues full;
+    full.Append(Text("Bob"));
+    full.Append(Bytes({0x01, 0x02}));
+    reader.DispatchTableRow(&mailbox, &full, 0, nullptr);
+    ASSERT_EQ(reader.mailboxNames.size(), 1u);
+    EXPECT_EQ(reader.mailboxNames[0], u"Bob");
+    EXPECT_FALSE(reader.mailboxNumbers[0].empty());
+
+    CTableDef folders(u"Folders");
+    const char16_t* columns[] = {u"Q6748", u"Q6749", u"Q6764", u"S3001", u"S3613", u"S6707"};
+    for (uint32_t i = 0; i < 6; ++i)
+        folders.AddColumn(columns[i], i < 3 ? 9 : 10, 255, 128 + i, 1, CColumnValue(), false);
+    CRowValues six;  // a 6-byte folder id is kept with id number 0
+    six.Append(Bytes({1, 2, 3, 4, 5, 6}));
+    six.Append(Bytes({9}));
+    six.Append(Bytes({7}));
+    six.Append(Text("Inbox"));
+    six.Append(Text("IPF.Note"));
+    six.Append(Text("inbox"));
+    CRowValues eight;
+    eight.Append(Bytes({1, 0, 0, 0, 0, 0, 0, 0x80}));
+    eight.Append(Bytes({9}));
+    eight.Append(Bytes({7}));
+    eight.Append(Text("Sent"));
+    CRowValues nameless;
+    nameless.Append(Bytes({1}));
+    nameless.Append(Bytes({9}));
+    nameless.Append(Bytes({7}));
+    for (CRowValues* row : {&six, &eight, &nameless})
+        EXPECT_EQ(reader.DispatchTableRow(&folders, row, 0, nullptr), 0);
+    ASSERT_EQ(reader.folders.Count(), 2);
+    EXPECT_EQ(reader.folders.names[0], u"Inbox");
+    EXPECT_EQ(reader.folders.ids64[0], 0);
+    EXPECT_EQ(reader.folders.containerClasses[0], u"IPF.Note");
+    EXPECT_EQ(reader.folders.ids64[1], static_cast<int64_t>(0x8000000000000001ULL));
+    EXPECT_EQ(reader.folders.treeItems[1], 0u);
+
+    // A descriptor whose name differs only in case gets no dispatch.
+    CTableDef lower(u"folders");
+    lower.AddColumn(u"S3001", 10, 255, 128, 1, CColumnValue(), false);
+    CRowValues other;
+    other.Append(Text("Ignored"));
+    reader.DispatchTableRow(&lower, &other, 0, nullptr);
+    EXPECT_EQ(reader.folders.Count(), 2);
+}
+
+TEST_F(ReaderObject, TableColumnsFromTheKeptCatalogRows) {
+    CEdbReader reader(folder);
+    auto& rows = reader.FindTableDef(u"MSysObjects")->keptRows;
+    rows.push_back(CatalogRow(Dword(8), Bytes({1, 0}), 8, 31, "T"));
+    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "Id"));
+    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 128, 10, "Name", "", Text("dflt")));
+    rows.push_back(CatalogRow(Dword(8), Bytes({3, 0}), 20, 50, "Index"));
+    rows.push_back(CatalogRow(Dword(8), Bytes({4, 0}), 9, 40, "LV"));
+    rows.push_back(CatalogRow(Dword(8), Bytes({4, 0}), 10, 41, "LV2"));
+    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "IdAgain"));
+    rows.push_back(CatalogRow(Bytes({8, 0}), Bytes({2, 0}), 2, 4, "ShortObjid"));
+    rows.push_back(CatalogRow(Dword(9), Bytes({2, 0}), 1, 4, "Other"));
+    rows.push_back(CatalogRow(Dword(9), Bytes({1, 0}), 9, 60, "NoLv"));
+
+    CTableDef table(u"T");
+    EXPECT_EQ(reader.LoadTableColumns(&table, 8, false), 9u);
+    EXPECT_EQ(table.primary.names, (std::vector<std::u16string>{u"Id", u"Name", u"LV"}));
+    EXPECT_EQ(table.primary.ids, (std::vector<uint32_t>{1, 128, 5000}));
+    EXPECT_EQ(table.primary.types[2], 40u);  // the tree's root page
+    EXPECT_EQ(table.primary.defaults[1].Length(), 4);
+    EXPECT_TRUE(table.secondary.names.empty());
+
+    CTableDef other(u"Other");
+    EXPECT_EQ(reader.LoadTableColumns(&other, 9, true), 0u);
+    EXPECT_EQ(other.primary.names, std::vector<std::u16string>{u"Other"});
+    EXPECT_EQ(other.secondary.names, std::vector<std::u16string>{u"Other"});
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// Small Exchange mailbox databases for the store's tests, written with the test writer: the
+// "Mailbox" table, the folder tables and the item and body tables under the names the store
+// looks for, in the older layout (revision 16 and below: one "Folders" table, one contents table
+// per folder named by its id, one "Msg" table) and in the newer one (one folder, item-header and
+// body table per mailbox, or a "FOLDERS" table and per-folder tables in a public store).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/folder_id_text.h"
+#include "tests/writer/ese_database_writer.h"
+
+namespace exfixture {
+
+using esewriter::Bytes;
+using esewriter::ColumnType;
+
+// An id as stored: its eight bytes, most significant first, so that its hex text reads like the
+// number (" 01 00 00 00 00 00 00 23").
+inline Bytes IdBytes(uint64_t id) {
+    Bytes out(8);
+    for (int i = 0; i < 8; ++i)
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>(id >> (56 - 8 * i));
+    return out;
+}
+
+inline std::u16string IdText(uint64_t id) {
+    static const char16_t* digits = u"0123456789abcdef";
+    std::u16string out;
+    for (uint8_t b : IdBytes(id)) {
+        out += u' ';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+inline Bytes Utf16(const std::string& ascii) {
+    Bytes out;
+    for (char c : ascii) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
+    }
+    return out;
+}
+
+inline Bytes Le64(uint64_t v) {
+    Bytes out(8);
+    for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    return out;
+}
+
+// An address-list value: a display name in its short header, then an address.
+inline Bytes AddressList(const std::string& name, const std::string& address) {
+    Bytes bytes = {0, 0, 0, 0, static_cast<uint8_t>(name.size())};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), address.begin(), address.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+struct Folder {
+    std::string name;
+    uint64_t id = 0;
+    uint64_t parent = 0;  // a mailbox number for the top folders of a mailbox
+    std::string containerClass = "IPF.Note";
+    std::string url;
+    bool withoutName = false;  // a row that lacks its name column value
+};
+
+struct Item {
+    uint64_t key = 0;  // the "N67b0" bytes, most significant first
+    uint64_t folder = 0;
+    std::string messageClass = "IPM.Note";
+    std::string subject;
+    std::string from;  // empty: no "S42" value
+    std::optional<uint64_t> t39;
+    std::optional<uint64_t> t3007;
+    bool deleted = false;
+    bool attachments = false;
+    std::vector<std::pair<std::string, uint64_t>> dates;  // e.g. {"T814e", filetime}
+    // The body row: when set, a row in "Msg" (or the mailbox's body table) with this sender.
+    std::optional<std::string> bodySender;
+};
+
+struct Mailbox {
+    std::string name;
+    uint64_t number = 0;
+    std::vector<Folder> folders;
+    bool withoutFolderTable = false;  // newer layout: its folder table is left out
+};
+
+struct Database {
+    uint32_t revision = 12;
+    uint32_t pageSize = 8192;
+    std::vector<Mailbox> mailboxes;     // empty: a public store
+    std::vector<Folder> publicFolders;  // the folders of a public store
+    std::vector<Item> items;
+    bool withoutMailboxTable = false;
+    bool withoutItemTables = false;
+    uint32_t maxNodesPerLeaf = 0;  // to force deep item and body tables
+    uint32_t maxNodesPerBranch = 0;
+};
+
+// Column ids: fixed 1..127, tagged from 256.
+enum : uint32_t {
+    kColKey = 1,     // N67b0
+    kColFolder = 2,  // Q6748 of an item
+    kColT39 = 3,
+    kColT3007 = 4,
+    kColAttach = 5,
+    kColClass = 256,
+    kColSubject = 257,
+    kColSubject2 = 258,
+    kColFrom = 259,
+    kColDeleted = 260,
+    kColSender = 261,  // N6776 of a body row
+    kColFirstDate = 300,
+};
+
+inline const std::vector<std::string>& DateColumns() {
+    static const std::vector<std::string> names = {
+        "S3704", "T814e", "T10c3", "S4031", "S39ff", "N7005", "T809d", "T8040", "T803d", "T60",
+        "T8032", "T814d", "T10c4", "N65e3", "Se04",  "N7004", "T809c", "T8041", "T803e", "T61"};
+    return names;
+}
+
+inline esewriter::EseColumnSpec Column(uint32_t id, const std::string& name, ColumnType type,
+                                       uint32_t size = 0, uint32_t codePage = 0) {
+    esewriter::EseColumnSpec c;
+    c.id = id;
+    c.name = name;
+    c.type = type;
+    c.maxSize = size;
+    c.codePage = codePage;
+    return c;
+}
+
+inline esewriter::EseTableSpec MailboxTable(const Database& db) {
+    esewriter::EseTableSpec t;
+    t.name = "Mailbox";
+    t.columns = {Column(1, "Q6764", ColumnType::LongLong, 8),
+                 Column(256, "S3001", ColumnType::LongText, 0, 1200)};
+    for (const Mailbox& m : db.mailboxes) {
+        esewriter::EseRow row;
+        row.Set(1, IdBytes(m.number)).Set(256, Utf16(m.name));
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
+inline esewriter::EseTableSpec FolderTable(const std::string& name, uint64_t mailboxNumber,
+                                           const std::vector<Folder>& folders) {
+    esewriter::EseTableSpec t;
+    t.name = name;
+    t.columns = {Column(1, "Q6748", ColumnType::LongLong, 8),
+                 Column(2, "Q6749", ColumnType::LongLong, 8),
+                 Column(3, "Q6764", ColumnType::LongLong, 8),
+                 Column(256, "S3001", ColumnType::LongText, 0, 1200),
+                 Column(257, "S3613", ColumnType::LongText, 0, 1200),
+                 Column(258, "S6707", ColumnType::LongText, 0, 1200)};
+    for (const Folder& f : folders) {
+        esewriter::EseRow row;
+        row.Set(1, IdBytes(f.id)).Set(2, IdBytes(f.parent)).Set(3, IdBytes(mailboxNumber));
+        if (!f.withoutName) row.Set(256, Utf16(f.name));
+        if (!f.containerClass.empty()) row.Set(257, Utf16(f.containerClass));
+        if (!f.url.empty()) row.Set(258, Utf16(f.url));
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
+inline std::vector<esewriter::EseColumnSpec> ItemColumns() {
+    std::vector<esewriter::EseColumnSpec> c = {
+        Column(kColKey, "N67b0", ColumnType::LongLong, 8),
+        Column(kColFolder, "Q6748", ColumnType::LongLong, 8),
+        Column(kColT39, "T39", ColumnType::LongLong, 8),
+        Column(kColT3007, "T3007", ColumnType::LongLong, 8),
+        Column(kColAttach, "Be1b", ColumnType::Bit, 1),
+        Column(kColClass, "S1a", ColumnType::LongText, 0, 1200),
+        Column(kColSubject, "S3d", ColumnType::LongText, 0, 1200),
+        Column(kColSubject2, "Se1d", ColumnType::LongText, 0, 1200),
+        Column(kColFrom, "S42", ColumnType::LongText, 0, 1200),
+        Column(kColDeleted, "T668f", ColumnType::LongBinary),
+        Column(kColSender, "N6776", ColumnType::LongBinary)};
+    for (size_t i = 0; i < DateColumns().size(); ++i)
+        c.push_back(Column(kColFirstDate + static_cast<uint32_t>(i), DateColumns()[i],
+                           ColumnType::LongBinary));
+    return c;
+}
+
+// Item rows are keyed by their "N67b0" bytes, so that a keyed walk finds them.
+inline esewriter::EseRow ItemRow(const Item& item) {
+    esewriter::EseRow row;
+    Bytes key = {0x7F};
+    const Bytes keyBytes = IdBytes(item.key);
+    key.insert(key.end(), keyBytes.begin(), keyBytes.end());
+    row.key = key;
+    row.Set(kColKey, keyBytes).Set(kColFolder, IdBytes(item.folder));
+    row.Set(kColClass, Utf16(item.messageClass));
+    if (!item.subject.empty()) row.Set(kColSubject, Utf16(item.subject));
+    if (!item.from.empty()) row.Set(kColFrom, Utf16(item.from));
+    if (item.t39) row.Set(kColT39, Le64(*item.t39));
+    if (item.t3007) row.Set(kColT3007, Le64(*item.t3007));
+    if (item.attachments) row.Set(kColAttach, {1});
+    row.Set(kColDeleted, item.deleted ? Bytes{0x00, 0xc8, 0x01} : Bytes{0x00, 0x08});
+    for (const auto& [name, value] : item.dates) {
+        for (size_t i = 0; i < DateColumns().size(); ++i)
+            if (DateColumns()[i] == name)
+                row.Set(kColFirstDate + static_cast<uint32_t>(i), Le64(value));
+    }
+    return row;
+}
+
+inline esewriter::EseRow BodyRow(const Item& item) {
+    esewriter::EseRow row = ItemRow(item);
+    row.cells.erase(kColFrom);
+    if (item.bodySender) row.Set(kColSender, AddressList(*item.bodySender, ""));
+    return row;
+}
+
+inline esewriter::EseTableSpec ItemTable(const Database& db, const std::string& name,
+                                         const std::vector<const Item*>& items, bool body) {
+    esewriter::EseTableSpec t;
+    t.name = name;
+    t.columns = ItemColumns();
+    t.maxNodesPerLeaf = db.maxNodesPerLeaf;
+    t.maxNodesPerBranch = db.maxNodesPerBranch;
+    for (const Item* item : items) {
+        if (body && !item->bodySender) continue;
+        t.rows.push_back(body ? BodyRow(*item) : ItemRow(*item));
+    }
+    // The writer stores rows in key order.
+    return t;
+}
+
+inline std::string Ascii(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+inline esewriter::EseDatabaseSpec Spec(const Database& db) {
+    esewriter::EseDatabaseSpec spec;
+    spec.pageSize = db.pageSize;
+    spec.formatRevision = db.revision;
+    if (!db.withoutMailboxTable && !db.mailboxes.empty()) spec.tables.push_back(MailboxTable(db));
+    auto itemsOf = [&](auto pred) {
+        std::vector<const Item*> out;
+        for (const Item& item : db.items)
+            if (pred(item)) out.push_back(&item);
+        return out;
+    };
+    const bool older = db.revision <= 16;
+    const bool isPublic = db.mailboxes.empty();
+
+    // Folder tables.
+    std::vector<Folder> allFolders;
+    if (older) {
+        esewriter::EseTableSpec folders;
+        if (isPublic) {
+            folders = FolderTable("Folders", 0, db.publicFolders);
+            allFolders = db.publicFolders;
+        } else {
+            folders = FolderTable("Folders", 0, {});
+            for (const Mailbox& m : db.mailboxes) {
+                esewriter::EseTableSpec one = FolderTable("x", m.number, m.folders);
+                for (auto& row : one.rows) folders.rows.push_back(std::move(row));
+                allFolders.insert(allFolders.end(), m.folders.begin(), m.folders.end());
+            }
+        }
+        spec.tables.push_back(std::move(folders));
+    } else if (isPublic) {
+        spec.tables.push_back(FolderTable("Folders", 0, db.publicFolders));
+        allFolders = db.publicFolders;
+    } else {
+        for (const Mailbox& m : db.mailboxes) {
+            if (m.withoutFolderTable) continue;
+            const std::string suffix = Ascii(FormatFolderIdShort(IdText(m.number)));
+            spec.tables.push_back(FolderTable("Folders-" + suffix, m.number, m.folders));
+        }
+    }
+    if (db.withoutItemTables) return spec;
+
+    // Item and body tables.
+    if (older) {
+        for (const Folder& f : allFolders) {
+            auto items = itemsOf([&](const Item& i) { return i.folder == f.id; });
+            spec.tables.push_back(ItemTable(db, Ascii(FormatFolderId(IdText(f.id))), items, false));
+        }
+        spec.tables.push_back(
+            ItemTable(db, "Msg", itemsOf([](const Item&) { return true; }), true));
+    } else if (isPublic) {
+        for (const Folder& f : allFolders) {
+            auto items = itemsOf([&](const Item& i) { return i.folder == f.id; });
+            const std::string suffix = Ascii(FormatFolderId(IdText(f.id)));
+            spec.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
+            spec.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
+        }
+    } else {
+        for (const Mailbox& m : db.mailboxes) {
+            auto items = itemsOf([&](const Item& i) {
+                for (const Folder& f : m.folders)
+                    if (f.id == i.folder) return true;
+                return false;
+            });
+            const std::string suffix = Ascii(FormatFolderIdShort(IdText(m.number)));
+            spec.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
+            spec.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
+        }
+    }
+    return spec;
+}
+
+}  // namespace exfixture

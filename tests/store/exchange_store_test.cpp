@@ -1,0 +1,400 @@
+// The store end to end on Exchange databases written by the test writer: scan, folder tree and
+// item lists in both layouts, private and public stores, damaged tables, stop requests.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/fresh_tmpdir.h"
+#include "exchange_fixture.h"
+#include "recording_fakes.h"
+#include "store/appointment_color.h"
+#include "store/edb_reader.h"
+#include "tests/writer/damage.h"
+#include "tz_guard.h"
+
+namespace {
+
+using namespace exfixture;
+
+constexpr uint64_t kMay14 = 129498606000000000;  // 2011-05-14 15:30 UTC
+constexpr uint64_t kDay = 864000000000;
+constexpr uint64_t kAlice = 0x0100000000000001;
+constexpr uint64_t kSystem = 0x0200000000000002;
+constexpr uint64_t kBob = 0x0300000000000003;
+constexpr uint64_t kTop = 0x0100000000000010;
+constexpr uint64_t kInbox = 0x0100000000000011;
+constexpr uint64_t kCalendar = 0x0100000000000012;
+constexpr uint64_t kTasks = 0x0100000000000013;
+constexpr uint64_t kBobInbox = 0x0300000000000031;
+
+Item Mail(uint64_t key, uint64_t folder, const std::string& from, const std::string& subject) {
+    Item item;
+    item.key = key;
+    item.folder = folder;
+    item.from = from;
+    item.subject = subject;
+    item.t39 = kMay14;
+    return item;
+}
+
+Database PrivateStore(uint32_t revision, uint32_t pageSize) {
+    Database db;
+    db.revision = revision;
+    db.pageSize = pageSize;
+    Mailbox alice{"Alice", kAlice, {}, false};
+    alice.folders = {
+        {"Top of Information Store", kTop, kAlice, "", "/"},
+        {"Inbox", kInbox, kTop, "IPF.Note", "/Inbox"},
+        {"Calendar", kCalendar, kTop, "IPF.Appointment", ""},
+        {"Tasks", kTasks, kTop, "IPF.Task", ""},
+        {"NON_IPM_SUBTREE", 0x0100000000000014, kAlice, "", "/NON_IPM_SUBTREE"},
+        {"Views", 0x0100000000000016, 0x0100000000000014, "", ""},
+        {"Inbox", 0x0100000000000015, kTop, "IPF.Note", ""},  // a second "Inbox"
+        {"Nameless", 0x0100000000000017, kTop, "IPF.Note", "", true},
+        {"A", 0x0100000000000051, kTop, "IPF.Note", ""},
+        {"B", 0x0100000000000052, 0x0100000000000051, "IPF.Note", ""},
+        {"A again", 0x0100000000000051, 0x0100000000000052, "IPF.Note", ""},  // a loop
+    };
+    Mailbox system{"/o=Org/ou=Site/cn=Recipients/cn=System", kSystem, {}, false};
+    system.folders = {{"Hidden", 0x0200000000000021, kSystem, "IPF.Note", ""}};
+    Mailbox bob{"Bob", kBob, {}, false};
+    bob.folders = {{"Inbox", kBobInbox, kBob, "IPF.Note", "/Inbox"}};
+    db.mailboxes = {alice, system, bob};
+
+    Item withAttachment = Mail(0x1000000000000001, kInbox, "Carol", "Hello");
+    withAttachment.attachments = true;
+    Item senderFromBody = Mail(0x1000000000000002, kInbox, "", "Sent by Dave");
+    senderFromBody.bodySender = "Dave";
+    Item noSender = Mail(0x1000000000000003, kInbox, "", "No body row");
+    Item deleted = Mail(0x1000000000000004, kInbox, "Eve", "Gone");
+    deleted.deleted = true;
+    Item design = Mail(0x1000000000000005, kInbox, "X", "View");
+    design.messageClass = "IPM.Microsoft.FolderDesign.NamedView";
+    Item ndr = Mail(0x1000000000000006, kInbox, "System", "Undeliverable");
+    ndr.messageClass = "REPORT.IPM.Note.NDR";
+    Item dr = Mail(0x1000000000000007, kInbox, "System", "Delivered");
+    dr.messageClass = "REPORT.IPM.Post.DR";
+    Item meeting = Mail(0x1000000000000021, kCalendar, "Carol", "Meeting");
+    meeting.messageClass = "IPM.Appointment";
+    meeting.dates = {{"T814e", kMay14}, {"T814d", kMay14 + kDay / 24}};
+    Item endOnly = Mail(0x1000000000000022, kCalendar, "Carol", "Ends");
+    endOnly.messageClass = "IPM.Appointment";
+    endOnly.dates = {{"T61", kMay14}};
+    Item task = Mail(0x1000000000000031, kTasks, "Carol", "Do it");
+    task.messageClass = "IPM.Task";
+    task.t39.reset();
+    task.t3007 = kMay14 + kDay;
+    task.dates = {{"S3704", kMay14}};
+    Item bobMail = Mail(0x1000000000000041, kBobInbox, "Frank", "For Bob");
+    db.items = {withAttachment, senderFromBody, noSender, deleted, design, ndr, dr,
+                meeting,        endOnly,        task,     bobMail};
+    return db;
+}
+
+struct Layout {
+    uint32_t revision;
+    uint32_t pageSize;
+};
+
+class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
+  protected:
+    void SetUp() override {
+        savedColor = AppointmentColorCounter;
+        AppointmentColorCounter = 10;
+    }
+    void TearDown() override { AppointmentColorCounter = savedColor; }
+
+    // Writes the database and scans it with a new reader.
+    void Open(const Database& db, uint8_t showDuplicates = 0) {
+        path = tmp.Path() + "/store.edb";
+        written = esewriter::WriteEseDatabase(Spec(db), path);
+        tree.DeleteAllItems();
+        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
+        reader->formatRevision = static_cast<int32_t>(db.revision);
+        reader->decoder.formatRevision = static_cast<int32_t>(db.revision);
+        reader->settingShowDuplicateFolders = showDuplicates;
+        reader->planner = &planner;
+        reader->cancelCheck = [](void* context) {
+            auto* self = static_cast<ExchangeStoreTest*>(context);
+            ++self->progressCalls;
+            return self->stopAfter >= 0 && self->progressCalls > self->stopAfter;
+        };
+        reader->cancelContext = this;
+        root = tree.InsertItem(u"store.edb", 9, kTreeRoot);
+        reader->rootItem = root;
+        ASSERT_TRUE(reader->ScanDatabase(path, "", db.pageSize, &tree));
+    }
+
+    // Lists the folder at this path below the database item.
+    bool List(const std::string& folderPath) {
+        const TreeItem item = tree.FindPath(root, Utf8ToUtf16(folderPath));
+        EXPECT_NE(item, 0u) << folderPath;
+        planner.appointments.clear();
+        return reader->LoadFolderItems(item, &grid);
+    }
+
+    std::vector<std::u16string> Column(int cell) const {
+        std::vector<std::u16string> out;
+        for (const auto& row : grid.rows)
+            out.push_back(row.cells.at(static_cast<size_t>(cell)).text);
+        return out;
+    }
+
+    uint32_t Revision() const { return GetParam().revision; }
+    uint32_t PageSize() const { return GetParam().pageSize; }
+
+    FreshTmpdir tmp;
+    TzGuard tz{"UTC"};
+    std::string path;
+    esewriter::EseWriteResult written;
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    fakes::RecordingPlanner planner;
+    TreeItem root = 0;
+    std::unique_ptr<CEdbReader> reader;
+    int progressCalls = 0;
+    int stopAfter = -1;
+    uint32_t savedColor = 0;
+};
+
+TEST_P(ExchangeStoreTest, PrivateStoreTree) {
+    Open(PrivateStore(Revision(), PageSize()));
+    EXPECT_EQ(tree.Dump(root),
+              "Alice [12]\n"
+              "  A [10]\n"
+              "    B [10]\n"
+              "  Calendar [1]\n"
+              "  Inbox [3]\n"
+              "  Tasks [8]\n"
+              "Bob [12]\n"
+              "  Inbox [3]\n");
+    EXPECT_TRUE(tree.IsExpanded(root));
+    EXPECT_EQ(reader->mailboxNames.size(), 3u);
+    if (Revision() >= 17) {
+        ASSERT_EQ(reader->folderRecords.size(), 3u);
+        EXPECT_EQ(reader->folderRecords[0]->tableName, u"FOLDERS-1-1");
+    } else {
+        EXPECT_TRUE(reader->folderRecords.empty());
+        EXPECT_EQ(reader->msgTable.name, u"Msg");
+        EXPECT_GT(reader->msgTable.primary.Count(), 0);
+    }
+
+    Open(PrivateStore(Revision(), PageSize()), 1);
+    const TreeItem alice = tree.FindChild(root, u"Alice");
+    int inboxes = 0;
+    for (TreeItem child : tree.Children(alice)) inboxes += tree.GetItemText(child) == u"Inbox";
+    EXPECT_EQ(inboxes, 2);
+}
+
+TEST_P(ExchangeStoreTest, InboxRows) {
+    Open(PrivateStore(Revision(), PageSize()));
+    ASSERT_TRUE(List("Alice/Inbox"));
+    EXPECT_EQ(Column(3), (std::vector<std::u16string>{u"Carol", u"Dave", u"Eve", u"System"}));
+    EXPECT_EQ(Column(4),
+              (std::vector<std::u16string>{u"Hello", u"Sent by Dave", u"Gone", u"Undeliverable"}));
+    EXPECT_EQ(Column(8), (std::vector<std::u16string>{u"", u"", u" DELETED", u""}));
+    EXPECT_EQ(Column(7)[0], u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[2].image, 5);
+    EXPECT_EQ(grid.rows[1].cells[2].image, -1);
+    EXPECT_EQ(grid.rows[0].cells[6].value, 0x1000000000000001);
+    EXPECT_EQ(grid.rows[2].cells[3].textColor, kTextColorRed);
+    EXPECT_EQ(grid.rows[0].cells[3].textColor, kTextColorBlack);
+    if (Revision() >= 17) {
+        EXPECT_EQ(SelectedFolderId, IdText(kInbox));
+        EXPECT_EQ(SelectedFolderTable, u"FOLDERS-1-1");
+    }
+
+    // Every kind shown, and From taken from the body rows.
+    reader->settingShowAllItems = 1;
+    ASSERT_TRUE(List("Alice/Inbox"));
+    EXPECT_EQ(grid.rows.size(), 5u);
+    reader->settingShowAllItems = 0;
+    reader->settingFromMessageTable = 1;
+    ASSERT_TRUE(List("Alice/Inbox"));
+    EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Dave"});
+
+    reader->settingFromMessageTable = 0;
+    ASSERT_TRUE(List("Bob/Inbox"));
+    EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Frank"});
+}
+
+TEST_P(ExchangeStoreTest, CalendarAndTaskRows) {
+    Open(PrivateStore(Revision(), PageSize()));
+    ASSERT_TRUE(List("Alice/Calendar"));
+    ASSERT_EQ(grid.rows.size(), 2u);
+    ASSERT_EQ(planner.appointments.size(), 2u);
+    EXPECT_EQ(grid.rows[0].cells[1].image, 8);
+    EXPECT_EQ(planner.appointments[0].description, u"Meeting");
+    EXPECT_EQ(planner.appointments[0].start.hour, 15);
+    EXPECT_EQ(planner.appointments[0].end.hour, 16);
+    EXPECT_EQ(planner.appointments[0].backgroundColor, 10u);
+    EXPECT_EQ(planner.appointments[1].backgroundColor, 7010u);
+    EXPECT_EQ(planner.appointments[1].start.day, 13);
+    EXPECT_EQ(planner.appointments[1].end.day, 14);
+
+    ASSERT_TRUE(List("Alice/Tasks"));
+    ASSERT_EQ(grid.rows.size(), 1u);
+    EXPECT_EQ(grid.rows[0].cells[7].text, u"Sun 05/15/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[9].text, u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[10].text, u"Sun 05/15/2011 15:30 PM");
+}
+
+TEST_P(ExchangeStoreTest, ItemsThatAreNotFolders) {
+    Open(PrivateStore(Revision(), PageSize()));
+    // The mailbox item and the database item list nothing.
+    const bool mailbox = reader->LoadFolderItems(tree.FindChild(root, u"Alice"), &grid);
+    EXPECT_EQ(mailbox, Revision() <= 16);
+    EXPECT_EQ(grid.rows.size(), 0u);
+    EXPECT_EQ(reader->LoadFolderItems(root, &grid), Revision() <= 16);
+    EXPECT_EQ(grid.rows.size(), 0u);
+}
+
+TEST_P(ExchangeStoreTest, PublicStore) {
+    Database db;
+    db.revision = Revision();
+    db.pageSize = PageSize();
+    db.publicFolders = {
+        {"IPM_SUBTREE", 0x0100000000000001, 0x0100000000000000, "", ""},
+        {"Projects", 0x0100000000000002, 0x0100000000000001, "IPF.Note", ""},
+        {"Schedules", 0x0100000000000003, 0x0100000000000000, "IPF.Appointment", "/Inbox"},
+    };
+    db.items = {Mail(0x2000000000000001, 0x0100000000000002, "Gina", "Plan"),
+                Mail(0x2000000000000002, 0x0100000000000003, "Hal", "Dates")};
+    db.items[1].from.clear();
+    db.items[1].bodySender = "Hal";
+    Open(db);
+    EXPECT_EQ(tree.Dump(root),
+              "Public Folder [12]\n"
+              "  IPM_SUBTREE [10]\n"
+              "    Projects [10]\n"
+              "  Other Folders [12]\n"
+              "    Schedules [1]\n");
+    EXPECT_EQ(reader->publicStore, 1);
+    ASSERT_TRUE(List("Public Folder/IPM_SUBTREE/Projects"));
+    EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Gina"});
+    ASSERT_TRUE(List("Public Folder/Other Folders/Schedules"));
+    EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Hal"});
+    if (Revision() >= 17) {
+        EXPECT_EQ(SelectedFolderTable, u"FOLDERS-1-3");
+    }
+}
+
+TEST_P(ExchangeStoreTest, MissingTables) {
+    Database noMailboxTable = PrivateStore(Revision(), PageSize());
+    noMailboxTable.withoutMailboxTable = true;
+    Open(noMailboxTable);
+    // Without mailboxes the folders are taken for a public store's: the older layout shows its
+    // folders at the first level, the newer one finds no public folder table.
+    if (Revision() >= 17) {
+        EXPECT_EQ(tree.GetChildItem(root), 0u);
+    } else {
+        EXPECT_NE(tree.FindChild(tree.FindChild(root, u"Public Folder"), u"Other Folders"), 0u);
+    }
+
+    Database noItems = PrivateStore(Revision(), PageSize());
+    noItems.withoutItemTables = true;
+    noItems.mailboxes[2].withoutFolderTable = true;
+    Open(noItems);
+    EXPECT_TRUE(List("Alice/Inbox"));
+    EXPECT_EQ(grid.rows.size(), 0u);
+    const TreeItem bob = tree.FindChild(root, u"Bob");
+    ASSERT_NE(bob, 0u);
+    if (Revision() >= 17) {
+        EXPECT_EQ(tree.GetChildItem(bob), 0u);
+    }
+}
+
+TEST_P(ExchangeStoreTest, DeepTablesAndStop) {
+    Database db = PrivateStore(Revision(), PageSize());
+    db.maxNodesPerLeaf = 4;
+    db.maxNodesPerBranch = 4;
+    db.items.clear();
+    constexpr int kItems = 300;
+    // Keys 0x100 apart: a branch key then separates two leaves by a prefix of the right leaf's
+    // first key, which the walk's 8-byte comparison tells apart from the left leaf's last key.
+    for (int i = 0; i < kItems; ++i) {
+        Item item = Mail(0x3000000000000000 + 0x100 * static_cast<uint64_t>(i), kInbox,
+                         i % 2 ? "" : "Sender " + std::to_string(i), "Item " + std::to_string(i));
+        if (i % 2) item.bodySender = "Body " + std::to_string(i);
+        db.items.push_back(item);
+    }
+    Open(db);
+    for (const auto& table : written.tables) {
+        if (table.name == "1-11" || table.name == "Msg" || table.name == "MsgHeader-1-1" ||
+            table.name == "Body-1-1") {
+            EXPECT_GE(table.depth, 3u) << table.name;
+        }
+    }
+    ASSERT_TRUE(List("Alice/Inbox"));
+    ASSERT_EQ(grid.rows.size(), static_cast<size_t>(kItems));
+    EXPECT_EQ(grid.rows[1].cells[3].text, u"Body 1");
+    EXPECT_EQ(grid.rows[298].cells[3].text, u"Sender 298");
+    EXPECT_EQ(grid.rows[299].cells[3].text, u"Body 299");
+
+    // A stop after a few pages ends the walk with the rows listed so far.
+    progressCalls = 0;
+    stopAfter = 12;
+    ASSERT_TRUE(List("Alice/Inbox"));
+    EXPECT_GT(grid.rows.size(), 0u);
+    EXPECT_LT(grid.rows.size(), static_cast<size_t>(kItems));
+    for (size_t i = 0; i < grid.rows.size(); ++i)
+        EXPECT_EQ(grid.rows[i].cells[4].text, Utf8ToUtf16("Item " + std::to_string(i)));
+}
+
+TEST_P(ExchangeStoreTest, StopDuringTheScan) {
+    stopAfter = 1;  // the catalog's root page only
+    Open(PrivateStore(Revision(), PageSize()));
+    EXPECT_EQ(tree.GetChildItem(root), 0u);
+    EXPECT_TRUE(reader->mailboxNames.empty());
+}
+
+// Damaged files: every folder of whatever tree results is listed; nothing may crash or hang.
+TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
+    Database db = PrivateStore(Revision(), PageSize());
+    db.maxNodesPerLeaf = 3;
+    db.maxNodesPerBranch = 3;
+    for (int i = 0; i < 60; ++i)
+        db.items.push_back(Mail(0x4000000000000000 + 0x100 * static_cast<uint64_t>(i), kInbox,
+                                i % 2 ? "" : "S", "Bulk"));
+    const std::string damaged = tmp.Path() + "/damaged.edb";
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Open(db);
+        auto image = esewriter::DamagedImage::Load(path, PageSize());
+        if (seed % 2) {
+            image.FlipRandomBits(40 * seed, seed);
+        } else {
+            // Branch pages that point back at themselves.
+            for (const auto& table : written.tables)
+                for (uint32_t page : table.branchPages) image.PointChildAt(page, 1, page);
+        }
+        reader.reset();
+        image.Save(damaged);
+        tree.DeleteAllItems();
+        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
+        reader->formatRevision = static_cast<int32_t>(Revision());
+        reader->decoder.formatRevision = static_cast<int32_t>(Revision());
+        reader->planner = &planner;
+        root = tree.InsertItem(u"damaged.edb", 9, kTreeRoot);
+        reader->rootItem = root;
+        EXPECT_TRUE(reader->ScanDatabase(damaged, "", PageSize(), &tree));
+        std::vector<TreeItem> pending = tree.Children(root);
+        while (!pending.empty()) {
+            const TreeItem item = pending.back();
+            pending.pop_back();
+            reader->LoadFolderItems(item, &grid);
+            for (TreeItem child : tree.Children(item)) pending.push_back(child);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ExchangeStoreTest,
+                         ::testing::Values(Layout{9, 4096}, Layout{12, 8192}, Layout{17, 32768},
+                                           Layout{20, 32768}),
+                         [](const auto& info) {
+                             return "rev" + std::to_string(info.param.revision) + "_" +
+                                    std::to_string(info.param.pageSize / 1024) + "k";
+                         });
+
+}  // namespace

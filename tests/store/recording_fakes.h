@@ -1,0 +1,225 @@
+// Recording implementations of the store's window interfaces, for tests and the text tools.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "store/item_grid.h"
+#include "store/planner.h"
+#include "store/preview_panes.h"
+#include "store/progress_controls.h"
+#include "store/tree_control.h"
+
+namespace fakes {
+
+// A tree control: items in sorted position among their siblings (case-insensitive text order,
+// an equal text after the ones already there), with expand state and deletion.
+class RecordingTree : public ITreeControl {
+  public:
+    struct Node {
+        std::u16string text;
+        int image = 0;
+        TreeItem parent = kTreeRoot;
+        std::vector<TreeItem> children;
+        bool expanded = false;
+    };
+
+    RecordingTree() { nodes_[kTreeRoot] = Node{}; }
+
+    TreeItem InsertItem(const std::u16string& text, int image, TreeItem parent) override {
+        if (!nodes_.count(parent)) return 0;
+        const TreeItem item = next_++;
+        nodes_[item] = Node{text, image, parent, {}, false};
+        auto& siblings = nodes_[parent].children;
+        const std::u16string key = ToUpperAscii(text);
+        auto at = std::find_if(siblings.begin(), siblings.end(), [&](TreeItem other) {
+            return ToUpperAscii(nodes_[other].text) > key;
+        });
+        siblings.insert(at, item);
+        ++insertCount;
+        return item;
+    }
+    void Expand(TreeItem item) override {
+        if (nodes_.count(item)) nodes_[item].expanded = true;
+    }
+    void DeleteItem(TreeItem item) override {
+        auto it = nodes_.find(item);
+        if (it == nodes_.end() || item == kTreeRoot) return;
+        for (TreeItem child : std::vector<TreeItem>(it->second.children)) DeleteItem(child);
+        auto& siblings = nodes_[it->second.parent].children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+        nodes_.erase(item);
+    }
+    void DeleteAllItems() override {
+        nodes_.clear();
+        nodes_[kTreeRoot] = Node{};
+    }
+    TreeItem GetChildItem(TreeItem item) const override {
+        auto it = nodes_.find(item);
+        return it == nodes_.end() || it->second.children.empty() ? 0 : it->second.children[0];
+    }
+    TreeItem GetNextSiblingItem(TreeItem item) const override {
+        auto it = nodes_.find(item);
+        if (it == nodes_.end() || item == kTreeRoot) return 0;
+        const auto& siblings = nodes_.at(it->second.parent).children;
+        auto at = std::find(siblings.begin(), siblings.end(), item);
+        return at == siblings.end() || at + 1 == siblings.end() ? 0 : *(at + 1);
+    }
+    std::u16string GetItemText(TreeItem item) const override {
+        auto it = nodes_.find(item);
+        return it == nodes_.end() ? std::u16string() : it->second.text;
+    }
+    int GetItemImage(TreeItem item) const override {
+        auto it = nodes_.find(item);
+        return it == nodes_.end() ? -1 : it->second.image;
+    }
+
+    bool Exists(TreeItem item) const { return nodes_.count(item) != 0; }
+    bool IsExpanded(TreeItem item) const {
+        auto it = nodes_.find(item);
+        return it != nodes_.end() && it->second.expanded;
+    }
+    TreeItem GetParent(TreeItem item) const {
+        auto it = nodes_.find(item);
+        return it == nodes_.end() ? 0 : it->second.parent;
+    }
+    std::vector<TreeItem> Children(TreeItem item) const {
+        auto it = nodes_.find(item);
+        return it == nodes_.end() ? std::vector<TreeItem>() : it->second.children;
+    }
+    // The child with this text (the first one), 0 when none.
+    TreeItem FindChild(TreeItem parent, const std::u16string& text) const {
+        for (TreeItem child : Children(parent))
+            if (nodes_.at(child).text == text) return child;
+        return 0;
+    }
+    // Follows "a/b/c" from `from`; 0 when a step is missing.
+    TreeItem FindPath(TreeItem from, const std::u16string& path) const {
+        TreeItem item = from;
+        size_t start = 0;
+        while (item != 0 && start <= path.size()) {
+            const size_t slash = path.find(u'/', start);
+            const std::u16string step = path.substr(start, slash - start);
+            if (!step.empty()) item = FindChild(item, step);
+            if (slash == std::u16string::npos) break;
+            start = slash + 1;
+        }
+        return item;
+    }
+    // One line per item, two blanks of indent per level: "text [image]".
+    std::string Dump(TreeItem from = kTreeRoot) const {
+        std::string out;
+        DumpLevel(from, 0, &out);
+        return out;
+    }
+
+    int insertCount = 0;
+
+  private:
+    void DumpLevel(TreeItem parent, int depth, std::string* out) const {
+        for (TreeItem child : Children(parent)) {
+            const Node& node = nodes_.at(child);
+            *out += std::string(static_cast<size_t>(depth) * 2, ' ') + Utf16ToUtf8(node.text) +
+                    " [" + std::to_string(node.image) + "]\n";
+            DumpLevel(child, depth + 1, out);
+        }
+    }
+
+    std::map<TreeItem, Node> nodes_;
+    TreeItem next_ = 1;
+};
+
+class RecordingGrid : public IItemGrid {
+  public:
+    void RemoveAll() override {
+        rows.clear();
+        selected = -1;
+        ++removeAllCount;
+    }
+    void Invalidate() override {}
+    int GetColumnCount() const override { return 11; }
+    void AddRow(const GridRow& row, bool) override { rows.push_back(row); }
+    int GetRowCount() const override { return static_cast<int>(rows.size()); }
+    bool GetSelectedRow(GridRow* out) const override {
+        if (selected < 0 || selected >= GetRowCount()) return false;
+        if (out) *out = rows[static_cast<size_t>(selected)];
+        return true;
+    }
+
+    std::vector<GridRow> rows;
+    int selected = -1;
+    int removeAllCount = 0;
+};
+
+class RecordingPlanner : public IPlanner {
+  public:
+    void AddAppointment(const Appointment& appointment, bool) override {
+        appointments.push_back(appointment);
+    }
+    void RemoveAllAppointments(bool) override { appointments.clear(); }
+    void SetDate(const CivilTime& date, bool) override { dates.push_back(date); }
+
+    std::vector<Appointment> appointments;
+    std::vector<CivilTime> dates;
+};
+
+class RecordingText : public ITextControl {
+  public:
+    void SetText(const std::u16string& text) override { texts.push_back(text); }
+    std::u16string Last() const { return texts.empty() ? std::u16string() : texts.back(); }
+    std::vector<std::u16string> texts;
+};
+
+class RecordingBar : public IProgressBar {
+  public:
+    void SetPosition(int position) override { positions.push_back(position); }
+    std::vector<int> positions;
+};
+
+class RecordingPreview : public IMailPreviewView, public IPreviewHost {
+  public:
+    void SetDateText(const std::u16string& text) override { calls.push_back(u"date:" + text); }
+    void SetToText(const std::u16string& text) override { calls.push_back(u"to:" + text); }
+    void SetHeader(const std::u16string& from, const std::u16string& subject, int type) override {
+        calls.push_back(u"header:" + from + u"|" + subject + u"|" +
+                        Utf8ToUtf16(std::to_string(type)));
+    }
+    void FillAttachmentList(const std::vector<std::u16string>& names) override {
+        std::u16string joined;
+        for (const auto& name : names) joined += name + u";";
+        calls.push_back(u"attachments:" + joined);
+    }
+    void SetItemDetailsText(const std::u16string& text) override {
+        calls.push_back(u"details:" + text);
+    }
+    void NavigateContentBrowser(const std::string& path) override {
+        calls.push_back(u"navigate:" + Utf8ToUtf16(path));
+    }
+    void ShowRtfFile(const std::string& path) override {
+        calls.push_back(u"rtf:" + Utf8ToUtf16(path));
+    }
+    void ShowPlainText(const std::u16string& text) override { calls.push_back(u"plain:" + text); }
+
+    std::vector<std::u16string> calls;
+};
+
+// A grid row as one text line: the eleven cells separated by tabs (an image as "#n", the key
+// cell as its number, a red cell marked "!").
+inline std::string RowLine(const GridRow& row) {
+    std::string out;
+    for (size_t i = 0; i < row.cells.size(); ++i) {
+        const GridCell& cell = row.cells[i];
+        if (i) out += '\t';
+        if (cell.image >= 0) out += "#" + std::to_string(cell.image);
+        if (cell.hasValue) out += std::to_string(cell.value);
+        out += Utf16ToUtf8(cell.text);
+        if (cell.textColor == kTextColorRed) out += "!";
+    }
+    return out;
+}
+
+}  // namespace fakes

@@ -1,0 +1,170 @@
+// The sample databases that users are pointed at, built from their descriptions, as the store
+// shows them: the folder tree and the item lists of chosen folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../support/fresh_tmpdir.h"
+#include "recording_fakes.h"
+#include "store/appointment_color.h"
+#include "store/edb_reader.h"
+#include "tests/writer/exchange_database.h"
+#include "tests/writer/json_value.h"
+#include "tz_guard.h"
+
+namespace {
+
+std::filesystem::path SamplePath(const std::string& name) {
+    return std::filesystem::path(__FILE__).parent_path() / "../../tools/edbbuild/samples" /
+           (name + ".json");
+}
+
+class SampleDatabaseTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        std::ifstream in(SamplePath(GetParam()));
+        ASSERT_TRUE(in) << SamplePath(GetParam());
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto description =
+            esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+        const std::string edb = tmp.Path() + "/sample.edb";
+        esewriter::WriteExchangeDatabase(description, edb, tmp.Path() + "/sample.stm");
+        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
+        reader->formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader->decoder.formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader->planner = &planner;
+        root = tree.InsertItem(u"sample.edb", 9, kTreeRoot);
+        reader->rootItem = root;
+        savedColor = AppointmentColorCounter;
+        AppointmentColorCounter = 10;
+        ASSERT_TRUE(
+            reader->ScanDatabase(edb, tmp.Path() + "/sample.stm", description.pageSize, &tree));
+    }
+    void TearDown() override { AppointmentColorCounter = savedColor; }
+
+    void List(const std::u16string& path) {
+        const TreeItem item = tree.FindPath(root, path);
+        ASSERT_NE(item, 0u);
+        planner.appointments.clear();
+        EXPECT_TRUE(reader->LoadFolderItems(item, &grid));
+    }
+
+    std::vector<std::u16string> Cells(int cell) const {
+        std::vector<std::u16string> out;
+        for (const auto& row : grid.rows) out.push_back(row.cells[static_cast<size_t>(cell)].text);
+        return out;
+    }
+
+    std::vector<std::u16string> ChildTexts(TreeItem item) const {
+        std::vector<std::u16string> out;
+        for (TreeItem child : tree.Children(item)) out.push_back(tree.GetItemText(child));
+        return out;
+    }
+
+    FreshTmpdir tmp;
+    TzGuard tz{"UTC"};
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    fakes::RecordingPlanner planner;
+    TreeItem root = 0;
+    std::unique_ptr<CEdbReader> reader;
+    uint32_t savedColor = 0;
+};
+
+TEST_P(SampleDatabaseTest, MailboxesAndFolders) {
+    // The system mailbox ("CN=" and "O=") is left out.
+    EXPECT_EQ(ChildTexts(root), (std::vector<std::u16string>{u"Alice Example", u"Bob Example"}));
+    const TreeItem alice = tree.FindChild(root, u"Alice Example");
+    EXPECT_EQ(ChildTexts(alice),
+              (std::vector<std::u16string>{u"Bulk", u"Calendar", u"Contacts", u"Deleted Items",
+                                           u"Drafts", u"Inbox", u"Journal", u"Notes", u"Outbox",
+                                           u"Sent Items", u"Tasks"}));
+    const int images[] = {10, 1, 11, 10, 2, 3, 4, 5, 6, 7, 8};
+    int i = 0;
+    for (TreeItem child : tree.Children(alice)) EXPECT_EQ(tree.GetItemImage(child), images[i++]);
+    // Two sibling folders named "Projects": the first with its subtree.
+    EXPECT_NE(tree.FindPath(root, u"Alice Example/Inbox/Projects/Archive"), 0u);
+    EXPECT_EQ(ChildTexts(tree.FindPath(root, u"Alice Example/Inbox")),
+              std::vector<std::u16string>{u"Projects"});
+}
+
+TEST_P(SampleDatabaseTest, InboxList) {
+    List(u"Alice Example/Inbox");
+    EXPECT_EQ(Cells(4),
+              (std::vector<std::u16string>{u"RE: Quarterly report", u"No sender in the list row",
+                                           u"Deleted message", u"A post", u"Undeliverable: test",
+                                           u"Read: note", u"Old date", u"Signed mail"}));
+    EXPECT_EQ(Cells(3)[0], u"Bob Example");
+    EXPECT_EQ(Cells(3)[1].substr(0, 12), u"Carol Sender");  // from the body row
+    EXPECT_EQ(Cells(3)[7], u"Heidi H");
+    EXPECT_EQ(Cells(8)[2], u" DELETED");
+    EXPECT_EQ(Cells(7)[0], u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(Cells(7)[3], u"Wed 05/18/2011 08:00 AM");  // the creation date stands in
+    EXPECT_EQ(Cells(7)[6], u"");                         // 1899 is no date
+    EXPECT_EQ(grid.rows[0].cells[2].image, 5);
+    EXPECT_EQ(grid.rows[0].cells[6].value, 0x0001000100000001);
+}
+
+TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
+    List(u"Alice Example/Calendar");
+    ASSERT_EQ(grid.rows.size(), 11u);
+    ASSERT_EQ(planner.appointments.size(), 11u);
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(planner.appointments[i].start.day, static_cast<int>(i) + 2);
+        EXPECT_EQ(planner.appointments[i].start.hour, 9);
+        EXPECT_EQ(planner.appointments[i].end.hour, 10);
+    }
+    EXPECT_EQ(planner.appointments[9].end.day, 22);     // start only: one day later
+    EXPECT_EQ(planner.appointments[10].start.day, 21);  // end only: one day earlier
+    EXPECT_EQ(planner.appointments[1].backgroundColor, 7010u);
+
+    List(u"Alice Example/Tasks");
+    EXPECT_EQ(Cells(9), (std::vector<std::u16string>{u"Fri 07/01/2011 08:00 AM",
+                                                     u"Mon 07/11/2011 08:00 AM"}));
+    EXPECT_EQ(Cells(10), (std::vector<std::u16string>{u"Sun 07/10/2011 08:00 AM", u""}));
+
+    List(u"Alice Example/Contacts");
+    ASSERT_EQ(grid.rows.size(), 2u);
+    EXPECT_EQ(grid.rows[0].cells[1].image, 9);
+    EXPECT_EQ(grid.rows[1].cells[1].image, 11);
+
+    List(u"Alice Example/Bulk");
+    EXPECT_EQ(grid.rows.size(), 1200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleDatabaseTest,
+                         ::testing::Values("exchange2003", "exchange2007", "exchange2013"));
+
+TEST(SamplePublicStore, Tree) {
+    FreshTmpdir tmp;
+    std::ifstream in(SamplePath("public2013"));
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto description =
+        esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+    const std::string edb = tmp.Path() + "/public.edb";
+    esewriter::WriteExchangeDatabase(description, edb, "");
+    CEdbReader reader(tmp.Path() + "/");
+    reader.formatRevision = static_cast<int32_t>(description.formatRevision);
+    reader.decoder.formatRevision = reader.formatRevision;
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    const TreeItem root = tree.InsertItem(u"public.edb", 9, kTreeRoot);
+    reader.rootItem = root;
+    ASSERT_TRUE(reader.ScanDatabase(edb, "", description.pageSize, &tree));
+    const TreeItem subtree = tree.FindPath(root, u"Public Folder/IPM_SUBTREE");
+    ASSERT_NE(subtree, 0u);
+    EXPECT_TRUE(tree.IsExpanded(subtree));
+    EXPECT_EQ(tree.GetItemImage(tree.FindChild(subtree, u"Team Calendar")), 1);
+    EXPECT_TRUE(reader.LoadFolderItems(tree.FindChild(subtree, u"Announcements"), &grid));
+    ASSERT_EQ(grid.rows.size(), 1u);
+    EXPECT_EQ(grid.rows[0].cells[3].text, u"Admin");
+}
+
+}  // namespace

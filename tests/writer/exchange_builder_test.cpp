@@ -1,0 +1,292 @@
+// The Exchange builder: table naming, dates, the JSON reader, and the sample descriptions of
+// tools/edbbuild written and read back by the independent Debian reader (table names and row
+// counts as the description implies them, folder names as written).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/writer/byte_order.h"
+#include "tests/writer/exchange_database.h"
+#include "tests/writer/json_value.h"
+
+namespace esewriter {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Hex(const std::string& digits) {
+    Bytes b;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        b.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+TEST(ExchangeNames, FolderAndMailboxTableNames) {
+    struct Case {
+        const char* id;
+        const char* folder;
+        const char* mailbox;
+    };
+    for (const Case& c :
+         {Case{"0100000000000023", "1-23", "1-23"}, Case{"1a00000000000b0c", "1a-b0c", "1a-b0c"},
+          Case{"1000000000000023", "10-23", "1-23"}, Case{"0100000000000000", "1-", "1-"},
+          Case{"0000000000000065", "0-65", "-65"}}) {
+        EXPECT_EQ(FolderIdTableName(Hex(c.id)), c.folder) << c.id;
+        EXPECT_EQ(MailboxNumberTableName(Hex(c.id)), c.mailbox) << c.id;
+    }
+}
+
+TEST(ExchangeDates, IsoTextToFileTime) {
+    EXPECT_EQ(FileTimeFromIso("1601-01-01"), 0);
+    EXPECT_EQ(FileTimeFromIso("2011-05-14T15:30:00Z"), 0x01CC124BC989CC00LL);
+    EXPECT_EQ(FileTimeFromIso("1900-12-31T23:59:00Z") + 600000000LL,
+              FileTimeFromIso("1901-01-01T00:00:00Z"));
+    EXPECT_THROW(FileTimeFromIso("1600-12-31"), std::runtime_error);
+    EXPECT_THROW(FileTimeFromIso("yesterday"), std::runtime_error);
+}
+
+TEST(ExchangeJson, ReadsValuesAndReportsErrors) {
+    JsonValue v = JsonValue::Parse(
+        R"({"a": [1, -2, 3.5, true, null], "s": "x\"\u00e9\ud83e\udd8a\n", "o": {}})");
+    ASSERT_EQ(v["a"].AsArray().size(), 5u);
+    EXPECT_EQ(v["a"].AsArray()[1].AsInt(), -2);
+    EXPECT_TRUE(v["a"].AsArray()[3].AsBool());
+    EXPECT_EQ(v["s"].AsString(), "x\"\xc3\xa9\xf0\x9f\xa6\x8a\n");
+    EXPECT_TRUE(v["o"].IsObject());
+    EXPECT_TRUE(v["missing"].IsNull());
+    for (const char* bad : {"{", "[1,]", "{\"a\" 1}", "\"open", "tru", "[1] 2", ""}) {
+        EXPECT_THROW(JsonValue::Parse(bad), std::runtime_error) << bad;
+    }
+    EXPECT_THROW(v["s"].AsInt("s"), std::runtime_error);
+}
+
+TEST(ExchangeJson, RefusesBadDescriptions) {
+    for (const char* bad :
+         {R"({"layout": "exchange1999"})", R"({"mailboxes": [{"name": "A", "number": "0102"}]})",
+          R"({"mailboxes": [{"name": "A", "number": "01000000000000zz"}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "date": "someday"}]}]}]})"}) {
+        EXPECT_THROW(ExchangeDescriptionFromJson(JsonValue::Parse(bad)), std::runtime_error) << bad;
+    }
+    // A folder whose id names an attachment table of the older layout.
+    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(
+        R"({"layout": "exchange2003", "mailboxes": [{"name": "A", "number": "0100000000000065",
+            "folders": [{"id": "0100000000000024", "parent": "0100000000000065", "name": "F"}]}]})"));
+    EXPECT_THROW(BuildExchangeSpec(d), std::runtime_error);
+}
+
+TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
+    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(R"({
+        "layout": "exchange2013",
+        "mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+          {"id": "0100000000000101", "parent": "0100000000000065", "name": "F", "items": [
+            {"key": "0001000000000001", "columns": {"T0e06": "1601-01-02", "S1035": "id",
+                                                    "Q6750": "0102030405060708"},
+             "bodyColumns": {"N1013": "3c 68 3e"}}]}]}]})"));
+    EseDatabaseSpec spec = BuildExchangeSpec(d);
+    auto table = [&](const std::string& name) -> const EseTableSpec& {
+        for (const auto& t : spec.tables)
+            if (t.name == name) return t;
+        throw std::runtime_error("no table " + name);
+    };
+    auto column = [](const EseTableSpec& t, const std::string& name) -> const EseColumnSpec& {
+        for (const auto& c : t.columns)
+            if (c.name == name) return c;
+        throw std::runtime_error("no column " + name);
+    };
+    const EseTableSpec& header = table("MsgHeader-1-65");
+    const EseColumnSpec& date = column(header, "T0e06");
+    EXPECT_EQ(date.type, ColumnType::Currency);
+    EXPECT_LT(date.id, 128u);
+    EXPECT_EQ(header.rows[0].cells.at(date.id).bytes, Le64(864000000000ULL));
+    const EseColumnSpec& id = column(header, "Q6750");
+    EXPECT_EQ(id.type, ColumnType::Binary);
+    EXPECT_LT(id.id, 128u);
+    const EseColumnSpec& text = column(header, "S1035");
+    EXPECT_EQ(text.type, ColumnType::LongText);
+    EXPECT_GE(text.id, 256u);
+    EXPECT_EQ(header.rows[0].cells.at(text.id).bytes, (Bytes{'i', 0, 'd', 0}));
+    const EseTableSpec& body = table("Body-1-65");
+    const EseColumnSpec& html = column(body, "N1013");
+    EXPECT_EQ(html.type, ColumnType::LongBinary);
+    EXPECT_EQ(body.rows[0].cells.at(html.id).bytes, (Bytes{0x3c, 0x68, 0x3e}));
+
+    for (const char* bad : {R"({"N1013": "3c6"})", R"({"T0e06": "never"})", R"({"S1a": "x"})"}) {
+        std::string json = std::string(R"({"mailboxes": [{"name": "A", "number": "0100000000000065",
+            "folders": [{"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+            "items": [{"key": "0001000000000001", "columns": )") +
+                           bad + "}]}]}]}";
+        EXPECT_THROW(BuildExchangeSpec(ExchangeDescriptionFromJson(JsonValue::Parse(json))),
+                     std::runtime_error)
+            << bad;
+    }
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "edbbuildXXXXXX").string();
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) path_ = buf.data();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+int RunQuiet(const std::string& cmd) {
+    int status = std::system((cmd + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Row counts (header line excluded) and rows of every table esedbexport writes.
+std::map<std::string, std::vector<std::string>> Export(const std::string& file,
+                                                       const std::string& dir) {
+    std::map<std::string, std::vector<std::string>> tables;
+    RunQuiet("esedbexport -t " + Quote(dir + "/x") + " " + Quote(file));
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir + "/x.export", ec)) {
+        std::string name = entry.path().filename().string();
+        name = name.substr(0, name.rfind('.'));
+        std::ifstream in(entry.path());
+        std::string line;
+        std::getline(in, line);  // column names
+        auto& rows = tables[name];
+        while (std::getline(in, line)) rows.push_back(line);
+    }
+    return tables;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BuiltSample : public testing::TestWithParam<const char*> {};
+
+TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
+    if (RunQuiet("command -v esedbexport") != 0) GTEST_SKIP() << "libesedb-utils missing";
+    const std::string json =
+        std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/" + GetParam() + ".json";
+    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(ReadText(json)));
+    TempDir dir;
+    const std::string edb = dir.Path() + "/sample.edb";
+    EseWriteResult written = WriteExchangeDatabase(d, edb, dir.Path() + "/sample.stm");
+    EXPECT_EQ(fs::file_size(dir.Path() + "/sample.stm"), 8192u);
+
+    // What the description implies.
+    std::map<std::string, size_t> expected{{"Mailbox", d.mailboxes.size()}};
+    std::vector<std::string> folderNames;
+    auto countItems = [](const std::vector<ExchangeFolder>& folders, bool bodyOnly) {
+        size_t n = 0;
+        for (const auto& f : folders) {
+            for (const auto& i : f.items) n += !bodyOnly || i.bodyRow;
+            n += static_cast<size_t>(f.generated.count);
+        }
+        return n;
+    };
+    if (d.formatRevision <= 16) {
+        std::vector<ExchangeFolder> all;
+        for (const auto& m : d.mailboxes) all.insert(all.end(), m.folders.begin(), m.folders.end());
+        all.insert(all.end(), d.publicFolders.begin(), d.publicFolders.end());
+        expected["Folders"] = all.size();
+        for (const auto& f : all) expected[FolderIdTableName(f.id)] = ItemCount(f);
+        expected["Msg"] = countItems(all, true);
+        for (const char* t : {"1-23", "1-24", "1-25", "1-26", "1-A", "AttachTemplate"})
+            expected[t] = 0;
+        for (const auto& f : all) folderNames.push_back(f.name);
+    } else {
+        for (const auto& m : d.mailboxes) {
+            std::string n = MailboxNumberTableName(m.number);
+            expected["Folders-" + n] = m.folders.size();
+            expected["MsgHeader-" + n] = countItems(m.folders, false);
+            expected["Body-" + n] = countItems(m.folders, true);
+            for (const auto& f : m.folders) folderNames.push_back(f.name);
+        }
+        if (!d.publicFolders.empty()) {
+            expected["Folders"] = d.publicFolders.size();
+            for (const auto& f : d.publicFolders) {
+                expected["MsgHeader-" + FolderIdTableName(f.id)] = ItemCount(f);
+                expected["Body-" + FolderIdTableName(f.id)] = countItems({f}, true);
+                folderNames.push_back(f.name);
+            }
+        }
+    }
+
+    auto tables = Export(edb, dir.Path());
+    tables.erase("MSysObjects");
+    tables.erase("MSysObjectsShadow");
+    std::map<std::string, size_t> counts;
+    for (const auto& [name, rows] : tables) counts[name] = rows.size();
+    EXPECT_EQ(counts, expected);
+
+    // Folder names (S3001, UTF-16 text) as written, in table order.
+    std::vector<std::string> exportedNames;
+    for (const auto& [name, rows] : tables) {
+        if (name.rfind("Folders", 0) != 0) continue;
+        for (const auto& row : rows) {
+            std::vector<std::string> f;
+            std::istringstream ls(row);
+            std::string cell;
+            while (std::getline(ls, cell, '\t')) f.push_back(cell);
+            if (f.size() > 3) exportedNames.push_back(f[3]);
+        }
+    }
+    std::sort(exportedNames.begin(), exportedNames.end());
+    std::sort(folderNames.begin(), folderNames.end());
+    EXPECT_EQ(exportedNames, folderNames);
+
+    // The largest contents table is a tree of at least three levels.
+    uint32_t depth = 0;
+    for (const auto& t : written.tables) depth = std::max(depth, t.depth);
+    if (std::string(GetParam()) != "public2013") {
+        EXPECT_GE(depth, 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, BuiltSample,
+                         testing::Values("exchange2003", "exchange2007", "exchange2013",
+                                         "public2013"));
+
+TEST(EdbBuildTool, ExitStatus) {
+    const std::string tool = std::string(VANTOR_BINARY_DIR) + "/tools/edbbuild/edbbuild";
+    if (!fs::exists(tool)) GTEST_SKIP() << "edbbuild not built";
+    TempDir dir;
+    const std::string sample =
+        std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/public2013.json";
+    EXPECT_EQ(RunQuiet(Quote(tool)), 2);
+    EXPECT_EQ(RunQuiet(Quote(tool) + " " + Quote(dir.Path() + "/missing.json") + " out.edb"), 2);
+    std::ofstream(dir.Path() + "/bad.json") << "{\"layout\": ";
+    EXPECT_EQ(RunQuiet(Quote(tool) + " " + Quote(dir.Path() + "/bad.json") + " " +
+                       Quote(dir.Path() + "/bad.edb")),
+              2);
+    EXPECT_EQ(RunQuiet(Quote(tool) + " " + Quote(sample) + " " + Quote(dir.Path() + "/pub.edb")),
+              0);
+    EXPECT_GT(fs::file_size(dir.Path() + "/pub.edb"), 32768u * 4);
+    EXPECT_EQ(
+        RunQuiet(Quote(tool) + " " + Quote(sample) + " " + Quote(dir.Path() + "/no/such/dir.edb")),
+        1);
+}
+
+}  // namespace
+}  // namespace esewriter

@@ -1,0 +1,623 @@
+#include "tests/writer/exchange_database.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "tests/writer/byte_order.h"
+#include "tests/writer/ese_checksum.h"
+#include "tests/writer/ese_database_writer.h"
+
+namespace esewriter {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error("exchange description: " + what);
+}
+
+std::string HexDigits(const Bytes& id) {
+    std::string s;
+    char buf[3];
+    for (uint8_t b : id) {
+        std::snprintf(buf, sizeof buf, "%02x", b);
+        s += buf;
+    }
+    return s;
+}
+
+// UTF-8 to UTF-16LE bytes.
+Bytes Utf16(const std::string& s) {
+    Bytes out;
+    auto unit = [&](uint32_t u) {
+        out.push_back(static_cast<uint8_t>(u));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    };
+    for (size_t i = 0; i < s.size();) {
+        uint8_t c = static_cast<uint8_t>(s[i]);
+        uint32_t cp = c;
+        size_t n = 1;
+        if (c >= 0xF0 && i + 3 < s.size() + 0) {
+            cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+                 (s[i + 3] & 0x3Fu);
+            n = 4;
+        } else if (c >= 0xE0 && i + 2 < s.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            n = 3;
+        } else if (c >= 0xC0 && i + 1 < s.size()) {
+            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            n = 2;
+        }
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
+Bytes ParseId(const JsonValue& v, const std::string& what) {
+    std::string text = v.AsString(what);
+    std::string digits;
+    for (char c : text)
+        if (c != ' ') digits += c;
+    if (digits.size() != 16) Fail(what + " must hold 16 hexadecimal digits: " + text);
+    Bytes out;
+    for (size_t i = 0; i < 16; i += 2) {
+        char* end = nullptr;
+        std::string pair = digits.substr(i, 2);
+        unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+        if (*end) Fail(what + " is not hexadecimal: " + text);
+        out.push_back(static_cast<uint8_t>(b));
+    }
+    return out;
+}
+
+int64_t ParseDate(const JsonValue& v, const std::string& what) {
+    if (v.IsNumber()) return v.AsInt(what);
+    return FileTimeFromIso(v.AsString(what));
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+EseColumnSpec Column(uint32_t id, const std::string& name, ColumnType type, uint32_t size,
+                     uint32_t revision) {
+    EseColumnSpec c;
+    c.id = id;
+    c.name = name;
+    c.type = type;
+    c.maxSize = size;
+    if (type == ColumnType::LongText || type == ColumnType::Text) c.codePage = 1200;
+    if (revision >= 17 && (type == ColumnType::LongText || type == ColumnType::LongBinary))
+        c.flags |= kColumnCompressed;
+    return c;
+}
+
+EseColumnSpec Id8(uint32_t id, const std::string& name, uint32_t revision) {
+    return Column(id, name, ColumnType::Binary, 8, revision);
+}
+EseColumnSpec Date(uint32_t id, const std::string& name, uint32_t revision) {
+    return Column(id, name, ColumnType::Currency, 8, revision);
+}
+EseColumnSpec Str(uint32_t id, const std::string& name, uint32_t revision) {
+    return Column(id, name, ColumnType::LongText, 0, revision);
+}
+EseColumnSpec Bin(uint32_t id, const std::string& name, uint32_t revision) {
+    return Column(id, name, ColumnType::LongBinary, 0, revision);
+}
+
+// Date columns of a contents table, after N67b0 (1), Q6748 (2) and Be1b (3).
+const std::vector<std::string>& ContentsDateColumns() {
+    static const std::vector<std::string> names{
+        "T39",   "T3007", "T668f", "S3704", "T814e", "T10c3", "S4031", "S39ff",
+        "N7005", "T809d", "T8040", "T803d", "T60",   "T8032", "T814d", "T10c4",
+        "N65e3", "Se04",  "N7004", "T809c", "T8041", "T803e", "T61"};
+    return names;
+}
+
+EseTableSpec MailboxTable(const ExchangeDescription& d) {
+    EseTableSpec t;
+    t.name = "Mailbox";
+    t.columns = {Id8(1, "Q6764", d.formatRevision), Str(256, "S3001", d.formatRevision)};
+    for (const auto& m : d.mailboxes) {
+        EseRow r;
+        r.Set(1, m.number).Set(256, Utf16(m.name));
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+EseTableSpec FoldersTable(const std::string& name, const std::vector<ExchangeFolder>& folders,
+                          const Bytes& number, const ExchangeDescription& d) {
+    const uint32_t rev = d.formatRevision;
+    EseTableSpec t;
+    t.name = name;
+    t.columns = {Id8(1, "Q6748", rev),   Id8(2, "Q6749", rev),   Id8(3, "Q6764", rev),
+                 Str(256, "S3001", rev), Str(257, "S3613", rev), Str(258, "S6707", rev)};
+    for (const auto& f : folders) {
+        EseRow r;
+        r.Set(1, f.id).Set(2, f.parent).Set(3, number).Set(256, Utf16(f.name));
+        if (!f.containerClass.empty()) r.Set(257, Utf16(f.containerClass));
+        if (!f.urlName.empty()) r.Set(258, Utf16(f.urlName));
+        t.rows.push_back(std::move(r));
+    }
+    t.maxNodesPerLeaf = d.maxNodesPerLeaf;
+    t.maxNodesPerBranch = d.maxNodesPerBranch;
+    return t;
+}
+
+// Further columns that items name ("columns", "bodyColumns"): S text (tagged), T date (fixed
+// Currency), Q 8-byte id (fixed Binary), anything else binary given as hexadecimal digits
+// (tagged long binary).
+Bytes ExtraValue(const std::string& name, const JsonValue& v) {
+    switch (name.empty() ? ' ' : name[0]) {
+        case 'S':
+            return Utf16(v.AsString(name));
+        case 'T':
+            return Le64(static_cast<uint64_t>(ParseDate(v, name)));
+        case 'Q':
+            return ParseId(v, name);
+        default: {
+            std::string digits;
+            for (char c : v.AsString(name))
+                if (c != ' ') digits += c;
+            if (digits.size() % 2) Fail(name + " needs an even number of hexadecimal digits");
+            Bytes out;
+            for (size_t i = 0; i < digits.size(); i += 2) {
+                char* end = nullptr;
+                std::string pair = digits.substr(i, 2);
+                unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+                if (*end) Fail(name + " is not hexadecimal");
+                out.push_back(static_cast<uint8_t>(b));
+            }
+            return out;
+        }
+    }
+}
+
+using ExtraMember = std::map<std::string, JsonValue> ExchangeItem::*;
+
+// Adds the further columns named by the items of `folders` to `t`; returns name -> column id.
+std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const ExchangeFolder*>& folders,
+                                                ExtraMember member, EseTableSpec& t, uint32_t rev) {
+    std::map<std::string, uint32_t> ids;
+    uint32_t nextFixed = 1;
+    uint32_t nextTagged = 256;
+    for (const auto& c : t.columns) {
+        if (c.id < 128) nextFixed = std::max(nextFixed, c.id + 1);
+        if (c.id >= 256) nextTagged = std::max(nextTagged, c.id + 1);
+    }
+    for (const ExchangeFolder* f : folders) {
+        for (const auto& item : f->items) {
+            for (const auto& [name, value] : item.*member) {
+                if (ids.count(name)) continue;
+                for (const auto& c : t.columns)
+                    if (c.name == name) Fail(name + " is written from its own member");
+                if (name[0] == 'T' || name[0] == 'Q') {
+                    if (nextFixed > 127) Fail("too many fixed columns in " + t.name);
+                    ids[name] = nextFixed;
+                    t.columns.push_back(name[0] == 'T' ? Date(nextFixed, name, rev)
+                                                       : Id8(nextFixed, name, rev));
+                    ++nextFixed;
+                } else {
+                    ids[name] = nextTagged;
+                    t.columns.push_back(name[0] == 'S' ? Str(nextTagged, name, rev)
+                                                       : Bin(nextTagged, name, rev));
+                    ++nextTagged;
+                }
+            }
+        }
+    }
+    return ids;
+}
+
+// A row source over the generated items of `folders`: `make` fills a row for an item, or
+// returns false to leave the item out.
+using MakeRow = std::function<bool(const ExchangeFolder&, const ExchangeItem&, EseRow&)>;
+
+std::function<bool(EseRow&)> GeneratedRows(const std::vector<const ExchangeFolder*>& folders,
+                                           MakeRow make) {
+    struct State {
+        std::vector<const ExchangeFolder*> folders;
+        size_t folder = 0;
+        int64_t index = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->folders = folders;
+    return [state, make](EseRow& out) {
+        while (state->folder < state->folders.size()) {
+            const ExchangeFolder& f = *state->folders[state->folder];
+            if (state->index >= f.generated.count) {
+                ++state->folder;
+                state->index = 0;
+                continue;
+            }
+            ExchangeItem item = GeneratedItem(f.generated, state->index++);
+            if (make(f, item, out)) return true;
+        }
+        return false;
+    };
+}
+
+EseTableSpec ContentsTable(const std::string& name,
+                           const std::vector<const ExchangeFolder*>& folders,
+                           const ExchangeDescription& d) {
+    const uint32_t rev = d.formatRevision;
+    EseTableSpec t;
+    t.name = name;
+    t.columns = {Id8(1, "N67b0", rev), Id8(2, "Q6748", rev),
+                 Column(3, "Be1b", ColumnType::Bit, 1, rev)};
+    std::map<std::string, uint32_t> dateIds;
+    uint32_t id = 4;
+    for (const auto& n : ContentsDateColumns()) {
+        dateIds[n] = id;
+        t.columns.push_back(Date(id++, n, rev));
+    }
+    t.columns.push_back(Str(256, "S1a", rev));
+    t.columns.push_back(Str(257, "S3d", rev));
+    t.columns.push_back(Str(258, "Se1d", rev));
+    t.columns.push_back(Str(259, "S42", rev));
+    const std::map<std::string, uint32_t> extra =
+        AddExtraColumns(folders, &ExchangeItem::columns, t, rev);
+    t.keyColumn = 1;
+    t.maxNodesPerLeaf = d.maxNodesPerLeaf;
+    t.maxNodesPerBranch = d.maxNodesPerBranch;
+    auto row = [dateIds, extra](const ExchangeFolder& f, const ExchangeItem& item) {
+        EseRow r;
+        r.Set(1, item.key).Set(2, f.id);
+        if (item.hasAttachments) r.Set(3, {1});
+        auto date = [&](const std::string& column, int64_t value) {
+            auto it = dateIds.find(column);
+            if (it == dateIds.end()) Fail("unknown date column " + column);
+            r.Set(it->second, Le64(static_cast<uint64_t>(value)));
+        };
+        if (item.date) date("T39", *item.date);
+        if (item.created) date("T3007", *item.created);
+        // A deletion time in 2008: its two high bytes are 01 c8.
+        if (item.deleted) date("T668f", 0x01C8A1B2C3D4E5F6LL);
+        for (const auto& [column, value] : item.dateColumns) date(column, value);
+        if (!item.messageClass.empty()) r.Set(256, Utf16(item.messageClass));
+        if (!item.subjectPrefix.empty()) r.Set(257, Utf16(item.subjectPrefix));
+        if (!item.subject.empty()) r.Set(258, Utf16(item.subject));
+        if (item.from) r.Set(259, Utf16(*item.from));
+        for (const auto& [name, value] : item.columns)
+            r.Set(extra.at(name), ExtraValue(name, value));
+        return r;
+    };
+    for (const ExchangeFolder* f : folders)
+        for (const auto& item : f->items) t.rows.push_back(row(*f, item));
+    t.rowSource = GeneratedRows(
+        folders, [row](const ExchangeFolder& f, const ExchangeItem& item, EseRow& out) {
+            out = row(f, item);
+            return true;
+        });
+    return t;
+}
+
+Bytes AddressList(const std::string& name, const std::string& address) {
+    Bytes v{0, 0, 0, 0, static_cast<uint8_t>(name.size())};
+    v.insert(v.end(), name.begin(), name.end());
+    v.push_back(0);
+    v.insert(v.end(), address.begin(), address.end());
+    v.push_back(0);
+    return v;
+}
+
+EseTableSpec BodyTable(const std::string& name, const std::vector<const ExchangeFolder*>& folders,
+                       const ExchangeDescription& d) {
+    const uint32_t rev = d.formatRevision;
+    EseTableSpec t;
+    t.name = name;
+    t.columns = {Id8(1, "N67b0", rev), Date(2, "T39", rev), Str(256, "S1000", rev),
+                 Bin(257, "N67b5", rev), Bin(258, "N6776", rev)};
+    const std::map<std::string, uint32_t> extra =
+        AddExtraColumns(folders, &ExchangeItem::bodyColumns, t, rev);
+    t.keyColumn = 1;
+    t.maxNodesPerLeaf = d.maxNodesPerLeaf;
+    t.maxNodesPerBranch = d.maxNodesPerBranch;
+    auto row = [extra](const ExchangeItem& item, EseRow& r) {
+        if (!item.bodyRow) return false;
+        r.Set(1, item.key);
+        if (item.date) r.Set(2, Le64(static_cast<uint64_t>(*item.date)));
+        if (!item.body.empty()) r.Set(256, Utf16(item.body));
+        if (!item.senderName.empty() || !item.senderAddress.empty()) {
+            r.Set(257, AddressList(item.senderName, item.senderAddress));
+        }
+        for (const auto& [name, value] : item.bodyColumns)
+            r.Set(extra.at(name), ExtraValue(name, value));
+        return true;
+    };
+    for (const ExchangeFolder* f : folders) {
+        for (const auto& item : f->items) {
+            EseRow r;
+            if (row(item, r)) t.rows.push_back(std::move(r));
+        }
+    }
+    t.rowSource = GeneratedRows(folders, [row](const ExchangeFolder&, const ExchangeItem& item,
+                                               EseRow& out) { return row(item, out); });
+    return t;
+}
+
+void AddAttachmentTables(EseDatabaseSpec& spec, uint32_t rev) {
+    EseTableSpec templ;
+    templ.name = "AttachTemplate";
+    templ.isTemplate = true;
+    templ.columns = {Id8(1, "Q3f88", rev), Id8(2, "Q674a", rev), Str(256, "S3704", rev),
+                     Bin(257, "N3701", rev)};
+    spec.tables.push_back(templ);
+    for (const char* name : {"1-23", "1-24", "1-25", "1-26", "1-A"}) {
+        EseTableSpec t;
+        t.name = name;
+        t.templateTable = "AttachTemplate";
+        spec.tables.push_back(std::move(t));
+    }
+}
+
+ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
+    ExchangeFolder f;
+    f.id = ParseId(j["id"], "folder id");
+    f.parent = ParseId(j["parent"], "folder parent");
+    f.name = j.GetString("name");
+    f.containerClass = j.GetString("class");
+    f.urlName = j.GetString("url");
+    for (const auto& ij :
+         j["items"].IsNull() ? std::vector<JsonValue>{} : j["items"].AsArray("items")) {
+        ExchangeItem it;
+        it.key = ParseId(ij["key"], "item key");
+        it.messageClass = ij.GetString("class", "IPM.Note");
+        it.subjectPrefix = ij.GetString("subjectPrefix");
+        it.subject = ij.GetString("subject");
+        if (ij.Has("from")) it.from = ij.GetString("from");
+        if (ij.Has("date")) it.date = ParseDate(ij["date"], "date");
+        if (ij.Has("created")) it.created = ParseDate(ij["created"], "created");
+        it.deleted = ij.GetBool("deleted");
+        it.hasAttachments = ij.GetBool("attachments");
+        it.body = ij.GetString("body");
+        it.senderName = ij.GetString("senderName");
+        it.senderAddress = ij.GetString("senderAddress");
+        it.bodyRow = ij.GetBool("bodyRow", true);
+        if (ij.Has("dates")) {
+            for (const auto& [k, v] : ij["dates"].AsObject("dates"))
+                it.dateColumns[k] = ParseDate(v, k);
+        }
+        for (const char* member : {"columns", "bodyColumns"}) {
+            if (!ij.Has(member)) continue;
+            auto& target = std::string(member) == "columns" ? it.columns : it.bodyColumns;
+            for (const auto& [k, v] : ij[member].AsObject(member)) {
+                if (k.empty()) Fail("empty column name");
+                ExtraValue(k, v);  // refuse bad values early
+                target[k] = v;
+            }
+        }
+        f.items.push_back(std::move(it));
+    }
+    if (j.Has("generate")) {
+        const JsonValue& g = j["generate"];
+        GeneratedItems& gen = f.generated;
+        gen.count = g.GetInt("count");
+        if (gen.count < 0 || gen.count > 0xFFFFFFFFLL) Fail("generate count out of range");
+        gen.ordinal = ordinal;
+        gen.messageClass = g.GetString("class", gen.messageClass);
+        gen.subject = g.GetString("subject", gen.subject);
+        gen.from = g.GetString("from", gen.from);
+        gen.body = g.GetString("body");
+        gen.bodyWords = static_cast<uint32_t>(g.GetInt("bodyWords", 0));
+        gen.date = g.Has("date") ? ParseDate(g["date"], "date") : FileTimeFromIso("2012-03-01");
+    }
+    return f;
+}
+
+}  // namespace
+
+size_t ItemCount(const ExchangeFolder& folder) {
+    return folder.items.size() + static_cast<size_t>(folder.generated.count);
+}
+
+ExchangeItem GeneratedItem(const GeneratedItems& g, int64_t i) {
+    ExchangeItem it;
+    it.key = {0x00,
+              0x02,
+              static_cast<uint8_t>(g.ordinal >> 8),
+              static_cast<uint8_t>(g.ordinal),
+              static_cast<uint8_t>(i >> 24),
+              static_cast<uint8_t>(i >> 16),
+              static_cast<uint8_t>(i >> 8),
+              static_cast<uint8_t>(i)};
+    it.messageClass = g.messageClass;
+    it.subject = g.subject + " " + std::to_string(i + 1);
+    it.from = g.from;
+    it.date = g.date + i * 600000000LL;
+    it.body = g.body;
+    if (g.bodyWords) {
+        static const char* const kWords[] = {"alpha",   "bravo", "charlie", "delta",   "echo",
+                                             "foxtrot", "golf",  "hotel",   "india",   "juliet",
+                                             "kilo",    "lima",  "mike",    "november"};
+        uint64_t state =
+            0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(i) ^ (uint64_t{g.ordinal} << 40);
+        for (uint32_t w = 0; w < g.bodyWords; ++w) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            if (!it.body.empty()) it.body += ' ';
+            it.body += kWords[(state >> 33) % 14];
+            it.body += std::to_string((state >> 20) % 1000);
+        }
+    }
+    return it;
+}
+
+std::string FolderIdTableName(const Bytes& id) {
+    std::string t = HexDigits(id);
+    if (t.size() < 3) return "";
+    std::string head = t.substr(0, 2) + "-";
+    if (head[0] == '0') head.erase(0, 1);
+    size_t pos = t.find_first_not_of('0', 2);
+    return pos == std::string::npos ? head : head + t.substr(pos);
+}
+
+std::string MailboxNumberTableName(const Bytes& id) {
+    std::string t = HexDigits(id);
+    size_t lead = t.find_first_not_of('0');
+    t = lead == std::string::npos ? "" : t.substr(lead);
+    size_t a = t.find('0');
+    if (a == std::string::npos) return "-" + t;
+    size_t end = t.find_first_not_of('0', a);
+    return t.substr(0, a) + "-" + (end == std::string::npos ? "" : t.substr(end));
+}
+
+int64_t FileTimeFromIso(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    int n = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    if (n != 3 && n != 6) Fail("bad date " + text);
+    if (y < 1601 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+        Fail("date out of range " + text);
+    int64_t days = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) -
+                   DaysFromCivil(1601, 1, 1);
+    int64_t seconds = days * 86400 + h * 3600 + mi * 60 + s;
+    return seconds * 10000000LL;
+}
+
+ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json) {
+    ExchangeDescription d;
+    std::string layout = json.GetString("layout");
+    if (layout == "exchange2003") {
+        d.formatRevision = 9;
+        d.pageSize = 4096;
+    } else if (layout == "exchange2007") {
+        d.formatRevision = 12;
+        d.pageSize = 8192;
+    } else if (layout == "exchange2010") {
+        d.formatRevision = 17;
+        d.pageSize = 32768;
+    } else if (layout == "exchange2013") {
+        d.formatRevision = 20;
+        d.pageSize = 32768;
+    } else if (!layout.empty()) {
+        Fail("unknown layout " + layout);
+    }
+    d.formatRevision = static_cast<uint32_t>(json.GetInt("revision", d.formatRevision));
+    d.pageSize = static_cast<uint32_t>(json.GetInt("pageSize", d.pageSize));
+    d.maxNodesPerLeaf = static_cast<uint32_t>(json.GetInt("maxNodesPerLeaf", 0));
+    d.maxNodesPerBranch = static_cast<uint32_t>(json.GetInt("maxNodesPerBranch", 0));
+    uint32_t ordinal = 0;
+    if (json.Has("mailboxes")) {
+        for (const auto& mj : json["mailboxes"].AsArray("mailboxes")) {
+            ExchangeMailbox m;
+            m.name = mj.GetString("name");
+            m.number = ParseId(mj["number"], "mailbox number");
+            if (mj.Has("folders")) {
+                for (const auto& fj : mj["folders"].AsArray("folders"))
+                    m.folders.push_back(FolderFromJson(fj, ++ordinal));
+            }
+            d.mailboxes.push_back(std::move(m));
+        }
+    }
+    if (json.Has("publicFolders")) {
+        d.publicStoreNumber = json.Has("publicStoreNumber")
+                                  ? ParseId(json["publicStoreNumber"], "publicStoreNumber")
+                                  : Bytes{1, 0, 0, 0, 0, 0, 0, 1};
+        for (const auto& fj : json["publicFolders"].AsArray("publicFolders"))
+            d.publicFolders.push_back(FolderFromJson(fj, ++ordinal));
+    }
+    return d;
+}
+
+EseDatabaseSpec BuildExchangeSpec(const ExchangeDescription& d) {
+    EseDatabaseSpec spec;
+    spec.pageSize = d.pageSize;
+    spec.formatRevision = d.formatRevision;
+    const uint32_t rev = d.formatRevision;
+    spec.tables.push_back(MailboxTable(d));
+    static const std::set<std::string> attachmentNames{"1-23", "1-24", "1-25", "1-26", "1-a"};
+
+    if (rev <= 16) {
+        // One folder table, one contents table per folder, one body table.
+        std::vector<const ExchangeFolder*> all;
+        std::vector<const Bytes*> numbers;
+        for (const auto& m : d.mailboxes)
+            for (const auto& f : m.folders) {
+                all.push_back(&f);
+                numbers.push_back(&m.number);
+            }
+        for (const auto& f : d.publicFolders) {
+            all.push_back(&f);
+            numbers.push_back(&d.publicStoreNumber);
+        }
+        EseTableSpec folders = FoldersTable("Folders", {}, {}, d);
+        for (size_t i = 0; i < all.size(); ++i) {
+            EseTableSpec one = FoldersTable("Folders", {*all[i]}, *numbers[i], d);
+            folders.rows.push_back(one.rows[0]);
+        }
+        spec.tables.push_back(std::move(folders));
+        std::set<std::string> contentNames;
+        std::vector<const ExchangeFolder*> bodies;
+        for (const ExchangeFolder* f : all) {
+            std::string name = FolderIdTableName(f->id);
+            if (attachmentNames.count(name))
+                Fail("folder id " + name + " names an attachment table");
+            if (!contentNames.insert(name).second) continue;  // a repeated folder row
+            spec.tables.push_back(ContentsTable(name, {f}, d));
+            bodies.push_back(f);
+        }
+        spec.tables.push_back(BodyTable("Msg", bodies, d));
+        AddAttachmentTables(spec, rev);
+        return spec;
+    }
+
+    for (const auto& m : d.mailboxes) {
+        std::string n = MailboxNumberTableName(m.number);
+        spec.tables.push_back(FoldersTable("Folders-" + n, m.folders, m.number, d));
+        std::vector<const ExchangeFolder*> folders;
+        for (const auto& f : m.folders) folders.push_back(&f);
+        spec.tables.push_back(ContentsTable("MsgHeader-" + n, folders, d));
+        spec.tables.push_back(BodyTable("Body-" + n, folders, d));
+    }
+    if (!d.publicFolders.empty()) {
+        spec.tables.push_back(FoldersTable("Folders", d.publicFolders, d.publicStoreNumber, d));
+        std::set<std::string> names;
+        for (const auto& f : d.publicFolders) {
+            std::string n = FolderIdTableName(f.id);
+            if (!names.insert(n).second) continue;
+            spec.tables.push_back(ContentsTable("MsgHeader-" + n, {&f}, d));
+            spec.tables.push_back(BodyTable("Body-" + n, {&f}, d));
+        }
+    }
+    return spec;
+}
+
+EseWriteResult WriteExchangeDatabase(const ExchangeDescription& d, const std::string& edbPath,
+                                     const std::string& stmPath) {
+    EseWriteResult result = WriteEseDatabase(BuildExchangeSpec(d), edbPath);
+    if (!stmPath.empty()) {
+        // A streaming file with its header and shadow header and no content yet.
+        const uint32_t ps = 4096;
+        Bytes header(ps, 0);
+        StoreLe32(header.data() + 4, 0x89ABCDEFu);
+        StoreLe32(header.data() + 8, 0x620);
+        StoreLe32(header.data() + 12, 1);  // attributes: streaming file
+        StoreLe32(header.data() + 52, 3);
+        StoreLe32(header.data() + 232, d.formatRevision);
+        StoreLe32(header.data() + 236, ps);
+        StoreHeaderChecksum(header.data(), ps);
+        std::ofstream out(stmPath, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 2; ++i) out.write(reinterpret_cast<const char*>(header.data()), ps);
+        if (!out) Fail("cannot write " + stmPath);
+    }
+    return result;
+}
+
+}  // namespace esewriter

@@ -1,0 +1,167 @@
+#include "tests/writer/sample_database.h"
+
+#include "tests/writer/byte_order.h"
+
+namespace esewriter {
+
+namespace {
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+EseColumnSpec Col(uint32_t id, const std::string& name, ColumnType type, uint32_t size = 0,
+                  uint32_t codePage = 0) {
+    EseColumnSpec c;
+    c.id = id;
+    c.name = name;
+    c.type = type;
+    c.maxSize = size;
+    c.codePage = codePage;
+    return c;
+}
+
+std::string Repeat(const std::string& unit, size_t total) {
+    std::string s;
+    while (s.size() < total) s += unit;
+    s.resize(total);
+    return s;
+}
+
+}  // namespace
+
+std::vector<SampleContact> SampleContacts() {
+    std::vector<SampleContact> rows;
+    for (int32_t i = 1; i <= 400; ++i) {
+        SampleContact c{};
+        c.id = i;
+        c.ageNull = i % 10 == 0;
+        c.age = static_cast<int16_t>((i * 37) % 200 - 100);
+        c.level = static_cast<uint8_t>(i % 256);
+        c.balance = static_cast<int64_t>(i) * -1000003LL;
+        c.nameNull = i % 13 == 0;
+        c.name = "Contact " + std::to_string(i);
+        if (i % 2) c.note = "note " + std::to_string(i);
+        if (i % 50 == 0) {
+            c.body = Repeat("Body of contact " + std::to_string(i) + ". ", 20000);
+        } else if (i % 7 == 0) {
+            c.body = Repeat("short body " + std::to_string(i) + " ", 300);
+        }
+        c.deleted = i % 97 == 0;
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
+    EseDatabaseSpec spec;
+    spec.pageSize = pageSize;
+    spec.formatRevision = formatRevision;
+
+    EseTableSpec contacts;
+    contacts.name = "Contacts";
+    contacts.columns = {Col(1, "Id", ColumnType::Long),
+                        Col(2, "Age", ColumnType::Short),
+                        Col(3, "Level", ColumnType::UnsignedByte),
+                        Col(4, "Balance", ColumnType::LongLong),
+                        Col(5, "Code", ColumnType::Binary, 6),
+                        Col(128, "Name", ColumnType::Text, 255, 1252),
+                        Col(129, "Tag", ColumnType::Binary, 255),
+                        Col(256, "Note", ColumnType::Text, 255, 1252),
+                        Col(257, "Body", ColumnType::LongText, 0, 1252),
+                        Col(258, "Blob", ColumnType::LongBinary)};
+    if (formatRevision >= 17) contacts.columns[8].flags |= kColumnCompressed;
+    contacts.keyColumn = 1;
+    contacts.maxNodesPerLeaf = 6;
+    contacts.maxNodesPerBranch = 4;
+    contacts.maxChunksPerLongValuePage = 2;
+    for (const auto& c : SampleContacts()) {
+        EseRow r;
+        r.Set(1, Le32(static_cast<uint32_t>(c.id)));
+        if (c.ageNull) {
+            r.SetNull(2);
+        } else {
+            r.Set(2, Le16(static_cast<uint16_t>(c.age)));
+        }
+        r.Set(3, {c.level});
+        r.Set(4, Le64(static_cast<uint64_t>(c.balance)));
+        r.Set(5, {0xC0, 0xDE, static_cast<uint8_t>(c.id)});
+        if (c.nameNull) {
+            r.SetNull(128);
+        } else {
+            r.Set(128, Text(c.name));
+        }
+        if (c.id % 3 == 0) r.Set(129, {0x01, 0x02, static_cast<uint8_t>(c.id)});
+        if (!c.note.empty()) r.Set(256, Text(c.note));
+        if (!c.body.empty()) r.Set(257, Text(c.body));
+        if (c.id % 100 == 0) {
+            Bytes blob(30000);
+            for (size_t k = 0; k < blob.size(); ++k) blob[k] = static_cast<uint8_t>(k * 7 + c.id);
+            r.Set(258, blob);
+            r.cells[258].storage = LongValueStorage::Separated;
+        }
+        r.deleted = c.deleted;
+        contacts.rows.push_back(std::move(r));
+    }
+    spec.tables.push_back(std::move(contacts));
+
+    EseTableSpec templ;
+    templ.name = "FolderTemplate";
+    templ.isTemplate = true;
+    templ.columns = {Col(1, "FolderId", ColumnType::LongLong),
+                     Col(128, "DisplayName", ColumnType::Text, 255, 1252),
+                     Col(256, "Comment", ColumnType::Text, 255, 1252)};
+    spec.tables.push_back(std::move(templ));
+
+    EseTableSpec derived;
+    derived.name = "Folders";
+    derived.templateTable = "FolderTemplate";
+    derived.columns = {Col(256, "Extra", ColumnType::Text, 255, 1252)};
+    derived.keyColumn = 1;
+    for (int i = 1; i <= 25; ++i) {
+        EseRow r;
+        r.Set(TemplateColumn(1), Le64(static_cast<uint64_t>(1000 + i)));
+        r.Set(TemplateColumn(128), Text("Folder " + std::to_string(i)));
+        if (i % 2) r.Set(TemplateColumn(256), Text("comment " + std::to_string(i)));
+        if (i % 3) r.Set(256, Text("extra " + std::to_string(i)));
+        derived.rows.push_back(std::move(r));
+    }
+    spec.tables.push_back(std::move(derived));
+
+    EseTableSpec defaults;
+    defaults.name = "Defaults";
+    defaults.columns = {Col(1, "Id", ColumnType::Long), Col(2, "Count", ColumnType::Long),
+                        Col(128, "Label", ColumnType::Text, 255, 1252),
+                        Col(256, "Memo", ColumnType::LongText, 0, 1252)};
+    defaults.columns[1].defaultValue = Le32(42);
+    defaults.columns[2].defaultValue = Text("none");
+    defaults.columns[3].defaultValue = Text("memo default");
+    defaults.keyColumn = 1;
+    for (int i = 1; i <= 3; ++i) {
+        EseRow r;
+        r.Set(1, Le32(static_cast<uint32_t>(i)));
+        defaults.rows.push_back(std::move(r));
+    }
+    spec.tables.push_back(std::move(defaults));
+
+    // An old definition left in the catalog as flag-deleted rows: readers must not list it.
+    EseTableSpec old;
+    old.name = "OldContacts";
+    old.catalogDeleted = true;
+    old.columns = {Col(1, "Id", ColumnType::Long), Col(128, "Name", ColumnType::Text, 255, 1252)};
+    old.keyColumn = 1;
+    for (int i = 1; i <= 2; ++i) {
+        EseRow r;
+        r.Set(1, Le32(static_cast<uint32_t>(i))).Set(128, Text("old " + std::to_string(i)));
+        old.rows.push_back(std::move(r));
+    }
+    spec.tables.push_back(std::move(old));
+
+    EseTableSpec empty;
+    empty.name = "Empty";
+    empty.columns = {Col(1, "Id", ColumnType::Long)};
+    spec.tables.push_back(std::move(empty));
+    return spec;
+}
+
+}  // namespace esewriter

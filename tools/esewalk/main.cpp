@@ -1,0 +1,227 @@
+// esewalk: reads an ESE database with the reader object and prints what it finds.
+//   esewalk FILE                 header facts, every catalog table with its live row count, time
+//   esewalk --counts FILE        one line per catalog table: name, a tab, its live row count
+//   esewalk --rows TABLE FILE    the rows of one table (text columns as text, others as hex)
+// Exit status: 0 whenever it could run (also on a damaged file), 2 on wrong arguments or a file
+// that cannot be opened as an ESE database.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ese/database_header.h"
+#include "platform/temp_folders.h"
+#include "platform/text_codec.h"
+#include "store/edb_reader.h"
+
+namespace {
+
+struct CatalogTable {
+    std::u16string name;
+    std::u16string templateName;
+    uint32_t objid = 0;
+    uint32_t rootPage = 0;
+};
+
+struct WalkState {
+    CEdbReader* reader = nullptr;
+    uint64_t rows = 0;
+    uint64_t pages = 0;
+    bool print = false;
+    bool catalogRead = false;
+};
+
+uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    uint32_t result = 0;
+    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
+        result = (result << 8) | value->Data()[i];
+    return result;
+}
+
+std::string Utf8(const std::u16string& text) {
+    return Utf16ToUtf8(text);
+}
+
+void PrintRow(const CTableDef* table, const CRowValues* row, uint64_t number) {
+    std::printf("row %llu\n", static_cast<unsigned long long>(number));
+    for (int i = 0; i < row->Count(); ++i) {
+        const CColumnValue* value = row->GetValue(i);
+        if (value == nullptr || value->Empty()) continue;
+        const uint32_t type = table->primary.types[static_cast<size_t>(i)];
+        const bool text = type == 10 || type == 12;
+        std::u16string shown = text ? value->ToString() : value->ToHex();
+        if (!text && !shown.empty() && shown.front() == u' ') shown.erase(0, 1);
+        std::printf("  %s: %s\n", Utf8(table->primary.names[static_cast<size_t>(i)]).c_str(),
+                    Utf8(shown).c_str());
+    }
+}
+
+uint8_t CountingCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
+                         void* extra) {
+    auto* state = static_cast<WalkState*>(context);
+    ++state->rows;
+    if (state->print) PrintRow(table, row, state->rows);
+    // The catalog was read once at the start; walking it again as a table only counts it.
+    if (state->catalogRead && table->name == u"MSysObjects") return 0;
+    return CEdbReader::RowCallback(table, row, state->reader, searchKey, extra);
+}
+
+bool CountPage(void* context) {
+    ++static_cast<WalkState*>(context)->pages;
+    return false;
+}
+
+std::vector<CatalogTable> CatalogTables(CEdbReader& reader) {
+    std::vector<CatalogTable> tables;
+    CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
+    if (catalogDef == nullptr) return tables;
+    for (const auto& row : catalogDef->keptRows) {
+        const CColumnValue* type = row->GetValue(1);
+        if (type == nullptr || type->Length() != 2 || FirstDword(type) != 1) continue;
+        CatalogTable table;
+        table.objid = FirstDword(row->GetValue(0));
+        table.rootPage = FirstDword(row->GetValue(3));
+        table.name = row->GetText(10);
+        table.templateName = row->GetText(12);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+// Walks one table with its catalog columns (a derived table: its template's first).
+uint64_t WalkTable(CEdbReader& reader, WalkState& state, const CatalogTable& entry, bool print) {
+    CTableDef table(entry.name);
+    table.objid = entry.objid;
+    table.rootPage = entry.rootPage;
+    if (!entry.templateName.empty()) {
+        const uint32_t templateObjid = reader.catalog.GetTableObjid(entry.templateName);
+        if (templateObjid != 0) reader.LoadTableColumns(&table, templateObjid, false);
+        reader.LoadTableColumns(&table, entry.objid, true);
+    } else {
+        reader.LoadTableColumns(&table, entry.objid, false);
+    }
+    state.rows = 0;
+    state.print = print;
+    VisitedPages visited;
+    reader.WalkPageTree(entry.rootPage, visited, &table, 0, std::string(), nullptr);
+    return state.rows;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: esewalk FILE\n       esewalk --counts FILE\n"
+                 "       esewalk --rows TABLE FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    enum class Mode { Summary, Counts, Rows } mode = Mode::Summary;
+    std::string path;
+    std::u16string rowsTable;
+    if (args.size() == 1 && args[0].rfind("--", 0) != 0) {
+        path = args[0];
+    } else if (args.size() == 2 && args[0] == "--counts") {
+        mode = Mode::Counts;
+        path = args[1];
+    } else if (args.size() == 3 && args[0] == "--rows") {
+        mode = Mode::Rows;
+        rowsTable = Utf8ToUtf16(args[1]);
+        path = args[2];
+    } else {
+        return Usage();
+    }
+
+    EseDatabaseInfo info;
+    if (!GetDatabaseFileInfo(path, info)) {
+        std::fprintf(stderr, "esewalk: %s: cannot be opened as an ESE database\n", path.c_str());
+        return 2;
+    }
+
+    const std::string temp = GetPrivateTempFolder();
+    const std::string folder =
+        temp.empty() ? std::string() : temp + "esewalk-" + std::to_string(::getpid()) + "/";
+    int status = 0;
+    {
+        CEdbReader reader(folder);
+        if (!reader.databaseFile.Open(path, false)) {
+            std::fprintf(stderr, "esewalk: %s: cannot be opened\n", path.c_str());
+            status = 2;
+        } else {
+            WalkState state;
+            state.reader = &reader;
+            reader.fileSize = reader.databaseFile.Size();
+            reader.pageSize = info.pageSize;
+            reader.formatRevision = info.formatRevision;
+            reader.decoder.pageSize = info.pageSize;
+            reader.decoder.fileSize = reader.fileSize;
+            reader.decoder.databaseFile = &reader.databaseFile;
+            reader.decoder.formatRevision = info.formatRevision;
+            reader.decoder.rowCallback = &CountingCallback;
+            reader.decoder.callbackContext = &state;
+            reader.cancelCheck = &CountPage;
+            reader.cancelContext = &state;
+
+            const auto start = std::chrono::steady_clock::now();
+            VisitedPages visited;
+            reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
+                                nullptr);
+            const std::vector<CatalogTable> tables = CatalogTables(reader);
+            state.catalogRead = true;
+
+            if (mode == Mode::Summary) {
+                std::printf("file: %s\n", path.c_str());
+                std::printf("format version: 0x%x, revision: 0x%x (%d), page size: %lld\n",
+                            info.formatVersion, static_cast<unsigned>(info.formatRevision),
+                            info.formatRevision, static_cast<long long>(info.pageSize));
+                std::printf("state: %u, update minor: %u, OS version: %u.%u.%u%s\n", info.state,
+                            info.updateMinor, info.osMajor, info.osMinor, info.osBuild,
+                            info.fromShadow ? " (read from the shadow header)" : "");
+                std::printf("file size: %lld, pages: %lld\n",
+                            static_cast<long long>(reader.fileSize),
+                            static_cast<long long>(reader.fileSize / info.pageSize - 2));
+                std::printf("tables: %zu\n", tables.size());
+            }
+            bool found = false;
+            uint64_t totalRows = 0;
+            for (const CatalogTable& table : tables) {
+                if (mode == Mode::Rows) {
+                    if (table.name != rowsTable) continue;
+                    found = true;
+                    WalkTable(reader, state, table, true);
+                    break;
+                }
+                const uint64_t rows = WalkTable(reader, state, table, false);
+                totalRows += rows;
+                if (mode == Mode::Counts) {
+                    std::printf("%s\t%llu\n", Utf8(table.name).c_str(),
+                                static_cast<unsigned long long>(rows));
+                } else {
+                    std::printf("  %s\t%llu\n", Utf8(table.name).c_str(),
+                                static_cast<unsigned long long>(rows));
+                }
+            }
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (mode == Mode::Summary) {
+                const double megabytes =
+                    static_cast<double>(state.pages) * static_cast<double>(info.pageSize) / 1e6;
+                std::printf("rows: %llu, pages entered: %llu, time: %.3f ms, %.1f MB/s of pages\n",
+                            static_cast<unsigned long long>(totalRows),
+                            static_cast<unsigned long long>(state.pages), seconds * 1000.0,
+                            seconds > 0 ? megabytes / seconds : 0.0);
+            }
+            if (mode == Mode::Rows && !found) {
+                std::fprintf(stderr, "esewalk: no table named %s\n", args[1].c_str());
+                status = 2;
+            }
+        }
+    }
+    if (!folder.empty()) ::rmdir(folder.c_str());
+    return status;
+}
