@@ -121,18 +121,22 @@ struct LevelPage {
     uint32_t pageNumber = 0;
 };
 
-Bytes SpaceHeader(uint32_t pages, uint32_t parent) {
+Bytes SpaceHeader(uint32_t pages, uint32_t parent, bool extended) {
     Bytes h;
+    if (extended) h.push_back(0x03);
     AppendLe32(h, pages);
     AppendLe32(h, parent);
     AppendLe32(h, 1);  // single extent
     AppendLe32(h, 0);
+    if (extended) {
+        for (int i = 0; i < 8; ++i) h.push_back(0);  // auto-increment value
+    }
     return h;
 }
 
 bool FitsInRoot(const std::vector<Node>& nodes, const TreeOptions& o, uint32_t maxNodes) {
     if (maxNodes && nodes.size() > maxNodes) return false;
-    size_t size = PageHeaderSize(o.pageSize) + 16 + 4;
+    size_t size = PageHeaderSize(o.pageSize) + (o.extendedRootHeader ? 25 : 16) + 4;
     for (const auto& n : nodes) size += 2 + n.key.size() + n.data.size() + 4;
     return size <= o.pageSize;
 }
@@ -257,9 +261,10 @@ TreeLayout WriteTree(std::vector<TreeEntry> entries, const TreeOptions& o, PageA
     h.dbtime = o.dbtime;
     std::vector<EncodedNode> encoded;
     for (const auto& n : nodes) encoded.push_back(EncodeNode(n, {}, large));
-    pages.Put(
-        o.rootPage,
-        AssemblePage(h, SpaceHeader(static_cast<uint32_t>(treePages), o.parentPage), encoded));
+    pages.Put(o.rootPage, AssemblePage(h,
+                                       SpaceHeader(static_cast<uint32_t>(treePages), o.parentPage,
+                                                   o.extendedRootHeader),
+                                       encoded));
     if (level == 0) {
         layout.leafPages.push_back(o.rootPage);
     } else {

@@ -59,6 +59,9 @@ struct TreeOptions {
     uint32_t maxLeafNodes = 0;  // 0 = as many as fit
     uint32_t maxBranchNodes = 0;
     uint64_t dbtime = 1;
+    // The root's tag 0 in the newer form: a byte of present fields (0x03), the 16-byte space
+    // header and an 8-byte auto-increment value (25 bytes).
+    bool extendedRootHeader = false;
 };
 
 struct TreeLayout {

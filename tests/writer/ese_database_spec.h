@@ -122,6 +122,12 @@ struct EseTableSpec {
     uint32_t maxChunksPerLongValuePage = 0;
     // Set by the writer (see EseWriteResult) but may be forced: 0 = assigned in table order.
     uint32_t objid = 0;
+    // A table with a key column gets a catalog row for its primary index (sharing the table's
+    // tree), named so.
+    std::string primaryIndexName = "PrimaryKey";
+    // Every catalog row of the table is written as a flag-deleted node (an old definition that a
+    // reader must skip); its tree is written all the same.
+    bool catalogDeleted = false;
 };
 
 struct EseDatabaseSpec {
@@ -131,6 +137,8 @@ struct EseDatabaseSpec {
     bool keyPrefixCompression = true;     // compress keys on non-root pages (tag 0 prefix)
     bool newRecordFormatFlag = true;      // page flag 0x0800 on every page
     bool writeShadowCatalog = true;       // MSysObjectsShadow at page 24
+    bool extendedRootHeaders = false;     // 25-byte root tag 0 (present-fields byte, space
+                                          // header, auto-increment value) as newer engines write
     std::vector<EseTableSpec> tables;
 
     // Checksums: new (ECC) format from revision 0x0b on, else the old XOR format; may be forced.

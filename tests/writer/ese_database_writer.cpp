@@ -68,13 +68,13 @@ class LongValueStore : public LongValueSink {
         }
         for (size_t offset = 0; offset < value.size(); offset += chunkSize_) {
             size_t n = std::min<size_t>(chunkSize_, value.size() - offset);
-            Bytes piece(value.begin() + static_cast<long>(offset),
+            Bytes plain(value.begin() + static_cast<long>(offset),
                         value.begin() + static_cast<long>(offset + n));
             bool compressed = false;
             TreeEntry chunk;
             AppendBe32(chunk.key, lid);
             AppendBe32(chunk.key, static_cast<uint32_t>(offset));
-            chunk.data = CompressValue(piece, compression, false, revision_, 0, compressed);
+            chunk.data = CompressValue(plain, compression, false, revision_, 0, compressed);
             entries_.push_back(std::move(chunk));
         }
         return lid;
@@ -116,6 +116,7 @@ TreeOptions BaseOptions(const EseDatabaseSpec& spec, uint32_t pageFlags) {
     o.pageSize = spec.pageSize;
     o.keyCompression = spec.keyPrefixCompression;
     o.extraPageFlags = pageFlags;
+    o.extendedRootHeader = spec.extendedRootHeaders;
     return o;
 }
 
@@ -483,10 +484,25 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
     }
     for (const auto& p : planned) {
         const EseTableSpec& t = *p.spec;
+        const size_t first = catalogRows.size();
         uint32_t flags = (t.isTemplate ? kTableTemplate | kTableFixedDdl : 0) |
                          (t.templateTable.empty() ? 0 : kTableDerived);
         tableRow(p.layout.objid, p.layout.rootPage, t.name, flags, t.templateTable);
         columnRows(p.layout.objid, t.columns);
+        if (t.keyColumn && !t.primaryIndexName.empty()) {
+            // The primary index shares the table's tree. Key fields: per segment a 16-bit flags
+            // word and the 16-bit column id.
+            const uint32_t indexObjid = objid++;
+            EseRow r;
+            r.key = CatalogKey(p.layout.objid, 3, indexObjid);
+            r.Set(1, Le32(p.layout.objid)).Set(2, Le16(3)).Set(3, Le32(indexObjid));
+            r.Set(4, Le32(p.layout.rootPage)).Set(5, Le32(kDensity)).Set(6, Le32(0x1002F));
+            r.Set(7, Le32(1033)).Set(128, Text(t.primaryIndexName));
+            Bytes keyFields{0, 0};
+            AppendLe16(keyFields, static_cast<uint16_t>(*t.keyColumn));
+            r.Set(132, keyFields);
+            catalogRows.push_back(std::move(r));
+        }
         if (p.layout.longValueObjid) {
             EseRow r;
             r.key = CatalogKey(p.layout.objid, 4, p.layout.longValueObjid);
@@ -495,11 +511,17 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
             r.Set(7, Le32(1)).Set(128, Text("LV"));
             catalogRows.push_back(std::move(r));
         }
+        if (t.catalogDeleted) {
+            for (size_t i = first; i < catalogRows.size(); ++i) catalogRows[i].deleted = true;
+        }
     }
     std::vector<TreeEntry> catalogEntries;
     RecordContext cctx{ps, rev, nullptr};
-    for (const auto& r : catalogRows)
-        catalogEntries.push_back({*r.key, EncodeRecord(catalogColumns, r, cctx), false});
+    uint32_t liveCatalogRows = 0;
+    for (const auto& r : catalogRows) {
+        catalogEntries.push_back({*r.key, EncodeRecord(catalogColumns, r, cctx), r.deleted});
+        liveCatalogRows += !r.deleted;
+    }
     std::stable_sort(catalogEntries.begin(), catalogEntries.end(),
                      [](const TreeEntry& a, const TreeEntry& b) { return a.key < b.key; });
 
@@ -517,7 +539,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         layout.leafPages = tl.leafPages;
         layout.branchPages = tl.branchPages;
         layout.depth = tl.depth;
-        layout.liveRows = static_cast<uint32_t>(catalogEntries.size());
+        layout.liveRows = liveCatalogRows;
     };
     writeCatalog(kCatalogObjid, kCatalogRoot, res.catalog, "MSysObjects");
     if (spec.writeShadowCatalog)

@@ -148,6 +148,8 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     ASSERT_FALSE(dir.Path().empty());
     const std::string file = dir.Path() + "/sample.edb";
     EseDatabaseSpec spec = SampleDatabase(GetParam().pageSize, GetParam().revision);
+    // Newer engines write a 25-byte root header; try it on some layouts.
+    spec.extendedRootHeaders = GetParam().revision >= 20 && GetParam().pageSize >= 8192;
     EseWriteResult layout = WriteEseDatabase(spec, file);
 
     // The shape the writer promises: a deep table and a long-value tree over several pages.
@@ -155,22 +157,36 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     EXPECT_GE(layout.tables[0].depth, 3u);
     EXPECT_GT(layout.tables[0].longValueLeafPages.size(), 2u);
 
+    // Header facts: format revision (printed in decimal) and page size.
+    const std::string header = RunCapture("esedbinfo " + Quote(file) + " 2>/dev/null");
+    std::ostringstream format;
+    format << "Current format:\t\t0x620," << GetParam().revision << "\n";
+    EXPECT_NE(header.find(format.str()), std::string::npos) << header.substr(0, 300);
+    EXPECT_NE(header.find("Page size:\t\t" + std::to_string(GetParam().pageSize) + " bytes"),
+              std::string::npos);
+
     std::vector<InfoTable> info = ReadInfo(file);
     std::vector<std::string> names;
     for (const auto& t : info) names.push_back(t.name);
     std::vector<std::string> expectedNames{"MSysObjects", "MSysObjectsShadow"};
-    for (const auto& t : spec.tables) expectedNames.push_back(t.name);
+    std::vector<const EseTableSpec*> listed;
+    for (const auto& t : spec.tables) {
+        if (t.catalogDeleted) continue;  // flag-deleted catalog rows are not listed
+        expectedNames.push_back(t.name);
+        listed.push_back(&t);
+    }
     EXPECT_EQ(names, expectedNames);
-    for (size_t i = 0; i < spec.tables.size() && i + 2 < info.size(); ++i) {
+    for (size_t i = 0; i < listed.size() && i + 2 < info.size(); ++i) {
         // A derived table lists only its own columns here.
         std::vector<std::string> expected;
-        const EseTableSpec& t = spec.tables[i];
-        for (const auto& c : t.columns) expected.push_back(c.name);
-        EXPECT_EQ(info[i + 2].columns, expected) << t.name;
+        for (const auto& c : listed[i]->columns) expected.push_back(c.name);
+        EXPECT_EQ(info[i + 2].columns, expected) << listed[i]->name;
     }
 
     Export exported = ReadExport(file, dir.Path());
+    EXPECT_FALSE(exported.count("OldContacts"));
     for (const auto& t : layout.tables) {
+        if (t.name == "OldContacts") continue;
         ASSERT_TRUE(exported.count(t.name)) << t.name;
         EXPECT_EQ(exported[t.name].size(), t.liveRows + 1) << t.name;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/writer/byte_order.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
 
@@ -80,6 +81,53 @@ TEST(ExchangeJson, RefusesBadDescriptions) {
         R"({"layout": "exchange2003", "mailboxes": [{"name": "A", "number": "0100000000000065",
             "folders": [{"id": "0100000000000024", "parent": "0100000000000065", "name": "F"}]}]})"));
     EXPECT_THROW(BuildExchangeSpec(d), std::runtime_error);
+}
+
+TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
+    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(R"({
+        "layout": "exchange2013",
+        "mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+          {"id": "0100000000000101", "parent": "0100000000000065", "name": "F", "items": [
+            {"key": "0001000000000001", "columns": {"T0e06": "1601-01-02", "S1035": "id",
+                                                    "Q6750": "0102030405060708"},
+             "bodyColumns": {"N1013": "3c 68 3e"}}]}]}]})"));
+    EseDatabaseSpec spec = BuildExchangeSpec(d);
+    auto table = [&](const std::string& name) -> const EseTableSpec& {
+        for (const auto& t : spec.tables)
+            if (t.name == name) return t;
+        throw std::runtime_error("no table " + name);
+    };
+    auto column = [](const EseTableSpec& t, const std::string& name) -> const EseColumnSpec& {
+        for (const auto& c : t.columns)
+            if (c.name == name) return c;
+        throw std::runtime_error("no column " + name);
+    };
+    const EseTableSpec& header = table("MsgHeader-1-65");
+    const EseColumnSpec& date = column(header, "T0e06");
+    EXPECT_EQ(date.type, ColumnType::Currency);
+    EXPECT_LT(date.id, 128u);
+    EXPECT_EQ(header.rows[0].cells.at(date.id).bytes, Le64(864000000000ULL));
+    const EseColumnSpec& id = column(header, "Q6750");
+    EXPECT_EQ(id.type, ColumnType::Binary);
+    EXPECT_LT(id.id, 128u);
+    const EseColumnSpec& text = column(header, "S1035");
+    EXPECT_EQ(text.type, ColumnType::LongText);
+    EXPECT_GE(text.id, 256u);
+    EXPECT_EQ(header.rows[0].cells.at(text.id).bytes, (Bytes{'i', 0, 'd', 0}));
+    const EseTableSpec& body = table("Body-1-65");
+    const EseColumnSpec& html = column(body, "N1013");
+    EXPECT_EQ(html.type, ColumnType::LongBinary);
+    EXPECT_EQ(body.rows[0].cells.at(html.id).bytes, (Bytes{0x3c, 0x68, 0x3e}));
+
+    for (const char* bad : {R"({"N1013": "3c6"})", R"({"T0e06": "never"})", R"({"S1a": "x"})"}) {
+        std::string json = std::string(R"({"mailboxes": [{"name": "A", "number": "0100000000000065",
+            "folders": [{"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+            "items": [{"key": "0001000000000001", "columns": )") +
+                           bad + "}]}]}]}";
+        EXPECT_THROW(BuildExchangeSpec(ExchangeDescriptionFromJson(JsonValue::Parse(json))),
+                     std::runtime_error)
+            << bad;
+    }
 }
 
 class TempDir {

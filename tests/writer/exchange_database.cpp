@@ -1,5 +1,6 @@
 #include "tests/writer/exchange_database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -161,6 +162,71 @@ EseTableSpec FoldersTable(const std::string& name, const std::vector<ExchangeFol
     return t;
 }
 
+// Further columns that items name ("columns", "bodyColumns"): S text (tagged), T date (fixed
+// Currency), Q 8-byte id (fixed Binary), anything else binary given as hexadecimal digits
+// (tagged long binary).
+Bytes ExtraValue(const std::string& name, const JsonValue& v) {
+    switch (name.empty() ? ' ' : name[0]) {
+        case 'S':
+            return Utf16(v.AsString(name));
+        case 'T':
+            return Le64(static_cast<uint64_t>(ParseDate(v, name)));
+        case 'Q':
+            return ParseId(v, name);
+        default: {
+            std::string digits;
+            for (char c : v.AsString(name))
+                if (c != ' ') digits += c;
+            if (digits.size() % 2) Fail(name + " needs an even number of hexadecimal digits");
+            Bytes out;
+            for (size_t i = 0; i < digits.size(); i += 2) {
+                char* end = nullptr;
+                std::string pair = digits.substr(i, 2);
+                unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+                if (*end) Fail(name + " is not hexadecimal");
+                out.push_back(static_cast<uint8_t>(b));
+            }
+            return out;
+        }
+    }
+}
+
+using ExtraMember = std::map<std::string, JsonValue> ExchangeItem::*;
+
+// Adds the further columns named by the items of `folders` to `t`; returns name -> column id.
+std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const ExchangeFolder*>& folders,
+                                                ExtraMember member, EseTableSpec& t, uint32_t rev) {
+    std::map<std::string, uint32_t> ids;
+    uint32_t nextFixed = 1;
+    uint32_t nextTagged = 256;
+    for (const auto& c : t.columns) {
+        if (c.id < 128) nextFixed = std::max(nextFixed, c.id + 1);
+        if (c.id >= 256) nextTagged = std::max(nextTagged, c.id + 1);
+    }
+    for (const ExchangeFolder* f : folders) {
+        for (const auto& item : f->items) {
+            for (const auto& [name, value] : item.*member) {
+                if (ids.count(name)) continue;
+                for (const auto& c : t.columns)
+                    if (c.name == name) Fail(name + " is written from its own member");
+                if (name[0] == 'T' || name[0] == 'Q') {
+                    if (nextFixed > 127) Fail("too many fixed columns in " + t.name);
+                    ids[name] = nextFixed;
+                    t.columns.push_back(name[0] == 'T' ? Date(nextFixed, name, rev)
+                                                       : Id8(nextFixed, name, rev));
+                    ++nextFixed;
+                } else {
+                    ids[name] = nextTagged;
+                    t.columns.push_back(name[0] == 'S' ? Str(nextTagged, name, rev)
+                                                       : Bin(nextTagged, name, rev));
+                    ++nextTagged;
+                }
+            }
+        }
+    }
+    return ids;
+}
+
 // A row source over the generated items of `folders`: `make` fills a row for an item, or
 // returns false to leave the item out.
 using MakeRow = std::function<bool(const ExchangeFolder&, const ExchangeItem&, EseRow&)>;
@@ -207,10 +273,12 @@ EseTableSpec ContentsTable(const std::string& name,
     t.columns.push_back(Str(257, "S3d", rev));
     t.columns.push_back(Str(258, "Se1d", rev));
     t.columns.push_back(Str(259, "S42", rev));
+    const std::map<std::string, uint32_t> extra =
+        AddExtraColumns(folders, &ExchangeItem::columns, t, rev);
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;
-    auto row = [dateIds](const ExchangeFolder& f, const ExchangeItem& item) {
+    auto row = [dateIds, extra](const ExchangeFolder& f, const ExchangeItem& item) {
         EseRow r;
         r.Set(1, item.key).Set(2, f.id);
         if (item.hasAttachments) r.Set(3, {1});
@@ -228,6 +296,8 @@ EseTableSpec ContentsTable(const std::string& name,
         if (!item.subjectPrefix.empty()) r.Set(257, Utf16(item.subjectPrefix));
         if (!item.subject.empty()) r.Set(258, Utf16(item.subject));
         if (item.from) r.Set(259, Utf16(*item.from));
+        for (const auto& [name, value] : item.columns)
+            r.Set(extra.at(name), ExtraValue(name, value));
         return r;
     };
     for (const ExchangeFolder* f : folders)
@@ -256,10 +326,12 @@ EseTableSpec BodyTable(const std::string& name, const std::vector<const Exchange
     t.name = name;
     t.columns = {Id8(1, "N67b0", rev), Date(2, "T39", rev), Str(256, "S1000", rev),
                  Bin(257, "N67b5", rev), Bin(258, "N6776", rev)};
+    const std::map<std::string, uint32_t> extra =
+        AddExtraColumns(folders, &ExchangeItem::bodyColumns, t, rev);
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;
-    auto row = [](const ExchangeItem& item, EseRow& r) {
+    auto row = [extra](const ExchangeItem& item, EseRow& r) {
         if (!item.bodyRow) return false;
         r.Set(1, item.key);
         if (item.date) r.Set(2, Le64(static_cast<uint64_t>(*item.date)));
@@ -267,6 +339,8 @@ EseTableSpec BodyTable(const std::string& name, const std::vector<const Exchange
         if (!item.senderName.empty() || !item.senderAddress.empty()) {
             r.Set(257, AddressList(item.senderName, item.senderAddress));
         }
+        for (const auto& [name, value] : item.bodyColumns)
+            r.Set(extra.at(name), ExtraValue(name, value));
         return true;
     };
     for (const ExchangeFolder* f : folders) {
@@ -321,6 +395,15 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
         if (ij.Has("dates")) {
             for (const auto& [k, v] : ij["dates"].AsObject("dates"))
                 it.dateColumns[k] = ParseDate(v, k);
+        }
+        for (const char* member : {"columns", "bodyColumns"}) {
+            if (!ij.Has(member)) continue;
+            auto& target = std::string(member) == "columns" ? it.columns : it.bodyColumns;
+            for (const auto& [k, v] : ij[member].AsObject(member)) {
+                if (k.empty()) Fail("empty column name");
+                ExtraValue(k, v);  // refuse bad values early
+                target[k] = v;
+            }
         }
         f.items.push_back(std::move(it));
     }

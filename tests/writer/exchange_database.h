@@ -43,6 +43,10 @@ struct ExchangeItem {
     std::string senderAddress;        // N67b5 address
     bool bodyRow = true;              // false: the item has no row in the body table
     std::map<std::string, int64_t> dateColumns;  // further date columns (T60, T814e, S3704, ...)
+    // Any further columns of the item's row and of its body row, by name; the name's first
+    // letter gives the kind: S text, T date, Q 8-byte id, any other letter binary (hex digits).
+    std::map<std::string, JsonValue> columns;
+    std::map<std::string, JsonValue> bodyColumns;
 };
 
 // Many similar items, made when the database is written (not held in memory).

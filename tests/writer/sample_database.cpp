@@ -144,6 +144,19 @@ EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
     }
     spec.tables.push_back(std::move(defaults));
 
+    // An old definition left in the catalog as flag-deleted rows: readers must not list it.
+    EseTableSpec old;
+    old.name = "OldContacts";
+    old.catalogDeleted = true;
+    old.columns = {Col(1, "Id", ColumnType::Long), Col(128, "Name", ColumnType::Text, 255, 1252)};
+    old.keyColumn = 1;
+    for (int i = 1; i <= 2; ++i) {
+        EseRow r;
+        r.Set(1, Le32(static_cast<uint32_t>(i))).Set(128, Text("old " + std::to_string(i)));
+        old.rows.push_back(std::move(r));
+    }
+    spec.tables.push_back(std::move(old));
+
     EseTableSpec empty;
     empty.name = "Empty";
     empty.columns = {Col(1, "Id", ColumnType::Long)};

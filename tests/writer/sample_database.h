@@ -1,7 +1,7 @@
 // A sample database description used by the writer's own tests and available to other tests:
 // several tables (a multi-level table with long values spanning pages, a template table and a
-// table derived from it, a table with default values, an empty table) at any page size and
-// revision.
+// table derived from it, a table with default values, a table whose catalog rows are all
+// flag-deleted, an empty table) at any page size and revision.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 // while keeping the page checksum valid.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "tests/writer/btree_writer.h"
@@ -12,6 +13,7 @@
 #include "tests/writer/ese_checksum.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/sample_database.h"
+#include "tests/writer/xpress_reference_decoder.h"
 
 namespace esewriter {
 namespace {
@@ -99,6 +101,88 @@ TEST_P(WrittenStructure, LeavesChainedKeysCompressedDeletedNodesFlagged) {
     std::vector<uint8_t> header(file.begin(), file.begin() + ps);
     StoreHeaderChecksum(header.data(), ps);
     EXPECT_EQ(LoadLe32(header.data()), LoadLe32(file.data()));
+}
+
+// Every long value, put together again from its root node and chunks along the leaf chain of the
+// long-value tree, equals the value the row held, in the order the rows were written.
+TEST_P(WrittenStructure, LongValuesComeBackFromTheirChunks) {
+    const uint32_t ps = GetParam();
+    const uint32_t revision = ps > 8192 ? 20 : 12;
+    EseDatabaseSpec spec = SampleDatabase(ps, revision);
+    EseWriteResult result;
+    DamagedImage image(BuildEseDatabase(spec, &result), ps);
+    const EseTableLayout& contacts = result.tables[0];
+
+    // The separated values in id order: long values above 1023 bytes, and the Blob cells.
+    std::vector<Bytes> expected;
+    for (const EseRow& r : spec.tables[0].rows) {
+        for (uint32_t id : {257u, 258u}) {
+            auto it = r.cells.find(id);
+            if (it == r.cells.end()) continue;
+            if (it->second.bytes.size() > 1023 || it->second.storage == LongValueStorage::Separated)
+                expected.push_back(it->second.bytes);
+        }
+    }
+
+    std::map<uint32_t, uint32_t> sizes;                   // id -> size from the root node
+    std::map<uint32_t, std::map<uint32_t, Bytes>> parts;  // id -> offset -> stored chunk
+    const uint32_t header = PageHeaderSize(ps);
+    uint32_t page = contacts.longValueLeafPages.front();
+    std::set<uint32_t> seen;
+    while (page && seen.insert(page).second) {
+        const uint8_t* p = image.Page(page);
+        ASSERT_NE(p, nullptr);
+        std::vector<Tag> tags = Tags(p, ps);
+        const uint8_t* prefix = p + header + tags[0].offset;
+        for (size_t i = 1; i < tags.size(); ++i) {
+            const uint8_t* n = p + header + tags[i].offset;
+            uint32_t cp = 0;
+            size_t pos = 0;
+            if (tags[i].flags & kNodeCompressed) {
+                cp = LoadLe16(n) & 0x1FFF;
+                pos = 2;
+            }
+            uint32_t ks = LoadLe16(n + pos) & 0x1FFF;
+            Bytes key(prefix, prefix + cp);
+            key.insert(key.end(), n + pos + 2, n + pos + 2 + ks);
+            Bytes data(n + pos + 2 + ks, n + tags[i].size);
+            ASSERT_GE(key.size(), 4u);
+            uint32_t id = (key[0] << 24) | (key[1] << 16) | (key[2] << 8) | key[3];
+            if (key.size() == 4) {
+                ASSERT_EQ(data.size(), 8u);
+                sizes[id] = LoadLe32(data.data() + 4);
+            } else {
+                ASSERT_EQ(key.size(), 8u);
+                uint32_t offset = (key[4] << 24) | (key[5] << 16) | (key[6] << 8) | key[7];
+                parts[id][offset] = data;
+            }
+        }
+        page = LoadLe32(p + 20);
+    }
+    EXPECT_EQ(seen.size(), contacts.longValueLeafPages.size());
+
+    const uint32_t chunk = LongValueChunkSize(ps);
+    ASSERT_EQ(sizes.size(), expected.size());
+    uint32_t compressedChunks = 0;
+    for (uint32_t id = 1; id <= expected.size(); ++id) {
+        ASSERT_EQ(sizes[id], expected[id - 1].size()) << id;
+        Bytes value;
+        for (const auto& [offset, stored] : parts[id]) {
+            ASSERT_EQ(offset, value.size()) << id;
+            uint32_t want = std::min<uint32_t>(chunk, sizes[id] - offset);
+            if (stored.size() < want) {  // shorter than expected: compressed
+                ASSERT_EQ(stored[0], 0x18);
+                ASSERT_EQ(LoadLe16(stored.data() + 1), want);
+                Bytes plain = XpressDecode(Bytes(stored.begin() + 3, stored.end()), want);
+                value.insert(value.end(), plain.begin(), plain.end());
+                ++compressedChunks;
+            } else {
+                value.insert(value.end(), stored.begin(), stored.end());
+            }
+        }
+        EXPECT_EQ(value, expected[id - 1]) << id;
+    }
+    EXPECT_EQ(compressedChunks > 0, revision >= 17);
 }
 
 INSTANTIATE_TEST_SUITE_P(PageSizes, WrittenStructure,

@@ -51,11 +51,12 @@ std::optional<std::vector<uint8_t>> PackSevenBitUnicode(const std::vector<uint8_
 
 std::vector<uint8_t> XpressLz77Compress(const std::vector<uint8_t>& in) {
     constexpr size_t kWindow = 8192;
-    constexpr size_t kHashSize = 1 << 14;
+    constexpr size_t kHashSize = 1 << 12;
     std::vector<uint8_t> out;
-    std::array<int64_t, kHashSize> head;
+    out.reserve(in.size() / 2 + 16);
+    std::array<int32_t, kHashSize> head;
     head.fill(-1);
-    std::vector<int64_t> prev(in.size(), -1);
+    std::vector<int32_t> prev(in.size(), -1);
 
     uint32_t flags = 0;
     int flagCount = 0;
@@ -75,13 +76,13 @@ std::vector<uint8_t> XpressLz77Compress(const std::vector<uint8_t>& in) {
         ++flagCount;
     };
     auto hashAt = [&](size_t i) {
-        return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & (kHashSize - 1);
+        return ((in[i] << 8) ^ (in[i + 1] << 4) ^ in[i + 2]) & (kHashSize - 1);
     };
     auto insert = [&](size_t i) {
         if (i + 2 >= in.size()) return;
         size_t h = hashAt(i);
         prev[i] = head[h];
-        head[h] = static_cast<int64_t>(i);
+        head[h] = static_cast<int32_t>(i);
     };
 
     size_t i = 0;
@@ -90,7 +91,7 @@ std::vector<uint8_t> XpressLz77Compress(const std::vector<uint8_t>& in) {
         size_t bestDist = 0;
         if (i + 2 < in.size()) {
             int64_t cand = head[hashAt(i)];
-            int tries = 64;
+            int tries = 16;
             while (cand >= 0 && i - static_cast<size_t>(cand) <= kWindow && tries-- > 0) {
                 size_t c = static_cast<size_t>(cand);
                 size_t len = 0;
