@@ -72,10 +72,10 @@ std::vector<CatalogTable> CatalogTables(CEdbReader& reader) {
     if (catalogDef == nullptr) return tables;
     for (const auto& row : catalogDef->keptRows) {
         const CColumnValue* type = row->GetValue(1);
-        if (type == nullptr || type->Length() != 2 || FirstDword(type) != 1) continue;
+        if (type == nullptr || type->Length() != 2 || ColumnFirstDword(type) != 1) continue;
         CatalogTable table;
-        table.objid = FirstDword(row->GetValue(0));
-        table.rootPage = FirstDword(row->GetValue(3));
+        table.objid = ColumnFirstDword(row->GetValue(0));
+        table.rootPage = ColumnFirstDword(row->GetValue(3));
         table.name = row->GetText(10);
         table.templateName = row->GetText(12);
         tables.push_back(std::move(table));
