@@ -16,6 +16,8 @@
 
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
+#include "app/rtf_html_nesting.h"
+#include "app/rtf_offline_html.h"
 
 namespace {
 
@@ -28,6 +30,11 @@ constexpr int kWindowsLatin1 = 1252;
 constexpr int kDefaultFontSize = 24;  // half-points
 constexpr int kMaxFontSize = 3276;    // half-points
 constexpr qsizetype kMaxFontNameBytes = 256;
+// Encapsulated HTML nested deeper than this is not shown as HTML (its RTF rendering is shown):
+// the text engine's layout time grows with the square of the nesting and exponentially with the
+// nesting of tables.
+constexpr int kMaxHtmlDepth = 2000;
+constexpr int kMaxHtmlTableDepth = 12;
 
 enum class Destination : uint8_t {
     Text,        // shown text
@@ -194,7 +201,10 @@ void RtfReader::Read() {
         ApplyBlockAlignment();
     }
     cursor_.endEditBlock();
-    if (htmlMode_ && !html_.trimmed().isEmpty()) document_->setHtml(html_);
+    if (htmlMode_ && !html_.trimmed().isEmpty() &&
+        HtmlNestingWithinBounds(html_, kMaxHtmlDepth, kMaxHtmlTableDepth)) {
+        SetHtmlOffline(document_, html_);
+    }
 }
 
 // Reads the control word or symbol at `pos` (a backslash) and returns the position after it.

@@ -11,9 +11,12 @@ class QTextDocument;
 // Destinations that carry no text (font and colour tables, style sheet, pictures, document
 // information, headers and footers, fields' instructions, "\*" destinations it does not know) are
 // skipped. A body that encapsulates HTML ("\fromhtml1") is shown as that HTML, rebuilt from its
-// HTML tags and the text outside the RTF-only regions. Damaged RTF (unbalanced braces, cut in the
+// HTML tags and the text outside the RTF-only regions (unless that HTML nests its elements or
+// tables too deeply for the text engine to lay out in reasonable time: then the RTF rendering
+// that such a body carries as well is shown). Damaged RTF (unbalanced braces, cut in the
 // middle) shows everything read up to the damage; content nested deeper than a fixed bound of
 // groups is dropped.
+// No image, background or style sheet that the body names is read from the file system.
 // Returns false, leaving `document` untouched, when `rtf` does not start with "{\rtf" (or when
 // `document` is null); true otherwise.
 bool LoadRtfIntoDocument(const QByteArray& rtf, QTextDocument* document);

@@ -4,13 +4,21 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
+#include <QVariant>
 #include <string>
+
+#include "app/rtf_html_nesting.h"
 
 namespace {
 
@@ -296,15 +304,18 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlShowsTheHtmlText) {
         "{\\*\\htmltag84 &#8364;}\\htmlrtf \\u8364 ?\\htmlrtf0 \r\n"
         "\\htmlrtf\\par}\\htmlrtf0\r\n"
         "{\\*\\htmltag72 </p>}{\\*\\htmltag64 <p class=MsoNormal>}\\htmlrtf {\\htmlrtf0 "
-        "{\\f4\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} see {\\*\\htmltag84 <a href=\"http://x.example/\">}"
+        "{\\f4\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2{\\*\\htmltag84 \\'e9}} see {\\*\\htmltag84 <a "
+        "href=\"http://x.example/\">}"
         "\\htmlrtf {\\field{\\*\\fldinst{HYPERLINK \"http://x.example/\"}}{\\fldrslt\\cf1\\ul "
         "\\htmlrtf0 link\\htmlrtf }\\htmlrtf0 \\htmlrtf }\\htmlrtf0 {\\*\\htmltag92 </a>}"
         "\\htmlrtf\\par}\\htmlrtf0\r\n"
         "{\\*\\htmltag72 </p>}{\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}\r\n";
     const QString text = Load(rtf);
     const QString nbsp(QChar(0x00A0));
+    // Text outside the tags is read in its font's code page (the Cyrillic word), the tags in the
+    // document's (the \'e9 after that word, inside a tag).
     EXPECT_EQ(text, QString::fromUtf16(u"Dear team, the caf\u00E9 is open <now\u20AC\n"
-                                       u"\u041F\u0440\u0438\u0432\u0435\u0442 see link"))
+                                       u"\u041F\u0440\u0438\u0432\u0435\u0442\u00E9 see link"))
         << text.toStdString();
     EXPECT_EQ(FormatOf(QString::fromUtf16(u"caf\u00E9")).fontWeight(), QFont::Bold);
     EXPECT_EQ(FormatOf("open").fontWeight(), QFont::Normal);
@@ -321,6 +332,113 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlWithoutTagsFallsBackToRtf) {
     EXPECT_EQ(Load("{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64}\\htmlrtf Only rtf\\htmlrtf0 }"),
               "Only rtf");
 }
+
+// An HTML body can name local files as images, backgrounds or style sheets; reading them could
+// show the reader's own files or, for a device such as /dev/zero, never end. The body is painted
+// and must show none of the red that each of these files would bring.
+TEST_F(RtfReaderTest, EncapsulatedHtmlReadsNoLocalFiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString imagePath = folder.filePath("red.png");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(imagePath));
+    const QString stylePath = folder.filePath("red.css");
+    QFile style(stylePath);
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write("p, td { color: #ff0000; background-color: #ff0000 }");
+    style.close();
+    const QByteArray imageUrl = QUrl::fromLocalFile(imagePath).toEncoded();
+
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><head><link rel=\"stylesheet\" "
+        "type=\"text/css\" href=\"" +
+        stylePath.toUtf8() + "\"><style>@import url(" + imageUrl +
+        ".css);</style></head><body background=\"" + imagePath.toUtf8() +
+        "\"><p>}Text one"
+        "{\\*\\htmltag <img src=\"" +
+        imageUrl + "\"><img src=\"" + imagePath.toUtf8() + "\"></p><table><tr><td background=\"" +
+        imageUrl +
+        "\" width=64 height=64>}cell"
+        "{\\*\\htmltag </td></tr></table></body></html>}}";
+    const QString text = Load(rtf);
+    EXPECT_TRUE(text.contains("Text one")) << text.toStdString();
+    EXPECT_TRUE(text.contains("cell")) << text.toStdString();
+
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    document_.setTextWidth(canvas.width());
+    QPainter painter(&canvas);
+    document_.drawContents(&painter, QRectF(canvas.rect()));
+    painter.end();
+    int redPixels = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb pixel = canvas.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60) ++redPixels;
+        }
+    }
+    EXPECT_EQ(redPixels, 0);
+}
+
+// An encapsulated-HTML body whose text sits inside `nesting` copies of `open` (ended by `close`).
+QByteArray NestedHtmlBody(const QByteArray& open, const QByteArray& close, int nesting) {
+    return "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>" + open.repeated(nesting) +
+           "}inner{\\*\\htmltag " + close.repeated(nesting) +
+           "</body></html>}\\htmlrtf  rtf only\\htmlrtf0}";
+}
+
+// HTML nested too deeply for the text engine's layout (its time grows with the square of the
+// nesting, and exponentially with nested tables) is shown through its RTF rendering instead.
+TEST_F(RtfReaderTest, DeeplyNestedHtmlShowsRtfRendering) {
+    EXPECT_EQ(Load(NestedHtmlBody("<table><tr><td>", "</td></tr></table>", 30)), "inner rtf only");
+    EXPECT_TRUE(document_.rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(Load(NestedHtmlBody("<div>", "</div>", 5000)), "inner rtf only");
+
+    // Ordinary nesting keeps the HTML, tables included.
+    EXPECT_EQ(Load(NestedHtmlBody("<table><tr><td>", "</td></tr></table>", 6)).trimmed(), "inner");
+    EXPECT_FALSE(document_.rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(Load(NestedHtmlBody("<div><span>", "</span></div>", 200)).trimmed(), "inner");
+}
+
+struct NestingCase {
+    const char* name;
+    const char16_t* html;
+    bool within;  // at most 3 elements and 1 table deep
+};
+
+void PrintTo(const NestingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RtfHtmlNestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(RtfHtmlNestingTest, CountsNestingNoLowerThanTheEngine) {
+    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1),
+              GetParam().within);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfHtmlNestingTest,
+    ::testing::Values(
+        NestingCase{"ThreeDeep", u"<div><div><div>x</div></div></div><div></div>", true},
+        NestingCase{"FourDeep", u"<div><div><div><div>x", false},
+        NestingCase{"ClosedSiblings", u"<b>a</b><b>b</b><b>c</b><b>d</b><b>e</b>", true},
+        NestingCase{"UnclosedParagraphsAndItems", u"<p>a<p>b<p>c<p>d<ul><li>a<li>b<li>c<li>d",
+                    true},
+        NestingCase{"UnclosedSpans", u"<span>a<span>b<span>c<span>d", false},
+        NestingCase{"OfficeTags", u"<o:p><o:p><o:p><o:p>", false},
+        NestingCase{"EmptyElements", u"<div><br><br><hr><meta><br></div>", true},
+        NestingCase{"TwoTablesInARow", u"<table><tr><td>a</table><table><tr><td>b</table>", true},
+        NestingCase{"TableInATable", u"<table><tr><td><table>", false},
+        NestingCase{"EndTagClosesInnerElements", u"<div><span><b></div><div><div>x", true},
+        NestingCase{"TagsInCommentsNotCounted", u"<!-- <div><div><div><div> -->x", true},
+        NestingCase{"EndTagInCommentClosesNothing", u"<div><!-- </div> --><div><div><div>x", false},
+        NestingCase{"EndTagInAttributeClosesNothing", u"<div title=\"></div>\"><div><div><div>x",
+                    false},
+        NestingCase{"EndTagOfOtherNameClosesNothing", u"<div></span><div><div><div>x", false},
+        NestingCase{"CutInTag", u"<div><div><div title=\"x", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfReaderTest, DeepNestingIsBounded) {
     const int depth = 100000;

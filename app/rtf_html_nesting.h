@@ -1,0 +1,13 @@
+// A bound on how deeply the HTML of an encapsulated-HTML body nests its elements.
+#pragma once
+
+#include <QString>
+
+// The text engine's HTML layout takes time that grows with the square of the element nesting and
+// exponentially with the nesting of tables, so a hostile or damaged body could stall the
+// preview. Returns true when `html` nests at most `maxDepth` elements and at most
+// `maxTableDepth` tables. The count never falls below the engine's own: comments are skipped,
+// only the elements the engine never nests (br, hr, meta) are left out, an end tag closes only
+// an element of exactly that name, and p, li, dt, dd, tr, td and th close a directly enclosing
+// element of their own name, as the engine does.
+bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDepth);

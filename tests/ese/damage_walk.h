@@ -1,0 +1,194 @@
+// Reads a (possibly damaged) database the way esewalk does: the header, the catalog from page 4,
+// every catalog table with its catalog columns, and the first long values of every long-value
+// tree. It counts what the reader did: pages entered per walk (through the progress callback,
+// which stops a walk at ten times the file's page count), rows and their sizes, kept catalog rows
+// and long-value sizes.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ese/database_header.h"
+#include "platform/temp_folders.h"
+#include "store/edb_reader.h"
+
+struct DamageWalkOutcome {
+    bool opened = false;      // the header was accepted and the file opened
+    bool overBudget = false;  // a walk reached its page budget and was stopped
+    uint64_t pageSize = 0;
+    uint64_t filePages = 0;
+    uint64_t pagesEntered = 0;    // over all walks
+    uint64_t worstWalkPages = 0;  // the most pages one walk entered
+    uint64_t tables = 0;
+    uint64_t rows = 0;
+    uint64_t keptRows = 0;
+    uint64_t largestRowBytes = 0;
+    uint64_t largestRowColumns = 0;
+    uint64_t largestLongValue = 0;
+    uint64_t longValuesRead = 0;
+};
+
+namespace damage_walk {
+
+struct State {
+    CEdbReader* reader = nullptr;
+    DamageWalkOutcome* outcome = nullptr;
+    uint64_t walkPages = 0;
+    uint64_t budget = 0;
+};
+
+inline uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    uint32_t result = 0;
+    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
+        result = (result << 8) | value->Data()[i];
+    return result;
+}
+
+inline uint8_t MeasureRow(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
+                          void* extra) {
+    auto* state = static_cast<State*>(context);
+    DamageWalkOutcome& outcome = *state->outcome;
+    ++outcome.rows;
+    uint64_t bytes = 0;
+    for (int i = 0; i < row->Count(); ++i)
+        if (const CColumnValue* value = row->GetValue(i))
+            bytes += static_cast<uint64_t>(std::max(value->Length(), 0));
+    if (bytes > outcome.largestRowBytes) {
+        outcome.largestRowBytes = bytes;
+        outcome.largestRowColumns = static_cast<uint64_t>(row->Count());
+    }
+    return CEdbReader::RowCallback(table, row, state->reader, searchKey, extra);
+}
+
+inline bool CountPage(void* context) {
+    auto* state = static_cast<State*>(context);
+    ++state->outcome->pagesEntered;
+    if (++state->walkPages > state->budget) {
+        state->outcome->overBudget = true;
+        return true;
+    }
+    return false;
+}
+
+// Caps the size of the files the process writes while it lives (a long value that never ends
+// would otherwise fill the disk): writing past the cap ends the process with SIGXFSZ, which
+// fails the test.
+class FileSizeCap {
+  public:
+    explicit FileSizeCap(uint64_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit capped = old_;
+        if (old_.rlim_cur == RLIM_INFINITY || old_.rlim_cur > bytes) capped.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+    ~FileSizeCap() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+  private:
+    struct rlimit old_ {};
+};
+
+inline void Walk(State& state, int64_t root, CTableDef* table, int64_t searchKey,
+                 const std::string& output) {
+    state.walkPages = 0;
+    VisitedPages visited;
+    state.reader->WalkPageTree(root, visited, table, searchKey, output, nullptr);
+    state.outcome->worstWalkPages = std::max(state.outcome->worstWalkPages, state.walkPages);
+}
+
+}  // namespace damage_walk
+
+// `longValueIds` are the long-value ids tried in every long-value tree (64-bit ids as their low
+// 31 bits, the way the walk maps them onto its search key).
+inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
+                                             const std::vector<uint32_t>& longValueIds) {
+    using namespace damage_walk;
+    DamageWalkOutcome outcome;
+    EseDatabaseInfo info;
+    if (!GetDatabaseFileInfo(path, info)) return outcome;
+
+    CEdbReader reader(GetPrivateTempFolder() + "damage-walk/");
+    if (!reader.databaseFile.Open(path, false)) return outcome;
+    outcome.opened = true;
+    State state;
+    state.reader = &reader;
+    state.outcome = &outcome;
+    reader.fileSize = reader.databaseFile.Size();
+    reader.pageSize = info.pageSize;
+    reader.formatRevision = info.formatRevision;
+    reader.decoder.pageSize = info.pageSize;
+    reader.decoder.fileSize = reader.fileSize;
+    reader.decoder.databaseFile = &reader.databaseFile;
+    reader.decoder.formatRevision = info.formatRevision;
+    reader.decoder.rowCallback = &MeasureRow;
+    reader.decoder.callbackContext = &state;
+    reader.cancelCheck = &CountPage;
+    reader.cancelContext = &state;
+    outcome.pageSize = static_cast<uint64_t>(info.pageSize);
+    outcome.filePages =
+        static_cast<uint64_t>(reader.fileSize / std::max<int64_t>(info.pageSize, 1));
+    state.budget = 10 * std::max<uint64_t>(outcome.filePages, 1);
+    const FileSizeCap cap(
+        std::max<uint64_t>(64 * static_cast<uint64_t>(reader.fileSize), 64 << 20));
+
+    CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
+    Walk(state, 4, catalogDef, 0, std::string());
+    outcome.keptRows = catalogDef->keptRows.size();
+
+    struct Tree {
+        uint32_t type = 0;
+        uint32_t objid = 0;
+        uint32_t root = 0;
+        std::u16string name;
+        std::u16string templateName;
+    };
+    std::vector<Tree> trees;
+    for (const auto& row : catalogDef->keptRows) {
+        const CColumnValue* type = row->GetValue(1);
+        if (type == nullptr || type->Length() != 2) continue;
+        const uint32_t kind = FirstDword(type);
+        if (kind != 1 && kind != 4) continue;
+        trees.push_back({kind, FirstDword(row->GetValue(0)), FirstDword(row->GetValue(3)),
+                         row->GetText(10), row->GetText(12)});
+    }
+
+    const std::string output = reader.decoder.GetWorkFolder() + "long-value.bin";
+    for (const Tree& tree : trees) {
+        if (tree.type == 1) {
+            CTableDef table(tree.name);
+            table.objid = tree.objid;
+            table.rootPage = tree.root;
+            if (!tree.templateName.empty()) {
+                const uint32_t templateObjid = reader.catalog.GetTableObjid(tree.templateName);
+                if (templateObjid != 0) reader.LoadTableColumns(&table, templateObjid, false);
+                reader.LoadTableColumns(&table, tree.objid, true);
+            } else {
+                reader.LoadTableColumns(&table, tree.objid, false);
+            }
+            ++outcome.tables;
+            Walk(state, tree.root, &table, 0, std::string());
+            continue;
+        }
+        // A long-value tree: the given long values by id, down the keyed path.
+        for (const uint32_t lid : longValueIds) {
+            Walk(state, tree.root, nullptr, static_cast<int64_t>(static_cast<uint64_t>(lid) << 32),
+                 output);
+            struct stat st {};
+            if (::stat(output.c_str(), &st) == 0) {
+                ++outcome.longValuesRead;
+                outcome.largestLongValue =
+                    std::max(outcome.largestLongValue, static_cast<uint64_t>(st.st_size));
+                std::remove(output.c_str());
+            }
+        }
+    }
+    return outcome;
+}
