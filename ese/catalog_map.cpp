@@ -9,31 +9,26 @@ void CCatalogMap::AddEntry(uint32_t objid, uint32_t rootPage, const std::u16stri
     names.push_back(name);
     templateNames.push_back(templateName);
     upperNames.push_back(ToUpperAscii(name));
+    firstByUpperName_.emplace(upperNames.back(), static_cast<int>(upperNames.size() - 1));
 }
 
-namespace {
-
-int FindEntry(const std::vector<std::u16string>& upperNames, std::u16string_view name) {
-    const std::u16string wanted = ToUpperAscii(name);
-    for (size_t i = 0; i < upperNames.size(); ++i)
-        if (upperNames[i] == wanted) return static_cast<int>(i);
-    return -1;
+int CCatalogMap::FindEntry(std::u16string_view name) const {
+    const auto found = firstByUpperName_.find(ToUpperAscii(name));
+    return found == firstByUpperName_.end() ? -1 : found->second;
 }
-
-}  // namespace
 
 uint32_t CCatalogMap::GetTableObjid(std::u16string_view name) const {
-    const int i = FindEntry(upperNames, name);
+    const int i = FindEntry(name);
     return i < 0 ? 0 : objids[static_cast<size_t>(i)];
 }
 
 uint32_t CCatalogMap::GetTableFdpPage(std::u16string_view name) const {
-    const int i = FindEntry(upperNames, name);
+    const int i = FindEntry(name);
     return i < 0 ? 0 : rootPages[static_cast<size_t>(i)];
 }
 
 std::u16string CCatalogMap::GetTemplateTableName(std::u16string_view name) const {
-    const int i = FindEntry(upperNames, name);
+    const int i = FindEntry(name);
     return i < 0 ? std::u16string() : templateNames[static_cast<size_t>(i)];
 }
 

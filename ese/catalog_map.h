@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CCatalogMap {
@@ -24,4 +25,11 @@ class CCatalogMap {
     std::vector<std::u16string> names;
     std::vector<std::u16string> templateNames;
     std::vector<std::u16string> upperNames;  // names upper-cased once, for the lookups
+
+  private:
+    // The first entry of each upper-cased name, so that a lookup by name does not read the
+    // whole list.
+    std::unordered_map<std::u16string, int> firstByUpperName_;
+
+    int FindEntry(std::u16string_view name) const;
 };

@@ -235,6 +235,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     const size_t columnCount = layout.columns.size();
     if (static_cast<size_t>(row.Count()) != columnCount) {
         row.Clear();
+        row.Reserve(columnCount);
         for (size_t i = 0; i < columnCount; ++i) row.AppendEmpty();
     }
     CColumnValue* values = columnCount ? row.GetValue(0) : nullptr;  // contiguous

@@ -14,6 +14,7 @@ class CRowValues {
     void Append(CColumnValue value) { values_.push_back(std::move(value)); }
     CColumnValue& AppendEmpty() { return values_.emplace_back(); }
     void Clear() { values_.clear(); }
+    void Reserve(size_t count) { values_.reserve(count); }
     int Count() const { return static_cast<int>(values_.size()); }
 
     // Positional reads: a position out of range gives the empty result.

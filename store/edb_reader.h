@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ese/btree_walk.h"
@@ -79,6 +80,11 @@ class CEdbReader {
     std::vector<std::unique_ptr<CTableDef>> tableDefs;  // holds "MSysObjects" from construction
     CCatalogMap catalog;
     CEsePageDecoder decoder;
+    // Positions of the kept catalog rows by the object id of the table they describe, so that a
+    // table's columns are found without reading the whole catalog. Catalog rows are only ever
+    // appended; each column load indexes the rows added since the last one.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> catalogRowsByObjid;
+    size_t catalogRowsIndexed = 0;
 
     // Mailbox list.
     std::vector<std::u16string> mailboxNames;

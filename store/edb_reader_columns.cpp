@@ -19,7 +19,21 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
     if (catalogDef == nullptr || table == nullptr) return 0;
     std::unordered_set<uint32_t> taken;
     uint32_t longValueObjid = 0;
-    for (const auto& row : catalogDef->keptRows) {
+    const auto& rows = catalogDef->keptRows;
+    if (rows.size() < catalogRowsIndexed) {
+        catalogRowsByObjid.clear();
+        catalogRowsIndexed = 0;
+    }
+    for (; catalogRowsIndexed < rows.size(); ++catalogRowsIndexed) {
+        const CColumnValue* owner = rows[catalogRowsIndexed]->GetValue(0);
+        if (owner != nullptr && owner->Length() == 4)
+            catalogRowsByObjid[ColumnFirstDword(owner)].push_back(
+                static_cast<uint32_t>(catalogRowsIndexed));
+    }
+    const auto found = catalogRowsByObjid.find(objid);
+    if (found == catalogRowsByObjid.end()) return 0;
+    for (const uint32_t position : found->second) {
+        const CRowValues* row = rows[position].get();
         const CColumnValue* owner = row->GetValue(0);
         const CColumnValue* type = row->GetValue(1);
         if (owner == nullptr || owner->Length() != 4 || ColumnFirstDword(owner) != objid) continue;

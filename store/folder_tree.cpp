@@ -317,9 +317,17 @@ std::u16string CEdbReader::GetFolderIdOfTreeItem(TreeItem item) const {
 }
 
 CMailboxFolders* CEdbReader::FindMailboxFoldersByName(std::u16string_view name) const {
-    const std::u16string upper = ToUpperAscii(name);
-    for (const auto& record : folderRecords)
-        if (ToUpperAscii(record->tableName) == upper) return record.get();
+    // Compared letter by letter, ASCII letters without case: no upper-cased copies per record.
+    auto upper = [](char16_t c) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    };
+    for (const auto& record : folderRecords) {
+        const std::u16string& table = record->tableName;
+        if (table.size() == name.size() &&
+            std::equal(table.begin(), table.end(), name.begin(),
+                       [&](char16_t a, char16_t b) { return upper(a) == upper(b); }))
+            return record.get();
+    }
     return nullptr;
 }
 

@@ -5,12 +5,24 @@
 //   store_bench run FILE.edb
 //       scans the file (with the tree build), then lists "Mailbox 0/Big" into a recording grid;
 //       prints the times and the peak resident memory after each step.
+//   store_bench full [--layout 2013|2003|both] [--data DIR] [--items N] [--mailboxes M]
+//                    [--folders F] [--rebuild]
+//       builds (once, cached in DIR) a database of some gigabytes with a mailbox of N items
+//       (default 200000, a quarter of them in one folder), reads it into the page cache, then
+//       measures in child processes of their own the scan with the tree build, the listing of
+//       the big folder into a counting grid and into a recording grid, and `esedbexport -T` of
+//       that folder's table; prints times, peak memory and the ratio (see bench/README.md).
+//   store_bench build 2013|2003 OUT.edb [N [M F]]   writes the big database only
+//   store_bench scan FILE.edb                   one measured scan
+//   store_bench list FILE.edb PATHS counting|recording   one measured listing per path
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/store/full_run.h"
+#include "bench/store/store_phases.h"
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
 #include "store/edb_reader.h"
@@ -100,8 +112,26 @@ int Run(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc == 9 && std::string(argv[1]) == "write") return Write(argv);
     if (argc == 3 && std::string(argv[1]) == "run") return Run(argv[2]);
+    if (argc >= 2 && std::string(argv[1]) == "full") return storebench::RunFull(argc - 2, argv + 2);
+    if ((argc == 4 || argc == 5 || argc == 7) && std::string(argv[1]) == "build") {
+        storebench::Sizes sizes;
+        if (argc >= 5) sizes.items = argv[4];
+        if (argc == 7) {
+            sizes.mailboxes = argv[5];
+            sizes.folders = argv[6];
+        }
+        return storebench::RunBuild(argv[2], argv[3], sizes);
+    }
+    if (argc == 3 && std::string(argv[1]) == "scan") return storebench::RunScanPhase(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "list")
+        return storebench::RunListPhase(argv[2], argv[3], std::string(argv[4]) == "recording");
     std::fprintf(stderr,
                  "usage: store_bench write OUT.edb REVISION PAGESIZE MAILBOXES FOLDERS ITEMS "
-                 "BIG_ITEMS\n       store_bench run FILE.edb\n");
+                 "BIG_ITEMS\n       store_bench run FILE.edb\n"
+                 "       store_bench full [--layout 2013|2003|both] [--data DIR] [--items N] "
+                 "[--mailboxes M] [--folders F] [--rebuild]\n"
+                 "       store_bench build 2013|2003 OUT.edb [ITEMS [MAILBOXES FOLDERS]]\n"
+                 "       store_bench scan FILE.edb\n"
+                 "       store_bench list FILE.edb PATH[;PATH...] counting|recording\n");
     return 2;
 }

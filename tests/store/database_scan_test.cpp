@@ -2,6 +2,7 @@
 // open. Exchange databases are read end to end in the tests of the built databases.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,13 +13,17 @@
 
 namespace {
 
-const std::string kBasic = std::string(VANTOR_TESTDATA_DIR) + "/dissect-basic.edb";
+const std::string kBasicSource = std::string(VANTOR_TESTDATA_DIR) + "/dissect-basic.edb";
 
 class ScanTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The scan opens its file exclusively, so each test reads its own copy: tests run in
+        // parallel processes.
+        basicPath = tmp.Path() + "/dissect-basic.edb";
+        std::filesystem::copy_file(kBasicSource, basicPath);
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        ASSERT_TRUE(GetDatabaseFileInfo(kBasic, info));
+        ASSERT_TRUE(GetDatabaseFileInfo(basicPath, info));
         reader->formatRevision = info.formatRevision;
         reader->decoder.formatRevision = info.formatRevision;
         reader->stepText = &step;
@@ -30,6 +35,7 @@ class ScanTest : public ::testing::Test {
     }
 
     FreshTmpdir tmp;
+    std::string basicPath;
     EseDatabaseInfo info;
     fakes::RecordingTree tree;
     fakes::RecordingText step, name, counter;
@@ -52,13 +58,13 @@ TEST_F(ScanTest, FileThatCannotBeOpened) {
 
     // Held exclusively by another open: refused as well.
     CRawFile holder;
-    ASSERT_TRUE(holder.Open(kBasic));
-    EXPECT_FALSE(reader->ScanDatabase(kBasic, "", info.pageSize, &tree));
+    ASSERT_TRUE(holder.Open(basicPath));
+    EXPECT_FALSE(reader->ScanDatabase(basicPath, "", info.pageSize, &tree));
     EXPECT_EQ(reader->catalog.Count(), 0);
 }
 
 TEST_F(ScanTest, DatabaseWithoutExchangeTables) {
-    EXPECT_TRUE(reader->ScanDatabase(kBasic, tmp.Path() + "/missing.stm", info.pageSize, &tree));
+    EXPECT_TRUE(reader->ScanDatabase(basicPath, tmp.Path() + "/missing.stm", info.pageSize, &tree));
     EXPECT_FALSE(reader->streamingFile.IsOpen());
     EXPECT_EQ(step.texts, kNewerSteps);
     EXPECT_NE(reader->catalog.GetTableObjid(u"basic"), 0u);
@@ -72,7 +78,7 @@ TEST_F(ScanTest, DatabaseWithoutExchangeTables) {
 
 TEST_F(ScanTest, OlderLayoutShowsAllSixStepsAndNamesItsDescriptors) {
     reader->formatRevision = 12;
-    EXPECT_TRUE(reader->ScanDatabase(kBasic, "", info.pageSize, &tree));
+    EXPECT_TRUE(reader->ScanDatabase(basicPath, "", info.pageSize, &tree));
     std::vector<std::u16string> expected = kNewerSteps;
     expected.push_back(u"Getting message information please wait...");
     expected.push_back(u"Getting attachment information please wait...");
@@ -90,7 +96,7 @@ TEST_F(ScanTest, OlderLayoutShowsAllSixStepsAndNamesItsDescriptors) {
 
 TEST_F(ScanTest, StopDuringTheCatalogWalk) {
     reader->cancelCheck = [](void*) { return true; };
-    EXPECT_TRUE(reader->ScanDatabase(kBasic, "", info.pageSize, &tree));
+    EXPECT_TRUE(reader->ScanDatabase(basicPath, "", info.pageSize, &tree));
     EXPECT_EQ(reader->catalog.Count(), 0);
     EXPECT_EQ(step.texts, kNewerSteps);  // the remaining steps still show their texts
     EXPECT_EQ(tree.GetChildItem(root), 0u);

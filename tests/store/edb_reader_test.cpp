@@ -218,4 +218,30 @@ TEST_F(ReaderObject, TableColumnsFromTheKeptCatalogRows) {
     EXPECT_EQ(other.secondary.names, std::vector<std::u16string>{u"Other"});
 }
 
+// Column loads find catalog rows kept after an earlier load, and a catalog that was emptied and
+// filled again is read afresh.
+TEST_F(ReaderObject, TableColumnsFollowTheKeptCatalogRows) {
+    CEdbReader reader(folder);
+    auto& rows = reader.FindTableDef(u"MSysObjects")->keptRows;
+    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "First"));
+    CTableDef before(u"T");
+    reader.LoadTableColumns(&before, 8, false);
+    EXPECT_EQ(before.primary.names, std::vector<std::u16string>{u"First"});
+
+    rows.push_back(CatalogRow(Dword(9), Bytes({2, 0}), 1, 4, "OtherTable"));
+    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 2, 4, "Second"));
+    CTableDef after(u"T");
+    reader.LoadTableColumns(&after, 8, false);
+    EXPECT_EQ(after.primary.names, (std::vector<std::u16string>{u"First", u"Second"}));
+
+    rows.clear();
+    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 3, 4, "Fresh"));
+    CTableDef fresh(u"T");
+    reader.LoadTableColumns(&fresh, 8, false);
+    EXPECT_EQ(fresh.primary.names, std::vector<std::u16string>{u"Fresh"});
+    CTableDef gone(u"Other");
+    EXPECT_EQ(reader.LoadTableColumns(&gone, 9, false), 0u);
+    EXPECT_TRUE(gone.primary.names.empty());
+}
+
 }  // namespace
