@@ -101,7 +101,7 @@ bool CColumnValue::GetHighOrderNumber(uint64_t* number) const {
     return true;
 }
 
-uint32_t FirstDword(const CColumnValue* value) {
+uint32_t ColumnFirstDword(const CColumnValue* value) {
     if (value == nullptr) return 0;
     uint32_t result = 0;
     const uint8_t* bytes = value->Data();

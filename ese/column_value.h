@@ -80,7 +80,7 @@ class CColumnValue {
 
 // The little-endian number made of a value's first four bytes (fewer give the low bytes); 0 for
 // a null or empty value.
-uint32_t FirstDword(const CColumnValue* value);
+uint32_t ColumnFirstDword(const CColumnValue* value);
 
 bool IsValidAddress(const std::u16string& text);
 std::u16string StripDuplicateLocalPart(const std::u16string& address, const uint8_t* bytes,

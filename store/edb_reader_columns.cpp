@@ -27,7 +27,7 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
     for (; catalogRowsIndexed < rows.size(); ++catalogRowsIndexed) {
         const CColumnValue* owner = rows[catalogRowsIndexed]->GetValue(0);
         if (owner != nullptr && owner->Length() == 4)
-            catalogRowsByObjid[FirstDword(owner)].push_back(
+            catalogRowsByObjid[ColumnFirstDword(owner)].push_back(
                 static_cast<uint32_t>(catalogRowsIndexed));
     }
     const auto found = catalogRowsByObjid.find(objid);
@@ -36,15 +36,15 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
         const CRowValues* row = rows[position].get();
         const CColumnValue* owner = row->GetValue(0);
         const CColumnValue* type = row->GetValue(1);
-        if (owner == nullptr || owner->Length() != 4 || FirstDword(owner) != objid) continue;
+        if (owner == nullptr || owner->Length() != 4 || ColumnFirstDword(owner) != objid) continue;
         if (type == nullptr || type->Length() != 2) continue;
         const uint16_t kind = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
         if (kind == 1 || kind == 3) continue;
 
         const std::u16string name = EightBitText(row->GetValue(10));
-        const uint32_t columnType = FirstDword(row->GetValue(3));
-        const uint32_t size = FirstDword(row->GetValue(4));
-        uint32_t id = FirstDword(row->GetValue(2));
+        const uint32_t columnType = ColumnFirstDword(row->GetValue(3));
+        const uint32_t size = ColumnFirstDword(row->GetValue(4));
+        uint32_t id = ColumnFirstDword(row->GetValue(2));
         if (kind == 4) {
             if (longValueObjid == 0) longValueObjid = id;
             id = 5000;

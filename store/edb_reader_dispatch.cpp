@@ -54,8 +54,9 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         if (type != nullptr && type->Length() == 2) {
             const uint16_t type16 = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
             if (type16 == 1 || type16 == 4)
-                catalog.AddEntry(FirstDword(row->GetValue(0)), FirstDword(row->GetValue(3)),
-                                 row->GetText(10), row->GetText(12));
+                catalog.AddEntry(ColumnFirstDword(row->GetValue(0)),
+                                 ColumnFirstDword(row->GetValue(3)), row->GetText(10),
+                                 row->GetText(12));
         }
         return 1;
     }

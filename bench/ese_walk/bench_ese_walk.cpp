@@ -43,6 +43,14 @@ struct WalkCounts {
     CEdbReader* reader = nullptr;
 };
 
+uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    uint32_t result = 0;
+    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
+        result = (result << 8) | value->Data()[i];
+    return result;
+}
+
 uint8_t CountRow(CTableDef* table, CRowValues* row, void* context, int64_t searchKey, void* extra) {
     auto* counts = static_cast<WalkCounts*>(context);
     ++counts->rows;

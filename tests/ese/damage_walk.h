@@ -43,6 +43,14 @@ struct State {
     uint64_t budget = 0;
 };
 
+inline uint32_t FirstDword(const CColumnValue* value) {
+    if (value == nullptr) return 0;
+    uint32_t result = 0;
+    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
+        result = (result << 8) | value->Data()[i];
+    return result;
+}
+
 inline uint8_t MeasureRow(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
                           void* extra) {
     auto* state = static_cast<State*>(context);

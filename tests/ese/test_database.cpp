@@ -48,16 +48,7 @@ TestDatabase::TestDatabase(const std::string& path) {
     reader->decoder.formatRevision = info.formatRevision;
     VisitedPages visited;
     reader->WalkPageTree(4, visited, reader->FindTableDef(u"MSysObjects"), 0, {}, nullptr);
-    for (const auto& row : reader->FindTableDef(u"MSysObjects")->keptRows) {
-        const CColumnValue* type = row->GetValue(1);
-        if (type == nullptr || type->Length() != 2 || FirstDword(type) != 1) continue;
-        CatalogTable table;
-        table.objid = FirstDword(row->GetValue(0));
-        table.rootPage = FirstDword(row->GetValue(3));
-        table.name = row->GetText(10);
-        table.templateName = row->GetText(12);
-        tables.push_back(std::move(table));
-    }
+    tables = ListCatalogTables(*reader->FindTableDef(u"MSysObjects"));
     opened = true;
 }
 

@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "ese/database_header.h"
+#include "store/catalog_tables.h"
 #include "store/edb_reader.h"
 
 std::string TestDataPath(const std::string& name);
-
-struct CatalogTable {
-    std::u16string name;
-    std::u16string templateName;
-    uint32_t objid = 0;
-    uint32_t rootPage = 0;
-};
 
 class TestDatabase {
   public:

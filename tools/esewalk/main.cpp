@@ -14,16 +14,10 @@
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
+#include "store/catalog_tables.h"
 #include "store/edb_reader.h"
 
 namespace {
-
-struct CatalogTable {
-    std::u16string name;
-    std::u16string templateName;
-    uint32_t objid = 0;
-    uint32_t rootPage = 0;
-};
 
 struct WalkState {
     CEdbReader* reader = nullptr;
@@ -67,20 +61,8 @@ bool CountPage(void* context) {
 }
 
 std::vector<CatalogTable> CatalogTables(CEdbReader& reader) {
-    std::vector<CatalogTable> tables;
-    CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
-    if (catalogDef == nullptr) return tables;
-    for (const auto& row : catalogDef->keptRows) {
-        const CColumnValue* type = row->GetValue(1);
-        if (type == nullptr || type->Length() != 2 || FirstDword(type) != 1) continue;
-        CatalogTable table;
-        table.objid = FirstDword(row->GetValue(0));
-        table.rootPage = FirstDword(row->GetValue(3));
-        table.name = row->GetText(10);
-        table.templateName = row->GetText(12);
-        tables.push_back(std::move(table));
-    }
-    return tables;
+    const CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
+    return catalogDef ? ListCatalogTables(*catalogDef) : std::vector<CatalogTable>();
 }
 
 // Walks one table with its catalog columns (a derived table: its template's first).

@@ -1,0 +1,18 @@
+// The tables listed by a database's catalog, read from the catalog rows a walk of it kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ese/table_def.h"
+
+struct CatalogTable {
+    std::u16string name;
+    std::u16string templateName;
+    uint32_t objid = 0;
+    uint32_t rootPage = 0;
+};
+
+// Every table entry (type 1) among the kept rows of the catalog descriptor, in catalog order.
+std::vector<CatalogTable> ListCatalogTables(const CTableDef& catalog);
