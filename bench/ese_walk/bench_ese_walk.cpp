@@ -28,6 +28,7 @@
 #include "bench/ese_walk/large_database.h"
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
+#include "store/database_attach.h"
 #include "store/edb_reader.h"
 
 namespace {
@@ -72,16 +73,9 @@ int WalkChild(const std::string& path, bool walk, const std::string& only) {
     }
     const std::string temp = GetPrivateTempFolder();
     CEdbReader reader(temp + "bench-ese-walk-" + std::to_string(::getpid()) + "/");
-    if (!reader.databaseFile.Open(path, false)) return 2;
+    if (!AttachDatabaseForWalk(reader, path, info)) return 2;
     WalkCounts counts;
     counts.reader = &reader;
-    reader.fileSize = reader.databaseFile.Size();
-    reader.pageSize = info.pageSize;
-    reader.formatRevision = info.formatRevision;
-    reader.decoder.pageSize = info.pageSize;
-    reader.decoder.fileSize = reader.fileSize;
-    reader.decoder.databaseFile = &reader.databaseFile;
-    reader.decoder.formatRevision = info.formatRevision;
     reader.decoder.rowCallback = &CountRow;
     reader.decoder.callbackContext = &counts;
     reader.cancelCheck = &CountPage;

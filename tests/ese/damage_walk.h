@@ -16,6 +16,7 @@
 
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
+#include "store/database_attach.h"
 #include "store/edb_reader.h"
 
 struct DamageWalkOutcome {
@@ -116,18 +117,11 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
     if (!GetDatabaseFileInfo(path, info)) return outcome;
 
     CEdbReader reader(GetPrivateTempFolder() + "damage-walk/");
-    if (!reader.databaseFile.Open(path, false)) return outcome;
+    if (!AttachDatabaseForWalk(reader, path, info)) return outcome;
     outcome.opened = true;
     State state;
     state.reader = &reader;
     state.outcome = &outcome;
-    reader.fileSize = reader.databaseFile.Size();
-    reader.pageSize = info.pageSize;
-    reader.formatRevision = info.formatRevision;
-    reader.decoder.pageSize = info.pageSize;
-    reader.decoder.fileSize = reader.fileSize;
-    reader.decoder.databaseFile = &reader.databaseFile;
-    reader.decoder.formatRevision = info.formatRevision;
     reader.decoder.rowCallback = &MeasureRow;
     reader.decoder.callbackContext = &state;
     reader.cancelCheck = &CountPage;

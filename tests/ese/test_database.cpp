@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/temp_folders.h"
+#include "store/database_attach.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ TestDatabase::TestDatabase(const std::string& path) {
               std::to_string(serial++) + "/";
     reader = std::make_unique<CEdbReader>(folder_);
     if (!GetDatabaseFileInfo(path, info)) return;
-    if (!reader->databaseFile.Open(path, false)) return;
-    reader->fileSize = reader->databaseFile.Size();
-    reader->pageSize = info.pageSize;
-    reader->formatRevision = info.formatRevision;
-    reader->decoder.pageSize = info.pageSize;
-    reader->decoder.fileSize = reader->fileSize;
-    reader->decoder.databaseFile = &reader->databaseFile;
-    reader->decoder.formatRevision = info.formatRevision;
+    if (!AttachDatabaseForWalk(*reader, path, info)) return;
     VisitedPages visited;
     reader->WalkPageTree(4, visited, reader->FindTableDef(u"MSysObjects"), 0, {}, nullptr);
     tables = ListCatalogTables(*reader->FindTableDef(u"MSysObjects"));

@@ -15,6 +15,7 @@
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/catalog_tables.h"
+#include "store/database_attach.h"
 #include "store/edb_reader.h"
 
 namespace {
@@ -123,19 +124,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         CEdbReader reader(folder);
-        if (!reader.databaseFile.Open(path, false)) {
+        if (!AttachDatabaseForWalk(reader, path, info)) {
             std::fprintf(stderr, "esewalk: %s: cannot be opened\n", path.c_str());
             status = 2;
         } else {
             WalkState state;
             state.reader = &reader;
-            reader.fileSize = reader.databaseFile.Size();
-            reader.pageSize = info.pageSize;
-            reader.formatRevision = info.formatRevision;
-            reader.decoder.pageSize = info.pageSize;
-            reader.decoder.fileSize = reader.fileSize;
-            reader.decoder.databaseFile = &reader.databaseFile;
-            reader.decoder.formatRevision = info.formatRevision;
             reader.decoder.rowCallback = &CountingCallback;
             reader.decoder.callbackContext = &state;
             reader.cancelCheck = &CountPage;
