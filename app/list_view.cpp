@@ -31,17 +31,22 @@ CTesselListView::CTesselListView(QWidget* parent) : QWidget(parent) {
     toolBar_->setStyleSheet(
         "QToolBar { border: 0px; padding: 1px; spacing: 0px; }"
         " QToolButton { padding: 1px; margin: 0px; }");
-    AddCommand(ID_SAVE_LIST_HTML, "tb_save_html", "Save list information to HTML file",
+    // Each text is the prompt, a newline and the tooltip.
+    AddCommand(ID_SAVE_LIST_HTML, "tb_save_html",
+               "Save list information to HTML file\nSave list information to HTML file",
                &CTesselListView::OnSaveListToHtml);
-    AddCommand(ID_STOP_PROCESS, "tb_stop", "Stop current process ",
+    AddCommand(ID_STOP_PROCESS, "tb_stop", "Stop current process \n Stop current process ",
                &CTesselListView::OnStopProcess);
-    AddCommand(ID_TOGGLE_CALENDAR, "tb_calendar", "Show/hide Calendar view",
+    AddCommand(ID_TOGGLE_CALENDAR, "tb_calendar",
+               "Show/hide Calendar view\nShow/hide Calendar view",
                &CTesselListView::OnToggleCalendar);
-    AddCommand(ID_CALENDAR_DAY, "tb_day", "Show one day", &CTesselListView::OnCalendarDay);
-    AddCommand(ID_CALENDAR_WORKWEEK, "tb_workweek", "Show working days",
+    AddCommand(ID_CALENDAR_DAY, "tb_day", "Show one day\nShow one day",
+               &CTesselListView::OnCalendarDay);
+    AddCommand(ID_CALENDAR_WORKWEEK, "tb_workweek", "Show working days\nShow working days",
                &CTesselListView::OnCalendarWorkWeek);
-    AddCommand(ID_CALENDAR_WEEK, "tb_week", "Show week days ", &CTesselListView::OnCalendarWeek);
-    AddCommand(ID_CALENDAR_MONTH, "tb_month", "Show month days ",
+    AddCommand(ID_CALENDAR_WEEK, "tb_week", "Show week days \n Show week days",
+               &CTesselListView::OnCalendarWeek);
+    AddCommand(ID_CALENDAR_MONTH, "tb_month", "Show month days \n Show month days",
                &CTesselListView::OnCalendarMonth);
 
     connect(grid_, &QTreeWidget::currentItemChanged, this, [this] { OnListSelChanged(); });
@@ -51,11 +56,13 @@ CTesselListView::CTesselListView(QWidget* parent) : QWidget(parent) {
     LayoutGridAndPlanner();
 }
 
-QAction* CTesselListView::AddCommand(int id, const QString& icon, const QString& tip,
+QAction* CTesselListView::AddCommand(int id, const QString& icon, const QString& text,
                                      void (CTesselListView::*handler)()) {
+    const QString prompt = text.section('\n', 0, 0);
+    const QString tip = text.section('\n', 1);
     QAction* action = toolBar_->addAction(ArtworkIcon(icon), tip);
     action->setToolTip(tip);
-    action->setStatusTip(tip);
+    action->setStatusTip(prompt);
     action->setData(id);
     if (QWidget* button = toolBar_->widgetForAction(action)) button->setFixedSize(23, 22);
     connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });

@@ -73,7 +73,7 @@ class CTesselListView : public QWidget {
     void LayoutTopRow();
     void LayoutGridAndPlanner();
     void SetPlannerType(int type);
-    QAction* AddCommand(int id, const QString& icon, const QString& tip,
+    QAction* AddCommand(int id, const QString& icon, const QString& text,
                         void (CTesselListView::*)());
 
     QToolBar* toolBar_;

@@ -135,8 +135,23 @@ TEST(ListViewTest, ToolbarCommandsAndPlannerViews) {
     const QList<QAction*> actions = view.ToolBar()->actions();
     ASSERT_EQ(actions.size(), 7);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(actions[i]->data().toInt(), ID_SAVE_LIST_HTML + i);
-    EXPECT_EQ(actions[0]->toolTip(), "Save list information to HTML file");
-    EXPECT_EQ(actions[2]->toolTip(), "Show/hide Calendar view");
+    // Prompt (status bar) and tooltip of each button, blanks included.
+    const struct {
+        const char* prompt;
+        const char* tip;
+    } texts[] = {
+        {"Save list information to HTML file", "Save list information to HTML file"},
+        {"Stop current process ", " Stop current process "},
+        {"Show/hide Calendar view", "Show/hide Calendar view"},
+        {"Show one day", "Show one day"},
+        {"Show working days", "Show working days"},
+        {"Show week days ", " Show week days"},
+        {"Show month days ", " Show month days"},
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(actions[i]->statusTip(), texts[i].prompt) << i;
+        EXPECT_EQ(actions[i]->toolTip(), texts[i].tip) << i;
+    }
     EXPECT_EQ(view.ToolBar()->iconSize(), QSize(16, 15));
     // All seven buttons fit the toolbar's 170 pixels (none moves into an overflow menu).
     view.resize(600, 300);
