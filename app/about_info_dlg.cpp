@@ -63,6 +63,7 @@ CAboutInfoDlg::CAboutInfoDlg(QWidget* parent) : QDialog(parent), links_(ReadLink
     connect(sales_, &CHyperLinkEx::Clicked, this, &CAboutInfoDlg::OnSalesMail);
     connect(support_, &CHyperLinkEx::Clicked, this, &CAboutInfoDlg::OnSupportMail);
     connect(product_, &CHyperLinkEx::Clicked, this, &CAboutInfoDlg::OnProductLink);
+    FitOneLineTexts(this);
 }
 
 void CAboutInfoDlg::OnWebLink() {

@@ -12,3 +12,10 @@ inline int DluY(int y) {
 inline QRect DluRect(int x, int y, int width, int height) {
     return QRect(DluX(x), DluY(y), DluX(width), DluY(height));
 }
+
+class QWidget;
+
+// Widens every one-line static text and radio button of a dialog whose text is wider than its
+// control (the desktop's font may be wider than the one the layout was made for), up to the
+// dialog's right edge. Controls that fit keep their size.
+void FitOneLineTexts(QWidget* dialog);

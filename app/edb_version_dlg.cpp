@@ -25,6 +25,7 @@ CEdbVersionDlg::CEdbVersionDlg(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, &CEdbVersionDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CEdbVersionDlg::reject);
     first_->setChecked(true);
+    FitOneLineTexts(this);
 }
 
 QRadioButton* CEdbVersionDlg::Option(int choice) const {

@@ -38,6 +38,7 @@ CInformationDlg::CInformationDlg(QWidget* parent) : QDialog(parent) {
     ok->setGeometry(DluRect(114, 73, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    FitOneLineTexts(this);
 }
 
 void CInformationDlg::OnProductLink() {

@@ -2,7 +2,9 @@
 // Cancel with its question and its timer, the controls the store writes, and the links.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -172,6 +174,30 @@ TEST(InformationDlgTest, LightBlueNoticeWithTheProductLink) {
     ASSERT_EQ(urls.urls.size(), 1);
     EXPECT_EQ(urls.urls[0], QUrl(ReadLinkTargets().productPage));
     EXPECT_EQ(dialog.result(), 0);  // still open
+}
+
+// Texts of one line are shown whole: every non-wrapping text and every radio button of the
+// dialogs is wide enough for its text in the font the dialogs are drawn in.
+TEST(DialogLayoutTest, OneLineTextsFitTheirControls) {
+    QWidget owner;
+    CProgressWaitDlg progress(&owner);
+    CEdbVersionDlg version;
+    CInformationDlg information;
+    CAboutInfoDlg about;
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{&progress, &version, &information, &about}) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->wordWrap() || label->text().isEmpty()) continue;
+            const QFontMetrics metrics(label->font());
+            for (const QString& line : label->text().split('\n')) {
+                EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
+                    << line.toStdString();
+            }
+        }
+        for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+            EXPECT_LE(radio->sizeHint().width(), radio->width()) << radio->text().toStdString();
+    }
 }
 
 }  // namespace
