@@ -142,14 +142,15 @@ void CTesselMailPreviewView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(QPoint(w - d, 0), QPoint(w - 1, h - 1)), frame);
     painter.fillRect(QRect(QPoint(0, h - d), QPoint(w - 1, h - 1)), frame);
 
-    // White panel with a 1-pixel black outline over (d, d)-(w - d, h - d).
+    // White panel with a 1-pixel black outline over (d, d)-(w - d, h - d), the right and bottom
+    // edges excluded (a stroked QRect covers one pixel more than its size).
     painter.setPen(Qt::black);
     painter.setBrush(Qt::white);
-    painter.drawRect(QRect(QPoint(d, d), QPoint(w - d - 1, h - d - 1)));
+    painter.drawRect(QRect(QPoint(d, d), QPoint(w - d - 2, h - d - 2)));
 
     painter.setPen(QPen(QColor(192, 192, 192), 1));
     const int lineY = SeparatorY();
-    painter.drawLine(2 * d, lineY, w - 2 * d, lineY);
+    painter.drawLine(2 * d, lineY, w - 2 * d - 1, lineY);  // the end point is not drawn
 
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);

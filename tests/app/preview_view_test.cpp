@@ -73,8 +73,17 @@ TEST_F(PreviewTest, HeaderIsDrawnInTheFrameColourOnAWhitePanel) {
     const QImage image = view.grab().toImage();
     EXPECT_EQ(image.pixelColor(3, 200), QColor(80, 80, 255));
     EXPECT_EQ(image.pixelColor(kWidth - 3, 3), QColor(80, 80, 255));
-    EXPECT_EQ(image.pixelColor(7, 200), QColor(0, 0, 0));                 // the panel's outline
-    EXPECT_EQ(image.pixelColor(kWidth - 30, 95), QColor(192, 192, 192));  // the separator
+    // The panel's outline runs from (d, d) to (W - d - 1, H - d - 1); the bands keep the rest.
+    EXPECT_EQ(image.pixelColor(7, 200), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(200, 7), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(kWidth - 8, 200), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(200, kHeight - 8), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(kWidth - 7, 200), QColor(80, 80, 255));
+    EXPECT_EQ(image.pixelColor(200, kHeight - 7), QColor(80, 80, 255));
+    // The separator from x = 2d up to, not including, W - 2d.
+    EXPECT_EQ(image.pixelColor(14, 95), QColor(192, 192, 192));
+    EXPECT_EQ(image.pixelColor(kWidth - 15, 95), QColor(192, 192, 192));
+    EXPECT_EQ(image.pixelColor(kWidth - 14, 95), QColor(255, 255, 255));
     EXPECT_EQ(image.pixelColor(kWidth / 2, 100), QColor(255, 255, 255));
 }
 
