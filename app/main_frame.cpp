@@ -340,11 +340,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_R) {
+            // R or X with Ctrl held, whatever other modifier is held with it.
+            const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+            if (ctrl && key->key() == Qt::Key_R) {
                 OnSelectFile();
                 return true;
             }
-            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_X) {
+            if (ctrl && key->key() == Qt::Key_X) {
                 QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
                 return true;
             }

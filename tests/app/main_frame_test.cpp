@@ -141,6 +141,12 @@ TEST_F(MainFrameTest, ExitCommandAndCtrlXAskToClose) {
     ASSERT_EQ(boxes.texts.size(), 3);
     EXPECT_EQ(boxes.texts[2], kCloseQuestion);
     EXPECT_TRUE(frame.isVisible());
+
+    // Ctrl held with Shift still counts.
+    QTest::keyClick(frame.FolderView()->Tree(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.texts.size(), 4);
+    EXPECT_EQ(boxes.texts[3], kCloseQuestion);
 }
 
 TEST_F(MainFrameTest, SelectFileIsRefusedWhileBusyAndCtrlRThenDoesNothing) {
