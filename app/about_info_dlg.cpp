@@ -45,6 +45,11 @@ CAboutInfoDlg::CAboutInfoDlg(QWidget* parent) : QDialog(parent), links_(ReadLink
     auto* frame = new QFrame(this);
     frame->setGeometry(DluRect(7, 166, 282, 42));
     frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette white = frame->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    frame->setPalette(white);
     auto* notice = new QLabel(
         "Vantorview will let you view Mailbox data in the absence of Exchange Server.  "
         "However, if you want to recover mailbox data, please use:  ",

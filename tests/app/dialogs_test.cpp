@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "app/about_info_dlg.h"
+#include "app/dialog_units.h"
 #include "app/edb_version_dlg.h"
 #include "app/information_dlg.h"
 #include "app/progress_wait_dlg.h"
@@ -110,6 +111,13 @@ TEST(AboutInfoDlgTest, TextsAndLinksOpenTheirTargetsOnce) {
     EXPECT_TRUE(lines[2].contains("2011"));
     EXPECT_TRUE(lines[3].isEmpty() && lines[4].isEmpty() && lines[5].isEmpty());
     EXPECT_EQ(dialog.ProductLink()->text(), "Vantorfix");
+
+    // The box around the notice is a white frame on the light blue background.
+    const QImage image = dialog.grab().toImage();
+    const QRect box = DluRect(7, 166, 282, 42);
+    EXPECT_EQ(image.pixelColor(box.left(), box.center().y()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(box.center().x(), box.top()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(box.left() - 2, box.center().y()), QColor(213, 228, 242));
 
     const LinkTargets links = ReadLinkTargets();
     struct Case {
