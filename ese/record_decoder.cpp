@@ -75,22 +75,23 @@ bool CEsePageDecoder::MatchFixedColumnKey(CTableDef* table, const uint8_t* node,
 
 bool CEsePageDecoder::FindTaggedColumn(uint32_t id, const TaggedEntries& tagged, uint32_t& offset,
                                        uint32_t& length, uint8_t& flagByte, int derived) {
-    const std::vector<TaggedEntry>& entries = tagged.entries;
+    const TaggedEntry* const first = tagged.begin();
+    const TaggedEntry* const last = tagged.end();
     const TaggedEntry* hit = nullptr;
     auto wanted = [&](const TaggedEntry& e) {
         return e.id == id && (derived < 0 || e.derived == (derived == 1));
     };
     if (tagged.sortedById) {
-        auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                                   [](const TaggedEntry& e, uint32_t v) { return e.id < v; });
-        for (; it != entries.end() && it->id == id; ++it) {
+        const TaggedEntry* it = std::lower_bound(
+            first, last, id, [](const TaggedEntry& e, uint32_t v) { return e.id < v; });
+        for (; it != last && it->id == id; ++it) {
             if (wanted(*it)) {
                 hit = &*it;
                 break;
             }
         }
     } else {
-        for (const TaggedEntry& e : entries) {
+        for (const TaggedEntry& e : tagged) {
             if (wanted(e)) {
                 hit = &e;
                 break;
@@ -110,7 +111,6 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     tagged_.Clear();
     if (end <= start) return;
     const uint32_t areaLength = end - start;
-    std::vector<TaggedEntry>& entries = tagged_.entries;
 
     if (formatRevision <= 2) {
         // Consecutive runs {id, word, data}.
@@ -132,8 +132,10 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
                 e.offset = start + data;
                 e.length = dataLength;
             }
-            if (!entries.empty() && entries.back().id > e.id) tagged_.sortedById = false;
-            entries.push_back(e);
+            if (tagged_.count > 0 && tagged_.slots[tagged_.count - 1].id > e.id)
+                tagged_.sortedById = false;
+            *tagged_.Reserve(1) = e;
+            ++tagged_.count;
             o = data + dataLength;
         }
         return;
@@ -151,7 +153,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     bool previousNull = false;
     bool havePrevious = false;
     size_t accepted = 0;
-    entries.resize(count);
+    TaggedEntry* const entries = tagged_.Reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint16_t id = ReadU16(node + start + 4 * i);
         const uint16_t ib = ReadU16(node + start + 4 * i + 2);
@@ -172,7 +174,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         previousNull = isNull;
         havePrevious = true;
     }
-    entries.resize(accepted);
+    tagged_.count = accepted;
     for (size_t i = 0; i < accepted; ++i) {
         TaggedEntry& e = entries[i];
         const uint32_t valueEnd = i + 1 < accepted ? entries[i + 1].offset : areaLength;
@@ -370,7 +372,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         std::fill(stamps_.begin(), stamps_.end(), 0);
         stamp_ = 1;
     }
-    for (const TaggedEntry& entry : tagged_.entries) {
+    for (const TaggedEntry& entry : tagged_) {
         if (entry.id < 256 || entry.id - 256 >= layout.taggedIndex.size()) continue;
         const int32_t i = layout.taggedIndex[entry.id - 256];
         if (i < 0 || stamps_[static_cast<size_t>(i)] == stamp_) continue;  // the first wins

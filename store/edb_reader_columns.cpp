@@ -32,6 +32,9 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
     }
     const auto found = catalogRowsByObjid.find(objid);
     if (found == catalogRowsByObjid.end()) return 0;
+    taken.reserve(found->second.size());
+    table->primary.Reserve(table->primary.ids.size() + found->second.size());
+    if (secondary) table->secondary.Reserve(table->secondary.ids.size() + found->second.size());
     for (const uint32_t position : found->second) {
         const CRowValues* row = rows[position].get();
         const CColumnValue* owner = row->GetValue(0);
