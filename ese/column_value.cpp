@@ -3,6 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Copies up to 16 bytes where source and target may overlap: every load before any store.
+inline void MoveSmall(uint8_t* target, const uint8_t* source, uint32_t length) {
+    if (length >= 8) {
+        uint64_t head = 0, tail = 0;
+        std::memcpy(&head, source, 8);
+        std::memcpy(&tail, source + length - 8, 8);
+        std::memcpy(target, &head, 8);
+        std::memcpy(target + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        uint32_t head = 0, tail = 0;
+        std::memcpy(&head, source, 4);
+        std::memcpy(&tail, source + length - 4, 4);
+        std::memcpy(target, &head, 4);
+        std::memcpy(target + length - 4, &tail, 4);
+    } else if (length >= 2) {
+        uint16_t head = 0, tail = 0;
+        std::memcpy(&head, source, 2);
+        std::memcpy(&tail, source + length - 2, 2);
+        std::memcpy(target, &head, 2);
+        std::memcpy(target + length - 2, &tail, 2);
+    } else if (length == 1) {
+        target[0] = source[0];
+    }
+}
+
+}  // namespace
+
 CColumnValue::CColumnValue(const CColumnValue& other) {
     Assign(&other);
 }
@@ -18,12 +47,11 @@ CColumnValue::CColumnValue(CColumnValue&& other) noexcept {
 
 CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
     if (this == &other) return *this;
-    if (other.heap_) {
-        heap_ = std::move(other.heap_);
+    FreeHeap();
+    if (other.heapCapacity_) {
+        heap_ = other.heap_;
         heapCapacity_ = other.heapCapacity_;
     } else {
-        heap_.reset();
-        heapCapacity_ = 0;
         std::memcpy(inline_, other.inline_, sizeof inline_);
     }
     length_ = other.length_;
@@ -32,7 +60,9 @@ CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
     return *this;
 }
 
-CColumnValue::~CColumnValue() = default;
+CColumnValue::~CColumnValue() {
+    FreeHeap();
+}
 
 void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
     length_ = 0;
@@ -41,15 +71,21 @@ void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
     uint8_t* buffer = nullptr;
     if (Fits(needed)) {
         buffer = Buffer();
-        std::memmove(buffer, bytes, length);  // the source may lie in this buffer
+        // The source may lie in this buffer.
+        if (length <= 16) {
+            MoveSmall(buffer, bytes, length);
+        } else {
+            std::memmove(buffer, bytes, length);
+        }
     } else {
         // A new buffer, filled before the old one (where the source may lie) is freed.
         const uint32_t capacity = RoundedCapacity(needed);
-        std::unique_ptr<uint8_t[]> fresh(new uint8_t[capacity]);
-        std::memcpy(fresh.get(), bytes, length);
-        heap_ = std::move(fresh);
+        uint8_t* fresh = new uint8_t[capacity];
+        std::memcpy(fresh, bytes, length);
+        FreeHeap();
+        heap_ = fresh;
         heapCapacity_ = capacity;
-        buffer = heap_.get();
+        buffer = fresh;
     }
     buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
     length_ = static_cast<int32_t>(length);
@@ -60,8 +96,11 @@ uint8_t* CColumnValue::PrepareData(uint32_t length) {
     if (length == 0 || length > kLengthMost) return nullptr;
     const uint32_t needed = length + 3;
     if (!Fits(needed)) {
-        heapCapacity_ = RoundedCapacity(needed);
-        heap_.reset(new uint8_t[heapCapacity_]);
+        const uint32_t capacity = RoundedCapacity(needed);
+        uint8_t* fresh = new uint8_t[capacity];
+        FreeHeap();
+        heap_ = fresh;
+        heapCapacity_ = capacity;
     }
     uint8_t* buffer = Buffer();
     buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
@@ -79,8 +118,7 @@ void CColumnValue::Assign(const CColumnValue* source) {
 }
 
 void CColumnValue::Clear() {
-    heap_.reset();
-    heapCapacity_ = 0;
+    FreeHeap();
     length_ = 0;
 }
 

@@ -59,7 +59,9 @@ class CColumnValue {
 
   private:
     // Small values live inline, larger ones on the heap; both carry the three-byte zero tail.
-    static constexpr uint32_t kInlineCapacity = 29;  // data + tail
+    // The heap pointer shares its room with the inline bytes, so that a row of many columns
+    // (the reader keeps every catalog row) stays small.
+    static constexpr uint32_t kInlineCapacity = 24;  // data + tail
 
     static constexpr uint32_t kLengthMost = 0x7FFF'FFF0U;
     // Heap sizes are rounded up, so that a row refilled by a walk reuses its buffers.
@@ -67,15 +69,22 @@ class CColumnValue {
     // Whether `needed` bytes (data and tail) fit the buffer in use: the heap buffer when one is
     // held (it is only ever made for data larger than the inline one), else the inline one.
     bool Fits(uint32_t needed) const {
-        return heap_ ? heapCapacity_ >= needed : needed <= kInlineCapacity;
+        return heapCapacity_ ? heapCapacity_ >= needed : needed <= kInlineCapacity;
     }
-    uint8_t* Buffer() { return heap_ ? heap_.get() : inline_; }
-    const uint8_t* Buffer() const { return heap_ ? heap_.get() : inline_; }
+    uint8_t* Buffer() { return heapCapacity_ ? heap_ : inline_; }
+    const uint8_t* Buffer() const { return heapCapacity_ ? heap_ : inline_; }
+    // Frees the heap buffer, if any; the inline one is in use afterwards.
+    void FreeHeap() {
+        if (heapCapacity_) delete[] heap_;
+        heapCapacity_ = 0;
+    }
 
-    std::unique_ptr<uint8_t[]> heap_;
     int32_t length_ = 0;
-    uint32_t heapCapacity_ = 0;  // bytes of heap_, tail included
-    uint8_t inline_[kInlineCapacity] = {};
+    uint32_t heapCapacity_ = 0;  // bytes of heap_, tail included; 0: the inline buffer
+    union {
+        uint8_t inline_[kInlineCapacity] = {};
+        uint8_t* heap_;
+    };
 };
 
 // The little-endian number made of a value's first four bytes (fewer give the low bytes); 0 for
