@@ -12,6 +12,13 @@
 #include "ese/page_decoder.h"
 #include "ese/seven_bit_unpack.h"
 
+// The column loop of a record is the walk's innermost loop: its helpers are inlined into it.
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTOR_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define VANTOR_ALWAYS_INLINE
+#endif
+
 namespace {
 
 // Where a record's fixed data and null bitmap lie, counted from the node's first byte.
@@ -33,8 +40,9 @@ FixedArea MakeFixedArea(const uint8_t* node, uint32_t F, uint32_t C, uint32_t si
 }
 
 // The fixed column's bytes when the record holds it and it is not NULL.
-const uint8_t* HeldFixedValue(const FixedArea& area, const uint8_t* node,
-                              const RecordLayout::Column& column) {
+VANTOR_ALWAYS_INLINE inline const uint8_t* HeldFixedValue(const FixedArea& area,
+                                                          const uint8_t* node,
+                                                          const RecordLayout::Column& column) {
     if (!area.readable || column.fixedSize == 0 || column.id > area.lastId) return nullptr;
     const uint32_t bit = column.id - 1;
     if ((node[area.dataEnd + bit / 8] >> (bit % 8)) & 1U) return nullptr;  // NULL
@@ -262,7 +270,8 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     const bool decompress = formatRevision >= 17;
 
     // Stores a found tagged value (decompressed where the revision says so) into column i.
-    auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length, uint8_t flagByte) {
+    auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length,
+                           uint8_t flagByte) VANTOR_ALWAYS_INLINE {
         const RecordLayout::Column& column = layout.columns[i];
         if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
         const uint8_t* bytes = node + offset;
@@ -287,7 +296,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     };
 
     // One column by its storage: fixed, variable, or the tagged lookup.
-    auto resolve = [&](size_t i) {
+    auto resolve = [&](size_t i) VANTOR_ALWAYS_INLINE {
         const RecordLayout::Column& column = layout.columns[i];
         CColumnValue& value = values[i];
         const uint8_t* bytes = nullptr;
