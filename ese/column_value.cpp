@@ -3,35 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Copies up to 16 bytes where source and target may overlap: every load before any store.
-inline void MoveSmall(uint8_t* target, const uint8_t* source, uint32_t length) {
-    if (length >= 8) {
-        uint64_t head = 0, tail = 0;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + length - 8, 8);
-        std::memcpy(target, &head, 8);
-        std::memcpy(target + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        uint32_t head = 0, tail = 0;
-        std::memcpy(&head, source, 4);
-        std::memcpy(&tail, source + length - 4, 4);
-        std::memcpy(target, &head, 4);
-        std::memcpy(target + length - 4, &tail, 4);
-    } else if (length >= 2) {
-        uint16_t head = 0, tail = 0;
-        std::memcpy(&head, source, 2);
-        std::memcpy(&tail, source + length - 2, 2);
-        std::memcpy(target, &head, 2);
-        std::memcpy(target + length - 2, &tail, 2);
-    } else if (length == 1) {
-        target[0] = source[0];
-    }
-}
-
-}  // namespace
-
 CColumnValue::CColumnValue(const CColumnValue& other) {
     Assign(&other);
 }
@@ -64,7 +35,7 @@ CColumnValue::~CColumnValue() {
     FreeHeap();
 }
 
-void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
+void CColumnValue::SetDataOutOfLine(const uint8_t* bytes, uint32_t length) {
     length_ = 0;
     if (length == 0 || bytes == nullptr || length > kLengthMost) return;
     const uint32_t needed = length + 3;
