@@ -345,7 +345,11 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
             derived = column.kind == RecordLayout::kTemplateTagged ? 0 : 1;
         uint32_t offset = 0;
         uint8_t flagByte = 0;
-        if (FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
+        // Entries sorted by id that all lie above this one cannot hold it (the usual case of
+        // a fixed or variable column that the record leaves out).
+        const bool mayHold =
+            tagged_.count != 0 && !(tagged_.sortedById && tagged_.slots[0].id > column.id);
+        if (mayHold && FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
             storeTagged(i, offset, length, flagByte);
         } else if (column.defaultLength > 0 && column.fetch) {
             value = primary.defaults[i];
