@@ -13,6 +13,12 @@
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
                            int32_t formatRevision, std::vector<uint8_t>& out);
 
+// Whether a tagged value's flag byte marks it compressed (0xFF: no flag byte at all). A value
+// not so marked is used as stored at every revision.
+inline bool FlagSaysCompressed(uint8_t flagByte) {
+    return flagByte != 0xFF && (flagByte & 0x02) != 0;
+}
+
 // Whether DecompressColumnValue takes the tagged value for 7-bit text (later revisions), and in
 // which form: one byte (kNarrow) or one UTF-16LE unit (kWide) per character.
 enum class SevenBitForm { kNone, kNarrow, kWide };

@@ -275,7 +275,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         const RecordLayout::Column& column = layout.columns[i];
         if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
         const uint8_t* bytes = node + offset;
-        if (decompress && column.id >= 256) {
+        if (decompress && column.id >= 256 && FlagSaysCompressed(flagByte)) {
             // 7-bit text is unpacked straight into the value.
             const SevenBitForm form = SevenBitFormOf(bytes, length, flagByte, formatRevision);
             if (form != SevenBitForm::kNone) {
