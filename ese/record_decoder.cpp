@@ -156,12 +156,34 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     const uint32_t firstOffset = ReadU16(node + start + 2) & mask;
     const uint32_t count = std::min(areaLength / 4, firstOffset / 4);
     if (count == 0) return;
-    // Offsets relative to the area; a value's end is the next accepted entry's offset.
+    // Offsets relative to the area; a value's end is the next accepted entry's offset, so each
+    // entry is completed when the next one is accepted (the last one at the area's end).
     uint32_t previousOffset = 0;
     bool previousNull = false;
     bool havePrevious = false;
+    uint16_t previousId = 0;
+    uint8_t previousMarker = 0;  // 0xFF: NULL; 1: a flag byte before the value; 0: none
+    bool previousDerived = false;
     size_t accepted = 0;
     TaggedEntry* const entries = tagged_.Reserve(count);
+    auto completePrevious = [&](uint32_t valueEnd) {
+        TaggedEntry& e = entries[accepted++];
+        e.id = previousId;
+        e.derived = previousDerived;
+        if (previousMarker == 0xFF) {  // NULL entry: an empty value
+            e.offset = start + previousOffset;
+            e.length = 0;
+            e.flagByte = 0;
+        } else if (previousMarker == 1) {
+            e.flagByte = node[start + previousOffset];
+            e.length = valueEnd > previousOffset ? valueEnd - previousOffset - 1 : 0;
+            e.offset = start + previousOffset + 1;
+        } else {
+            e.flagByte = 0;
+            e.length = valueEnd - previousOffset;
+            e.offset = start + previousOffset;
+        }
+    };
     for (uint32_t i = 0; i < count; ++i) {
         const uint16_t id = ReadU16(node + start + 4 * i);
         const uint16_t ib = ReadU16(node + start + 4 * i + 2);
@@ -172,36 +194,19 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         if (o < 4 * count || o > areaLength) break;
         if (hasFlagByte && !isNull && o + 1 > areaLength) break;
         if (havePrevious && (o < previousOffset || (o == previousOffset && !previousNull))) break;
-        TaggedEntry& e = entries[accepted++];
-        e.id = id;
-        e.offset = o;
-        e.length = 0;
-        e.flagByte = isNull ? 0xFF : (hasFlagByte ? 1 : 0);  // resolved below
-        e.derived = (ib & 0x8000U) != 0;
+        if (havePrevious) {
+            if (previousId > id) tagged_.sortedById = false;
+            completePrevious(o);
+        }
+        previousId = id;
         previousOffset = o;
         previousNull = isNull;
+        previousMarker = isNull ? 0xFF : (hasFlagByte ? 1 : 0);
+        previousDerived = (ib & 0x8000U) != 0;
         havePrevious = true;
     }
+    if (havePrevious) completePrevious(areaLength);
     tagged_.count = accepted;
-    for (size_t i = 0; i < accepted; ++i) {
-        TaggedEntry& e = entries[i];
-        const uint32_t valueEnd = i + 1 < accepted ? entries[i + 1].offset : areaLength;
-        const uint8_t marker = e.flagByte;
-        if (i > 0 && entries[i - 1].id > e.id) tagged_.sortedById = false;
-        if (marker == 0xFF) {  // NULL entry: an empty value
-            e.offset = start + e.offset;
-            e.length = 0;
-            e.flagByte = 0;
-        } else if (marker == 1) {
-            e.flagByte = node[start + e.offset];
-            e.length = valueEnd > e.offset ? valueEnd - e.offset - 1 : 0;
-            e.offset = start + e.offset + 1;
-        } else {
-            e.flagByte = 0;
-            e.length = valueEnd - e.offset;
-            e.offset = start + e.offset;
-        }
-    }
 }
 
 bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table,
