@@ -2,6 +2,7 @@
 // item lists in both layouts, private and public stores, damaged tables, stop requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -106,7 +107,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
     void TearDown() override { AppointmentColorCounter = savedColor; }
 
     // Writes the database and scans it with a new reader.
-    void Open(const Database& db, uint8_t showDuplicates = 0) {
+    void Open(const Database& db, uint8_t showDuplicates = 0, uint8_t allPagesCorrupted = 0) {
         path = tmp.Path() + "/store.edb";
         written = esewriter::WriteEseDatabase(Spec(db), path);
         tree.DeleteAllItems();
@@ -114,6 +115,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
         reader->formatRevision = static_cast<int32_t>(db.revision);
         reader->decoder.formatRevision = static_cast<int32_t>(db.revision);
         reader->settingShowDuplicateFolders = showDuplicates;
+        reader->settingAllPagesCorrupted = allPagesCorrupted;
         reader->planner = &planner;
         reader->cancelCheck = [](void* context) {
             auto* self = static_cast<ExchangeStoreTest*>(context);
@@ -217,6 +219,23 @@ TEST_P(ExchangeStoreTest, InboxRows) {
     reader->settingFromMessageTable = 0;
     ASSERT_TRUE(List("Bob/Inbox"));
     EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Frank"});
+}
+
+// The fourth setting puts the column lists in column-id order and reads every tag slot of the
+// leaf pages, so stale slots may add rows: the tree stays the same and every row of the plain
+// listing is still listed.
+TEST_P(ExchangeStoreTest, AllPagesCorruptedSetting) {
+    Open(PrivateStore(Revision(), PageSize()));
+    const std::string treeText = tree.Dump(root);
+    ASSERT_TRUE(List("Alice/Inbox"));
+    const std::vector<std::u16string> subjects = Column(4);
+
+    Open(PrivateStore(Revision(), PageSize()), 0, 1);
+    EXPECT_EQ(tree.Dump(root), treeText);
+    ASSERT_TRUE(List("Alice/Inbox"));
+    const std::vector<std::u16string> listed = Column(4);
+    for (const std::u16string& subject : subjects)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), subject), listed.end());
 }
 
 TEST_P(ExchangeStoreTest, CalendarAndTaskRows) {
