@@ -62,16 +62,6 @@ bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>
 
 }  // namespace
 
-SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t flagByte,
-                            int32_t formatRevision) {
-    if (data == nullptr || length == 0 || formatRevision <= kFirstCompressingRevision)
-        return SevenBitForm::kNone;
-    if (!FlagSaysCompressed(flagByte)) return SevenBitForm::kNone;
-    if (data[0] >= 0x08 && data[0] <= 0x0F) return SevenBitForm::kNarrow;
-    if (data[0] >= 0x10 && data[0] <= 0x17) return SevenBitForm::kWide;
-    return SevenBitForm::kNone;
-}
-
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
                            int32_t formatRevision, std::vector<uint8_t>& out) {
     if (data == nullptr || length == 0) return false;
