@@ -62,7 +62,7 @@ void CColumnValue::SetDataOutOfLine(const uint8_t* bytes, uint32_t length) {
     length_ = static_cast<int32_t>(length);
 }
 
-uint8_t* CColumnValue::PrepareData(uint32_t length) {
+uint8_t* CColumnValue::PrepareDataOutOfLine(uint32_t length) {
     length_ = 0;
     if (length == 0 || length > kLengthMost) return nullptr;
     const uint32_t needed = length + 3;

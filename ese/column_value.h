@@ -34,7 +34,16 @@ class CColumnValue {
     }
     // Empties the value and makes it `length` bytes long (with the zero tail) for the caller to
     // write all of them through the pointer returned; null (and an empty value) for length 0.
-    uint8_t* PrepareData(uint32_t length);
+    uint8_t* PrepareData(uint32_t length) {
+        // Into the buffer in use when it is large enough, else out of line.
+        if (length != 0 && length <= kLengthMost && Fits(length + 3)) {
+            uint8_t* buffer = Buffer();
+            buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
+            length_ = static_cast<int32_t>(length);
+            return buffer;
+        }
+        return PrepareDataOutOfLine(length);
+    }
     // Empties the value, then copies the source's data; null or empty source leaves it empty.
     void Assign(const CColumnValue* source);
     // Empties the value and frees its heap buffer.
@@ -85,6 +94,7 @@ class CColumnValue {
     uint8_t* Buffer() { return heapCapacity_ ? heap_ : inline_; }
     const uint8_t* Buffer() const { return heapCapacity_ ? heap_ : inline_; }
     void SetDataOutOfLine(const uint8_t* bytes, uint32_t length);
+    uint8_t* PrepareDataOutOfLine(uint32_t length);
     // Copies 1 to 16 bytes where source and target may overlap: every load before any store.
     static void MoveSmall(uint8_t* target, const uint8_t* source, uint32_t length) {
         if (length >= 8) {
