@@ -13,8 +13,6 @@ constexpr uint8_t kLz4Byte = 0x38;
 constexpr size_t kSizedHeaderLength = 3;
 // Revision 17 unpacks values of up to this many bytes as 7-bit text (at most 1023 characters).
 constexpr size_t kSevenBitLengthMost = 896;
-constexpr uint8_t kNotFlagged = 0xFF;
-constexpr uint8_t kCompressedFlag = 0x02;
 
 constexpr int32_t kFirstCompressingRevision = 17;
 
@@ -64,20 +62,10 @@ bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>
 
 }  // namespace
 
-SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t flagByte,
-                            int32_t formatRevision) {
-    if (data == nullptr || length == 0 || formatRevision <= kFirstCompressingRevision)
-        return SevenBitForm::kNone;
-    if (flagByte == kNotFlagged || (flagByte & kCompressedFlag) == 0) return SevenBitForm::kNone;
-    if (data[0] >= 0x08 && data[0] <= 0x0F) return SevenBitForm::kNarrow;
-    if (data[0] >= 0x10 && data[0] <= 0x17) return SevenBitForm::kWide;
-    return SevenBitForm::kNone;
-}
-
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
                            int32_t formatRevision, std::vector<uint8_t>& out) {
     if (data == nullptr || length == 0) return false;
-    if (flagByte == kNotFlagged || (flagByte & kCompressedFlag) == 0) return false;
+    if (!FlagSaysCompressed(flagByte)) return false;
     if (formatRevision == kFirstCompressingRevision) {
         return DecompressRevision17(data, length, out);
     }

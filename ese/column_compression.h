@@ -13,11 +13,24 @@
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
                            int32_t formatRevision, std::vector<uint8_t>& out);
 
+// Whether a tagged value's flag byte marks it compressed (0xFF: no flag byte at all). A value
+// not so marked is used as stored at every revision.
+inline bool FlagSaysCompressed(uint8_t flagByte) {
+    return flagByte != 0xFF && (flagByte & 0x02) != 0;
+}
+
 // Whether DecompressColumnValue takes the tagged value for 7-bit text (later revisions), and in
 // which form: one byte (kNarrow) or one UTF-16LE unit (kWide) per character.
 enum class SevenBitForm { kNone, kNarrow, kWide };
-SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t flagByte,
-                            int32_t formatRevision);
+inline SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t flagByte,
+                                   int32_t formatRevision) {
+    // Revision 17 selects its forms otherwise (by the value's length).
+    if (data == nullptr || length == 0 || formatRevision <= 17) return SevenBitForm::kNone;
+    if (!FlagSaysCompressed(flagByte)) return SevenBitForm::kNone;
+    if (data[0] >= 0x08 && data[0] <= 0x0F) return SevenBitForm::kNarrow;
+    if (data[0] >= 0x10 && data[0] <= 0x17) return SevenBitForm::kWide;
+    return SevenBitForm::kNone;
+}
 
 // A long-value chunk. `expectedSize` is the chunk's logical size (the chunk size, or what is
 // left of the long value for its last chunk; 0 when unknown). Returns true and fills `out` when

@@ -13,6 +13,15 @@ void CColumnDefList::Add(const std::u16string& name, uint32_t type, uint32_t id,
     fetch.push_back(fetchFlag);
 }
 
+void CColumnDefList::Reserve(size_t count) {
+    names.reserve(count);
+    types.reserve(count);
+    ids.reserve(count);
+    sizes.reserve(count);
+    defaults.reserve(count);
+    fetch.reserve(count);
+}
+
 void CColumnDefList::Clear() {
     names.clear();
     types.clear();

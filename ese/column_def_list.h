@@ -13,6 +13,8 @@ class CColumnDefList {
     void Add(const std::u16string& name, uint32_t type, uint32_t id, int16_t size,
              CColumnValue defaultValue, uint8_t fetch);
     void Clear();
+    // Room for `count` columns in every list.
+    void Reserve(size_t count);
     int Count() const { return static_cast<int>(ids.size()); }
 
     // Reorders all lists by ascending column id, keeping the first column of each id.

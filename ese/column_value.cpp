@@ -18,12 +18,11 @@ CColumnValue::CColumnValue(CColumnValue&& other) noexcept {
 
 CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
     if (this == &other) return *this;
-    if (other.heap_) {
-        heap_ = std::move(other.heap_);
+    FreeHeap();
+    if (other.heapCapacity_) {
+        heap_ = other.heap_;
         heapCapacity_ = other.heapCapacity_;
     } else {
-        heap_.reset();
-        heapCapacity_ = 0;
         std::memcpy(inline_, other.inline_, sizeof inline_);
     }
     length_ = other.length_;
@@ -32,36 +31,47 @@ CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
     return *this;
 }
 
-CColumnValue::~CColumnValue() = default;
+CColumnValue::~CColumnValue() {
+    FreeHeap();
+}
 
-void CColumnValue::SetData(const uint8_t* bytes, uint32_t length) {
+void CColumnValue::SetDataOutOfLine(const uint8_t* bytes, uint32_t length) {
     length_ = 0;
     if (length == 0 || bytes == nullptr || length > kLengthMost) return;
     const uint32_t needed = length + 3;
     uint8_t* buffer = nullptr;
     if (Fits(needed)) {
         buffer = Buffer();
-        std::memmove(buffer, bytes, length);  // the source may lie in this buffer
+        // The source may lie in this buffer.
+        if (length <= 16) {
+            MoveSmall(buffer, bytes, length);
+        } else {
+            std::memmove(buffer, bytes, length);
+        }
     } else {
         // A new buffer, filled before the old one (where the source may lie) is freed.
         const uint32_t capacity = RoundedCapacity(needed);
-        std::unique_ptr<uint8_t[]> fresh(new uint8_t[capacity]);
-        std::memcpy(fresh.get(), bytes, length);
-        heap_ = std::move(fresh);
+        uint8_t* fresh = new uint8_t[capacity];
+        std::memcpy(fresh, bytes, length);
+        FreeHeap();
+        heap_ = fresh;
         heapCapacity_ = capacity;
-        buffer = heap_.get();
+        buffer = fresh;
     }
     buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
     length_ = static_cast<int32_t>(length);
 }
 
-uint8_t* CColumnValue::PrepareData(uint32_t length) {
+uint8_t* CColumnValue::PrepareDataOutOfLine(uint32_t length) {
     length_ = 0;
     if (length == 0 || length > kLengthMost) return nullptr;
     const uint32_t needed = length + 3;
     if (!Fits(needed)) {
-        heapCapacity_ = RoundedCapacity(needed);
-        heap_.reset(new uint8_t[heapCapacity_]);
+        const uint32_t capacity = RoundedCapacity(needed);
+        uint8_t* fresh = new uint8_t[capacity];
+        FreeHeap();
+        heap_ = fresh;
+        heapCapacity_ = capacity;
     }
     uint8_t* buffer = Buffer();
     buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
@@ -79,8 +89,7 @@ void CColumnValue::Assign(const CColumnValue* source) {
 }
 
 void CColumnValue::Clear() {
-    heap_.reset();
-    heapCapacity_ = 0;
+    FreeHeap();
     length_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,10 +21,29 @@ class CColumnValue {
 
     // Empties the value, then copies `length` bytes (length 0 leaves it empty). A heap buffer the
     // value already holds is reused when the data fits in it.
-    void SetData(const uint8_t* bytes, uint32_t length);
+    void SetData(const uint8_t* bytes, uint32_t length) {
+        // Up to 16 bytes into the buffer in use are copied here, the rest out of line.
+        if (length - 1U < 16U && bytes != nullptr && Fits(length + 3)) {
+            uint8_t* buffer = Buffer();
+            MoveSmall(buffer, bytes, length);
+            buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
+            length_ = static_cast<int32_t>(length);
+            return;
+        }
+        SetDataOutOfLine(bytes, length);
+    }
     // Empties the value and makes it `length` bytes long (with the zero tail) for the caller to
     // write all of them through the pointer returned; null (and an empty value) for length 0.
-    uint8_t* PrepareData(uint32_t length);
+    uint8_t* PrepareData(uint32_t length) {
+        // Into the buffer in use when it is large enough, else out of line.
+        if (length != 0 && length <= kLengthMost && Fits(length + 3)) {
+            uint8_t* buffer = Buffer();
+            buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
+            length_ = static_cast<int32_t>(length);
+            return buffer;
+        }
+        return PrepareDataOutOfLine(length);
+    }
     // Empties the value, then copies the source's data; null or empty source leaves it empty.
     void Assign(const CColumnValue* source);
     // Empties the value and frees its heap buffer.
@@ -59,7 +79,9 @@ class CColumnValue {
 
   private:
     // Small values live inline, larger ones on the heap; both carry the three-byte zero tail.
-    static constexpr uint32_t kInlineCapacity = 29;  // data + tail
+    // The heap pointer shares its room with the inline bytes, so that a row of many columns
+    // (the reader keeps every catalog row) stays small.
+    static constexpr uint32_t kInlineCapacity = 24;  // data + tail
 
     static constexpr uint32_t kLengthMost = 0x7FFF'FFF0U;
     // Heap sizes are rounded up, so that a row refilled by a walk reuses its buffers.
@@ -67,15 +89,48 @@ class CColumnValue {
     // Whether `needed` bytes (data and tail) fit the buffer in use: the heap buffer when one is
     // held (it is only ever made for data larger than the inline one), else the inline one.
     bool Fits(uint32_t needed) const {
-        return heap_ ? heapCapacity_ >= needed : needed <= kInlineCapacity;
+        return heapCapacity_ ? heapCapacity_ >= needed : needed <= kInlineCapacity;
     }
-    uint8_t* Buffer() { return heap_ ? heap_.get() : inline_; }
-    const uint8_t* Buffer() const { return heap_ ? heap_.get() : inline_; }
+    uint8_t* Buffer() { return heapCapacity_ ? heap_ : inline_; }
+    const uint8_t* Buffer() const { return heapCapacity_ ? heap_ : inline_; }
+    void SetDataOutOfLine(const uint8_t* bytes, uint32_t length);
+    uint8_t* PrepareDataOutOfLine(uint32_t length);
+    // Copies 1 to 16 bytes where source and target may overlap: every load before any store.
+    static void MoveSmall(uint8_t* target, const uint8_t* source, uint32_t length) {
+        if (length >= 8) {
+            uint64_t head = 0, tail = 0;
+            std::memcpy(&head, source, 8);
+            std::memcpy(&tail, source + length - 8, 8);
+            std::memcpy(target, &head, 8);
+            std::memcpy(target + length - 8, &tail, 8);
+        } else if (length >= 4) {
+            uint32_t head = 0, tail = 0;
+            std::memcpy(&head, source, 4);
+            std::memcpy(&tail, source + length - 4, 4);
+            std::memcpy(target, &head, 4);
+            std::memcpy(target + length - 4, &tail, 4);
+        } else if (length >= 2) {
+            uint16_t head = 0, tail = 0;
+            std::memcpy(&head, source, 2);
+            std::memcpy(&tail, source + length - 2, 2);
+            std::memcpy(target, &head, 2);
+            std::memcpy(target + length - 2, &tail, 2);
+        } else {
+            target[0] = source[0];
+        }
+    }
+    // Frees the heap buffer, if any; the inline one is in use afterwards.
+    void FreeHeap() {
+        if (heapCapacity_) delete[] heap_;
+        heapCapacity_ = 0;
+    }
 
-    std::unique_ptr<uint8_t[]> heap_;
     int32_t length_ = 0;
-    uint32_t heapCapacity_ = 0;  // bytes of heap_, tail included
-    uint8_t inline_[kInlineCapacity] = {};
+    uint32_t heapCapacity_ = 0;  // bytes of heap_, tail included; 0: the inline buffer
+    union {
+        uint8_t inline_[kInlineCapacity] = {};
+        uint8_t* heap_;
+    };
 };
 
 // The little-endian number made of a value's first four bytes (fewer give the low bytes); 0 for

@@ -44,12 +44,21 @@ struct TaggedEntry {
     bool derived = false;  // the entry belongs to a column of the table's template
 };
 
-// The tagged entries of one record, in stored order.
+// The tagged entries of one record, in stored order: the first `count` slots. The slots only
+// grow, so that record after record is parsed without filling them anew.
 struct TaggedEntries {
-    std::vector<TaggedEntry> entries;
+    std::vector<TaggedEntry> slots;
+    size_t count = 0;
     bool sortedById = true;
+    const TaggedEntry* begin() const { return slots.data(); }
+    const TaggedEntry* end() const { return slots.data() + count; }
+    // Room for `n` entries from slot `count` on.
+    TaggedEntry* Reserve(size_t n) {
+        if (slots.size() < count + n) slots.resize(count + n);
+        return slots.data() + count;
+    }
     void Clear() {
-        entries.clear();
+        count = 0;
         sortedById = true;
     }
 };

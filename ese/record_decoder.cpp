@@ -12,6 +12,13 @@
 #include "ese/page_decoder.h"
 #include "ese/seven_bit_unpack.h"
 
+// The column loop of a record is the walk's innermost loop: its helpers are inlined into it.
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTOR_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define VANTOR_ALWAYS_INLINE
+#endif
+
 namespace {
 
 // Where a record's fixed data and null bitmap lie, counted from the node's first byte.
@@ -33,8 +40,9 @@ FixedArea MakeFixedArea(const uint8_t* node, uint32_t F, uint32_t C, uint32_t si
 }
 
 // The fixed column's bytes when the record holds it and it is not NULL.
-const uint8_t* HeldFixedValue(const FixedArea& area, const uint8_t* node,
-                              const RecordLayout::Column& column) {
+VANTOR_ALWAYS_INLINE inline const uint8_t* HeldFixedValue(const FixedArea& area,
+                                                          const uint8_t* node,
+                                                          const RecordLayout::Column& column) {
     if (!area.readable || column.fixedSize == 0 || column.id > area.lastId) return nullptr;
     const uint32_t bit = column.id - 1;
     if ((node[area.dataEnd + bit / 8] >> (bit % 8)) & 1U) return nullptr;  // NULL
@@ -75,22 +83,23 @@ bool CEsePageDecoder::MatchFixedColumnKey(CTableDef* table, const uint8_t* node,
 
 bool CEsePageDecoder::FindTaggedColumn(uint32_t id, const TaggedEntries& tagged, uint32_t& offset,
                                        uint32_t& length, uint8_t& flagByte, int derived) {
-    const std::vector<TaggedEntry>& entries = tagged.entries;
+    const TaggedEntry* const first = tagged.begin();
+    const TaggedEntry* const last = tagged.end();
     const TaggedEntry* hit = nullptr;
     auto wanted = [&](const TaggedEntry& e) {
         return e.id == id && (derived < 0 || e.derived == (derived == 1));
     };
     if (tagged.sortedById) {
-        auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                                   [](const TaggedEntry& e, uint32_t v) { return e.id < v; });
-        for (; it != entries.end() && it->id == id; ++it) {
+        const TaggedEntry* it = std::lower_bound(
+            first, last, id, [](const TaggedEntry& e, uint32_t v) { return e.id < v; });
+        for (; it != last && it->id == id; ++it) {
             if (wanted(*it)) {
                 hit = &*it;
                 break;
             }
         }
     } else {
-        for (const TaggedEntry& e : entries) {
+        for (const TaggedEntry& e : tagged) {
             if (wanted(e)) {
                 hit = &e;
                 break;
@@ -110,7 +119,6 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     tagged_.Clear();
     if (end <= start) return;
     const uint32_t areaLength = end - start;
-    std::vector<TaggedEntry>& entries = tagged_.entries;
 
     if (formatRevision <= 2) {
         // Consecutive runs {id, word, data}.
@@ -132,8 +140,10 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
                 e.offset = start + data;
                 e.length = dataLength;
             }
-            if (!entries.empty() && entries.back().id > e.id) tagged_.sortedById = false;
-            entries.push_back(e);
+            if (tagged_.count > 0 && tagged_.slots[tagged_.count - 1].id > e.id)
+                tagged_.sortedById = false;
+            *tagged_.Reserve(1) = e;
+            ++tagged_.count;
             o = data + dataLength;
         }
         return;
@@ -146,12 +156,34 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     const uint32_t firstOffset = ReadU16(node + start + 2) & mask;
     const uint32_t count = std::min(areaLength / 4, firstOffset / 4);
     if (count == 0) return;
-    // Offsets relative to the area; a value's end is the next accepted entry's offset.
+    // Offsets relative to the area; a value's end is the next accepted entry's offset, so each
+    // entry is completed when the next one is accepted (the last one at the area's end).
     uint32_t previousOffset = 0;
     bool previousNull = false;
     bool havePrevious = false;
+    uint16_t previousId = 0;
+    uint8_t previousMarker = 0;  // 0xFF: NULL; 1: a flag byte before the value; 0: none
+    bool previousDerived = false;
     size_t accepted = 0;
-    entries.resize(count);
+    TaggedEntry* const entries = tagged_.Reserve(count);
+    auto completePrevious = [&](uint32_t valueEnd) {
+        TaggedEntry& e = entries[accepted++];
+        e.id = previousId;
+        e.derived = previousDerived;
+        if (previousMarker == 0xFF) {  // NULL entry: an empty value
+            e.offset = start + previousOffset;
+            e.length = 0;
+            e.flagByte = 0;
+        } else if (previousMarker == 1) {
+            e.flagByte = node[start + previousOffset];
+            e.length = valueEnd > previousOffset ? valueEnd - previousOffset - 1 : 0;
+            e.offset = start + previousOffset + 1;
+        } else {
+            e.flagByte = 0;
+            e.length = valueEnd - previousOffset;
+            e.offset = start + previousOffset;
+        }
+    };
     for (uint32_t i = 0; i < count; ++i) {
         const uint16_t id = ReadU16(node + start + 4 * i);
         const uint16_t ib = ReadU16(node + start + 4 * i + 2);
@@ -162,36 +194,19 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         if (o < 4 * count || o > areaLength) break;
         if (hasFlagByte && !isNull && o + 1 > areaLength) break;
         if (havePrevious && (o < previousOffset || (o == previousOffset && !previousNull))) break;
-        TaggedEntry& e = entries[accepted++];
-        e.id = id;
-        e.offset = o;
-        e.length = 0;
-        e.flagByte = isNull ? 0xFF : (hasFlagByte ? 1 : 0);  // resolved below
-        e.derived = (ib & 0x8000U) != 0;
+        if (havePrevious) {
+            if (previousId > id) tagged_.sortedById = false;
+            completePrevious(o);
+        }
+        previousId = id;
         previousOffset = o;
         previousNull = isNull;
+        previousMarker = isNull ? 0xFF : (hasFlagByte ? 1 : 0);
+        previousDerived = (ib & 0x8000U) != 0;
         havePrevious = true;
     }
-    entries.resize(accepted);
-    for (size_t i = 0; i < accepted; ++i) {
-        TaggedEntry& e = entries[i];
-        const uint32_t valueEnd = i + 1 < accepted ? entries[i + 1].offset : areaLength;
-        const uint8_t marker = e.flagByte;
-        if (i > 0 && entries[i - 1].id > e.id) tagged_.sortedById = false;
-        if (marker == 0xFF) {  // NULL entry: an empty value
-            e.offset = start + e.offset;
-            e.length = 0;
-            e.flagByte = 0;
-        } else if (marker == 1) {
-            e.flagByte = node[start + e.offset];
-            e.length = valueEnd > e.offset ? valueEnd - e.offset - 1 : 0;
-            e.offset = start + e.offset + 1;
-        } else {
-            e.flagByte = 0;
-            e.length = valueEnd - e.offset;
-            e.offset = start + e.offset;
-        }
-    }
+    if (havePrevious) completePrevious(areaLength);
+    tagged_.count = accepted;
 }
 
 bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table,
@@ -260,11 +275,12 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     const bool decompress = formatRevision >= 17;
 
     // Stores a found tagged value (decompressed where the revision says so) into column i.
-    auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length, uint8_t flagByte) {
+    auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length,
+                           uint8_t flagByte) VANTOR_ALWAYS_INLINE {
         const RecordLayout::Column& column = layout.columns[i];
         if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
         const uint8_t* bytes = node + offset;
-        if (decompress && column.id >= 256) {
+        if (decompress && column.id >= 256 && FlagSaysCompressed(flagByte)) {
             // 7-bit text is unpacked straight into the value.
             const SevenBitForm form = SevenBitFormOf(bytes, length, flagByte, formatRevision);
             if (form != SevenBitForm::kNone) {
@@ -285,7 +301,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     };
 
     // One column by its storage: fixed, variable, or the tagged lookup.
-    auto resolve = [&](size_t i) {
+    auto resolve = [&](size_t i) VANTOR_ALWAYS_INLINE {
         const RecordLayout::Column& column = layout.columns[i];
         CColumnValue& value = values[i];
         const uint8_t* bytes = nullptr;
@@ -334,7 +350,11 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
             derived = column.kind == RecordLayout::kTemplateTagged ? 0 : 1;
         uint32_t offset = 0;
         uint8_t flagByte = 0;
-        if (FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
+        // Entries sorted by id that all lie above this one cannot hold it (the usual case of
+        // a fixed or variable column that the record leaves out).
+        const bool mayHold =
+            tagged_.count != 0 && !(tagged_.sortedById && tagged_.slots[0].id > column.id);
+        if (mayHold && FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
             storeTagged(i, offset, length, flagByte);
         } else if (column.defaultLength > 0 && column.fetch) {
             value = primary.defaults[i];
@@ -370,7 +390,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         std::fill(stamps_.begin(), stamps_.end(), 0);
         stamp_ = 1;
     }
-    for (const TaggedEntry& entry : tagged_.entries) {
+    for (const TaggedEntry& entry : tagged_) {
         if (entry.id < 256 || entry.id - 256 >= layout.taggedIndex.size()) continue;
         const int32_t i = layout.taggedIndex[entry.id - 256];
         if (i < 0 || stamps_[static_cast<size_t>(i)] == stamp_) continue;  // the first wins

@@ -27,12 +27,6 @@ void UnpackSevenBitRun(const uint8_t* bits, size_t length, std::vector<uint8_t>&
     out.resize(n);
 }
 
-size_t SevenBitCountedSize(const uint8_t* value, size_t length, bool wide) {
-    if (length < 2) return 0;
-    const size_t count = ((length - 2) * 8 + (value[0] & 7u) + 1) / 7;
-    return wide ? count * 2 : count;
-}
-
 void UnpackSevenBitCounted(const uint8_t* value, size_t length, bool wide,
                            std::vector<uint8_t>& out) {
     out.resize(SevenBitCountedSize(value, length, wide));

@@ -20,7 +20,11 @@ void UnpackSevenBitCounted(const uint8_t* value, size_t length, bool wide,
 
 // The output size of UnpackSevenBitCounted for the value: its character count, twice that when
 // `wide`; 0 for a value shorter than two bytes.
-size_t SevenBitCountedSize(const uint8_t* value, size_t length, bool wide);
+inline size_t SevenBitCountedSize(const uint8_t* value, size_t length, bool wide) {
+    if (length < 2) return 0;
+    const size_t count = ((length - 2) * 8 + (value[0] & 7u) + 1) / 7;
+    return wide ? count * 2 : count;
+}
 
 // UnpackSevenBitCounted into `out`, which holds SevenBitCountedSize(value, length, wide) bytes.
 void UnpackSevenBitCountedTo(const uint8_t* value, size_t length, bool wide, uint8_t* out);
