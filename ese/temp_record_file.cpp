@@ -22,7 +22,7 @@ CTempRecordFile::~CTempRecordFile() {
 }
 
 const std::vector<std::pair<const char*, uint16_t>>& ReaderRecordFileSpecs() {
-    static const std::vector<std::pair<const char*, uint16_t>> specs = {
+    static const std::vector<std::pair<const char*, uint16_t>> files = {
         {"MSG_PG_NO", 4},     {"MSG_MSG_ID", 8},     {"1_23_PG_NO", 4},    {"1_23_MSG_ID", 8},
         {"1_A_PG_NO", 4},     {"1_A_MSG_ID", 8},     {"1_24_PG_NO", 4},    {"1_24_MSG_ID", 8},
         {"1_25_PG_NO", 4},    {"1_25_MSG_ID", 8},    {"1_26_PG_NO", 4},    {"1_26_MSG_ID", 8},
@@ -30,17 +30,17 @@ const std::vector<std::pair<const char*, uint16_t>>& ReaderRecordFileSpecs() {
         {"1_24_LV_PG_NO", 4}, {"1_24_LV_MSG_ID", 4}, {"1_25_LV_PG_NO", 4}, {"1_25_LV_MSG_ID", 4},
         {"1_26_LV_PG_NO", 4}, {"1_26_LV_MSG_ID", 4}, {"MSG_LV_PG_NO", 4},  {"MSG_LV_MSG_ID", 4},
     };
-    return specs;
+    return files;
 }
 
 const std::vector<std::pair<const char*, uint16_t>>& ScannerRecordFileSpecs() {
-    static const std::vector<std::pair<const char*, uint16_t>> specs = {
+    static const std::vector<std::pair<const char*, uint16_t>> files = {
         {"OFF_PAGE", 8},
         {"FDP", 4},
         {"OFF_PAGE_LONG", 8},
         {"FDP_LONG", 4},
     };
-    return specs;
+    return files;
 }
 
 CEdbPageScanner::CEdbPageScanner() {

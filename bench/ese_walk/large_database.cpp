@@ -13,13 +13,13 @@ namespace {
 
 using esewriter::Bytes;
 using esewriter::ColumnType;
-using esewriter::EseColumnSpec;
+using esewriter::EseColumnDesign;
 using esewriter::EseRow;
-using esewriter::EseTableSpec;
+using esewriter::EseTableDesign;
 
-EseColumnSpec Col(uint32_t id, const char* name, ColumnType type, uint32_t size = 0,
-                  uint32_t codePage = 0, uint32_t flags = 0) {
-    EseColumnSpec c;
+EseColumnDesign Col(uint32_t id, const char* name, ColumnType type, uint32_t size = 0,
+                    uint32_t codePage = 0, uint32_t flags = 0) {
+    EseColumnDesign c;
     c.id = id;
     c.name = name;
     c.type = type;
@@ -79,8 +79,8 @@ Bytes Noise(Random& random, size_t size) {
     return out;
 }
 
-EseTableSpec Messages(uint32_t count, Random& random) {
-    EseTableSpec t;
+EseTableDesign Messages(uint32_t count, Random& random) {
+    EseTableDesign t;
     t.name = "Messages";
     t.columns = {Col(1, "MessageId", ColumnType::Long),
                  Col(2, "MessageSize", ColumnType::Long),
@@ -128,8 +128,8 @@ EseTableSpec Messages(uint32_t count, Random& random) {
     return t;
 }
 
-EseTableSpec Recipients(uint32_t messages, Random& random) {
-    EseTableSpec t;
+EseTableDesign Recipients(uint32_t messages, Random& random) {
+    EseTableDesign t;
     t.name = "Recipients";
     t.columns = {Col(1, "MessageId", ColumnType::Long),
                  Col(2, "RowId", ColumnType::Long),
@@ -153,8 +153,8 @@ EseTableSpec Recipients(uint32_t messages, Random& random) {
     return t;
 }
 
-EseTableSpec Attachments(uint32_t messages, Random& random) {
-    EseTableSpec t;
+EseTableDesign Attachments(uint32_t messages, Random& random) {
+    EseTableDesign t;
     t.name = "Attachments";
     t.columns = {Col(1, "AttachmentId", ColumnType::Long),
                  Col(2, "MessageId", ColumnType::Long),
@@ -178,8 +178,8 @@ EseTableSpec Attachments(uint32_t messages, Random& random) {
     return t;
 }
 
-EseTableSpec Events(Random& random) {
-    EseTableSpec t;
+EseTableDesign Events(Random& random) {
+    EseTableDesign t;
     t.name = "Events";
     t.columns = {Col(1, "EventId", ColumnType::Long), Col(2, "Time", ColumnType::DateTime),
                  Col(128, "Text", ColumnType::Text, 255, 1252)};
@@ -196,29 +196,29 @@ EseTableSpec Events(Random& random) {
 
 }  // namespace
 
-esewriter::EseDatabaseSpec LargeDatabaseSpec(uint32_t messages) {
+esewriter::EseDatabaseDesign LargeDatabaseDesign(uint32_t messages) {
     Random random(0x5EED);
-    esewriter::EseDatabaseSpec spec;
-    spec.pageSize = 32768;
-    spec.formatRevision = 0x14;
-    spec.tables.push_back(Messages(messages, random));
-    spec.tables.push_back(Recipients(messages, random));
-    spec.tables.push_back(Attachments(messages, random));
-    spec.tables.push_back(Events(random));
-    return spec;
+    esewriter::EseDatabaseDesign design;
+    design.pageSize = 32768;
+    design.formatRevision = 0x14;
+    design.tables.push_back(Messages(messages, random));
+    design.tables.push_back(Recipients(messages, random));
+    design.tables.push_back(Attachments(messages, random));
+    design.tables.push_back(Events(random));
+    return design;
 }
 
 bool WriteLargeDatabase(const std::string& path, uint64_t minimumBytes) {
     try {
         constexpr uint32_t kProbe = 4000;
-        const uint64_t probeBytes = esewriter::BuildEseDatabase(LargeDatabaseSpec(kProbe)).size();
+        const uint64_t probeBytes = esewriter::BuildEseDatabase(LargeDatabaseDesign(kProbe)).size();
         const double perMessage = static_cast<double>(probeBytes) / kProbe;
         const uint32_t messages =
             static_cast<uint32_t>(std::ceil(static_cast<double>(minimumBytes) * 1.05 / perMessage));
         std::fprintf(stderr, "writing %s (%u messages, about %.0f MB) ...\n", path.c_str(),
                      messages, messages * perMessage / 1e6);
         const std::string temporary = path + ".part";
-        esewriter::WriteEseDatabase(LargeDatabaseSpec(messages), temporary);
+        esewriter::WriteEseDatabase(LargeDatabaseDesign(messages), temporary);
         if (std::rename(temporary.c_str(), path.c_str()) != 0) {
             std::perror("rename");
             return false;

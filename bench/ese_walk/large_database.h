@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/writer/ese_database_spec.h"
+#include "tests/writer/ese_database_design.h"
 
 // The description of a database with `messages` rows in its largest table (the other tables
 // scale with it).
-esewriter::EseDatabaseSpec LargeDatabaseSpec(uint32_t messages);
+esewriter::EseDatabaseDesign LargeDatabaseDesign(uint32_t messages);
 
 // Writes a database of at least `minimumBytes` to `path` (through a temporary file renamed into
 // place), sizing it from a small probe database first. False on failure, with a message on stderr.

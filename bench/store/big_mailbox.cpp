@@ -166,10 +166,10 @@ std::string BigMailboxFileName(const BigMailboxOptions& o) {
 
 esewriter::EseWriteResult WriteBigMailboxDatabase(const BigMailboxOptions& o,
                                                   const std::string& path) {
-    // The spec's row sources point into the description: it lives until the file is written.
+    // The design's row sources point into the description: it lives until the file is written.
     const esewriter::ExchangeDescription description = BigMailboxDescription(o);
-    esewriter::EseDatabaseSpec spec = esewriter::BuildExchangeSpec(description);
-    for (auto& table : spec.tables) {
+    esewriter::EseDatabaseDesign design = esewriter::BuildExchangeDesign(description);
+    for (auto& table : design.tables) {
         if (!table.rowSource) continue;
         const bool bodies = table.name == "Msg" || table.name.starts_with("Body-");
         auto inner = std::move(table.rowSource);
@@ -185,7 +185,7 @@ esewriter::EseWriteResult WriteBigMailboxDatabase(const BigMailboxOptions& o,
             return true;
         };
     }
-    return esewriter::WriteEseDatabase(spec, path);
+    return esewriter::WriteEseDatabase(design, path);
 }
 
 }  // namespace storebench

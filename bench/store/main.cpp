@@ -77,7 +77,7 @@ int Write(char** argv) {
         item.t39 = 129498606000000000ULL + static_cast<uint64_t>(i) * 600000000ULL;
         db.items.push_back(std::move(item));
     }
-    const auto result = esewriter::WriteEseDatabase(Spec(db), argv[2]);
+    const auto result = esewriter::WriteEseDatabase(Design(db), argv[2]);
     std::printf("wrote %s: %u pages of %u bytes\n", argv[2], result.pageCount, result.pageSize);
     return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "ese/page_header.h"
 #include "tests/ese/test_database.h"
-#include "tests/ese/written_spec.h"
+#include "tests/ese/written_design.h"
 #include "tests/support/temp_file.h"
 #include "tests/writer/ese_database_writer.h"
 
@@ -117,7 +117,7 @@ TEST_P(DamagedDatabase, EveryMutationIsWalkedToTheEnd) {
 TEST(DamagedWrittenDatabase, BothPageLayouts) {
     for (const auto& [pageSize, revision] : {std::pair{4096u, 0x0cu}, std::pair{32768u, 0x14u}}) {
         SCOPED_TRACE(pageSize);
-        WalkEveryMutation(esewriter::BuildEseDatabase(writtendb::Spec(pageSize, revision)),
+        WalkEveryMutation(esewriter::BuildEseDatabase(writtendb::Design(pageSize, revision)),
                           pageSize);
     }
 }

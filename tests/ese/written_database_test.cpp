@@ -9,7 +9,7 @@
 
 #include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
-#include "tests/ese/written_spec.h"
+#include "tests/ese/written_design.h"
 #include "tests/writer/ese_database_writer.h"
 
 using namespace esewriter;
@@ -28,7 +28,7 @@ class WrittenDatabase : public ::testing::TestWithParam<Layout> {
         path = GetPrivateTempFolder() + "written-" + std::to_string(::getpid()) + "-" +
                std::to_string(GetParam().pageSize) + "-" + std::to_string(GetParam().revision) +
                ".edb";
-        result = WriteEseDatabase(Spec(GetParam().pageSize, GetParam().revision), path);
+        result = WriteEseDatabase(Design(GetParam().pageSize, GetParam().revision), path);
     }
     void TearDown() override { std::remove(path.c_str()); }
     std::string path;

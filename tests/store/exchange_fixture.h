@@ -130,9 +130,9 @@ inline const std::vector<std::string>& DateColumns() {
     return names;
 }
 
-inline esewriter::EseColumnSpec Column(uint32_t id, const std::string& name, ColumnType type,
-                                       uint32_t size = 0, uint32_t codePage = 0) {
-    esewriter::EseColumnSpec c;
+inline esewriter::EseColumnDesign Column(uint32_t id, const std::string& name, ColumnType type,
+                                         uint32_t size = 0, uint32_t codePage = 0) {
+    esewriter::EseColumnDesign c;
     c.id = id;
     c.name = name;
     c.type = type;
@@ -141,8 +141,8 @@ inline esewriter::EseColumnSpec Column(uint32_t id, const std::string& name, Col
     return c;
 }
 
-inline esewriter::EseTableSpec MailboxTable(const Database& db) {
-    esewriter::EseTableSpec t;
+inline esewriter::EseTableDesign MailboxTable(const Database& db) {
+    esewriter::EseTableDesign t;
     t.name = "Mailbox";
     t.columns = {Column(1, "Q6764", ColumnType::LongLong, 8),
                  Column(256, "S3001", ColumnType::LongText, 0, 1200)};
@@ -154,9 +154,9 @@ inline esewriter::EseTableSpec MailboxTable(const Database& db) {
     return t;
 }
 
-inline esewriter::EseTableSpec FolderTable(const std::string& name, uint64_t mailboxNumber,
-                                           const std::vector<Folder>& folders) {
-    esewriter::EseTableSpec t;
+inline esewriter::EseTableDesign FolderTable(const std::string& name, uint64_t mailboxNumber,
+                                             const std::vector<Folder>& folders) {
+    esewriter::EseTableDesign t;
     t.name = name;
     t.columns = {Column(1, "Q6748", ColumnType::LongLong, 8),
                  Column(2, "Q6749", ColumnType::LongLong, 8),
@@ -175,8 +175,8 @@ inline esewriter::EseTableSpec FolderTable(const std::string& name, uint64_t mai
     return t;
 }
 
-inline std::vector<esewriter::EseColumnSpec> ItemColumns() {
-    std::vector<esewriter::EseColumnSpec> c = {
+inline std::vector<esewriter::EseColumnDesign> ItemColumns() {
+    std::vector<esewriter::EseColumnDesign> c = {
         Column(kColKey, "N67b0", ColumnType::LongLong, 8),
         Column(kColFolder, "Q6748", ColumnType::LongLong, 8),
         Column(kColT39, "T39", ColumnType::LongLong, 8),
@@ -224,9 +224,9 @@ inline esewriter::EseRow BodyRow(const Item& item) {
     return row;
 }
 
-inline esewriter::EseTableSpec ItemTable(const Database& db, const std::string& name,
-                                         const std::vector<const Item*>& items, bool body) {
-    esewriter::EseTableSpec t;
+inline esewriter::EseTableDesign ItemTable(const Database& db, const std::string& name,
+                                           const std::vector<const Item*>& items, bool body) {
+    esewriter::EseTableDesign t;
     t.name = name;
     t.columns = ItemColumns();
     t.maxNodesPerLeaf = db.maxNodesPerLeaf;
@@ -243,11 +243,11 @@ inline std::string Ascii(const std::u16string& text) {
     return std::string(text.begin(), text.end());
 }
 
-inline esewriter::EseDatabaseSpec Spec(const Database& db) {
-    esewriter::EseDatabaseSpec spec;
-    spec.pageSize = db.pageSize;
-    spec.formatRevision = db.revision;
-    if (!db.withoutMailboxTable && !db.mailboxes.empty()) spec.tables.push_back(MailboxTable(db));
+inline esewriter::EseDatabaseDesign Design(const Database& db) {
+    esewriter::EseDatabaseDesign design;
+    design.pageSize = db.pageSize;
+    design.formatRevision = db.revision;
+    if (!db.withoutMailboxTable && !db.mailboxes.empty()) design.tables.push_back(MailboxTable(db));
     auto itemsOf = [&](auto pred) {
         std::vector<const Item*> out;
         for (const Item& item : db.items)
@@ -260,45 +260,46 @@ inline esewriter::EseDatabaseSpec Spec(const Database& db) {
     // Folder tables.
     std::vector<Folder> allFolders;
     if (older) {
-        esewriter::EseTableSpec folders;
+        esewriter::EseTableDesign folders;
         if (isPublic) {
             folders = FolderTable("Folders", 0, db.publicFolders);
             allFolders = db.publicFolders;
         } else {
             folders = FolderTable("Folders", 0, {});
             for (const Mailbox& m : db.mailboxes) {
-                esewriter::EseTableSpec one = FolderTable("x", m.number, m.folders);
+                esewriter::EseTableDesign one = FolderTable("x", m.number, m.folders);
                 for (auto& row : one.rows) folders.rows.push_back(std::move(row));
                 allFolders.insert(allFolders.end(), m.folders.begin(), m.folders.end());
             }
         }
-        spec.tables.push_back(std::move(folders));
+        design.tables.push_back(std::move(folders));
     } else if (isPublic) {
-        spec.tables.push_back(FolderTable("Folders", 0, db.publicFolders));
+        design.tables.push_back(FolderTable("Folders", 0, db.publicFolders));
         allFolders = db.publicFolders;
     } else {
         for (const Mailbox& m : db.mailboxes) {
             if (m.withoutFolderTable) continue;
             const std::string suffix = Ascii(FormatFolderIdShort(IdText(m.number)));
-            spec.tables.push_back(FolderTable("Folders-" + suffix, m.number, m.folders));
+            design.tables.push_back(FolderTable("Folders-" + suffix, m.number, m.folders));
         }
     }
-    if (db.withoutItemTables) return spec;
+    if (db.withoutItemTables) return design;
 
     // Item and body tables.
     if (older) {
         for (const Folder& f : allFolders) {
             auto items = itemsOf([&](const Item& i) { return i.folder == f.id; });
-            spec.tables.push_back(ItemTable(db, Ascii(FormatFolderId(IdText(f.id))), items, false));
+            design.tables.push_back(
+                ItemTable(db, Ascii(FormatFolderId(IdText(f.id))), items, false));
         }
-        spec.tables.push_back(
+        design.tables.push_back(
             ItemTable(db, "Msg", itemsOf([](const Item&) { return true; }), true));
     } else if (isPublic) {
         for (const Folder& f : allFolders) {
             auto items = itemsOf([&](const Item& i) { return i.folder == f.id; });
             const std::string suffix = Ascii(FormatFolderId(IdText(f.id)));
-            spec.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
-            spec.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
+            design.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
+            design.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
         }
     } else {
         for (const Mailbox& m : db.mailboxes) {
@@ -308,11 +309,11 @@ inline esewriter::EseDatabaseSpec Spec(const Database& db) {
                 return false;
             });
             const std::string suffix = Ascii(FormatFolderIdShort(IdText(m.number)));
-            spec.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
-            spec.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
+            design.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
+            design.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
         }
     }
-    return spec;
+    return design;
 }
 
 }  // namespace exfixture

@@ -109,7 +109,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
     // Writes the database and scans it with a new reader.
     void Open(const Database& db, uint8_t showDuplicates = 0, uint8_t allPagesCorrupted = 0) {
         path = tmp.Path() + "/store.edb";
-        written = esewriter::WriteEseDatabase(Spec(db), path);
+        written = esewriter::WriteEseDatabase(Design(db), path);
         tree.DeleteAllItems();
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
         reader->formatRevision = static_cast<int32_t>(db.revision);

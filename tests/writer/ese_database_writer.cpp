@@ -89,8 +89,8 @@ class LongValueStore : public LongValueSink {
     std::vector<TreeEntry> entries_;
 };
 
-EseColumnSpec Column(uint32_t id, const char* name, ColumnType type, uint32_t size) {
-    EseColumnSpec c;
+EseColumnDesign Column(uint32_t id, const char* name, ColumnType type, uint32_t size) {
+    EseColumnDesign c;
     c.id = id;
     c.name = name;
     c.type = type;
@@ -100,28 +100,28 @@ EseColumnSpec Column(uint32_t id, const char* name, ColumnType type, uint32_t si
 
 bool HasLongColumns(const std::vector<RecordColumn>& columns) {
     for (const auto& c : columns)
-        if (IsLongValueType(c.spec->type)) return true;
+        if (IsLongValueType(c.design->type)) return true;
     return false;
 }
 
 struct PlannedTable {
-    const EseTableSpec* spec = nullptr;
-    const EseTableSpec* templ = nullptr;
+    const EseTableDesign* design = nullptr;
+    const EseTableDesign* templ = nullptr;
     std::vector<RecordColumn> columns;
     EseTableLayout layout;
 };
 
-TreeOptions BaseOptions(const EseDatabaseSpec& spec, uint32_t pageFlags) {
+TreeOptions BaseOptions(const EseDatabaseDesign& design, uint32_t pageFlags) {
     TreeOptions o;
-    o.pageSize = spec.pageSize;
-    o.keyCompression = spec.keyPrefixCompression;
+    o.pageSize = design.pageSize;
+    o.keyCompression = design.keyPrefixCompression;
     o.extraPageFlags = pageFlags;
-    o.extendedRootHeader = spec.extendedRootHeaders;
+    o.extendedRootHeader = design.extendedRootHeaders;
     return o;
 }
 
-Bytes BuildHeader(const EseDatabaseSpec& spec, uint32_t objidLast) {
-    Bytes h(spec.pageSize, 0);
+Bytes BuildHeader(const EseDatabaseDesign& design, uint32_t objidLast) {
+    Bytes h(design.pageSize, 0);
     uint8_t* p = h.data();
     StoreLe32(p + 4, 0x89ABCDEFu);
     StoreLe32(p + 8, 0x620);
@@ -133,15 +133,15 @@ Bytes BuildHeader(const EseDatabaseSpec& spec, uint32_t objidLast) {
     StoreLe32(p + 52, 3);           // clean shutdown
     StoreLe32(p + 104, 1);          // dbid
     StoreLe32(p + 212, objidLast);
-    StoreLe32(p + 216, spec.formatRevision >= 0x11 ? 6 : 5);  // OS version
-    StoreLe32(p + 220, spec.formatRevision >= 0x11 ? 1 : 2);
-    StoreLe32(p + 224, spec.formatRevision >= 0x11 ? 7601 : 3790);
-    StoreLe32(p + 232, spec.formatRevision);
-    StoreLe32(p + 236, spec.writeZeroPageSizeField ? 0 : spec.pageSize);
+    StoreLe32(p + 216, design.formatRevision >= 0x11 ? 6 : 5);  // OS version
+    StoreLe32(p + 220, design.formatRevision >= 0x11 ? 1 : 2);
+    StoreLe32(p + 224, design.formatRevision >= 0x11 ? 7601 : 3790);
+    StoreLe32(p + 232, design.formatRevision);
+    StoreLe32(p + 236, design.writeZeroPageSizeField ? 0 : design.pageSize);
     StoreLe32(p + 340, 0x620);
-    StoreLe32(p + 344, spec.formatRevision);
-    if (spec.formatRevision >= 0x11) p[667] = 1;  // file type: database
-    StoreHeaderChecksum(p, spec.pageSize);
+    StoreLe32(p + 344, design.formatRevision);
+    if (design.formatRevision >= 0x11) p[667] = 1;  // file type: database
+    StoreHeaderChecksum(p, design.pageSize);
     return h;
 }
 
@@ -160,8 +160,8 @@ uint32_t LongValueChunkSize(uint32_t pageSize) {
     }
 }
 
-std::vector<EseColumnSpec> CatalogColumns(uint32_t revision) {
-    std::vector<EseColumnSpec> c{
+std::vector<EseColumnDesign> CatalogColumns(uint32_t revision) {
+    std::vector<EseColumnDesign> c{
         Column(1, "ObjidTable", ColumnType::Long, 4),
         Column(2, "Type", ColumnType::Short, 2),
         Column(3, "Id", ColumnType::Long, 4),
@@ -201,7 +201,7 @@ std::vector<EseColumnSpec> CatalogColumns(uint32_t revision) {
     return c;
 }
 
-Bytes NormalizeKey(const EseColumnSpec& column, const Bytes& value) {
+Bytes NormalizeKey(const EseColumnDesign& column, const Bytes& value) {
     Bytes key;
     key.reserve(value.size() + 1);
     key.push_back(0x7F);
@@ -303,47 +303,47 @@ class ChecksummingSink : public PageSink {
     uint32_t highest_ = 0;
 };
 
-EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output);
+EseWriteResult WriteImage(const EseDatabaseDesign& design, ImageOutput& output);
 
 }  // namespace
 
-std::vector<uint8_t> BuildEseDatabase(const EseDatabaseSpec& spec, EseWriteResult* result) {
+std::vector<uint8_t> BuildEseDatabase(const EseDatabaseDesign& design, EseWriteResult* result) {
     MemoryOutput output;
-    EseWriteResult r = WriteImage(spec, output);
+    EseWriteResult r = WriteImage(design, output);
     if (result) *result = std::move(r);
     return std::move(output.bytes);
 }
 
-EseWriteResult WriteEseDatabase(const EseDatabaseSpec& spec, const std::string& path) {
+EseWriteResult WriteEseDatabase(const EseDatabaseDesign& design, const std::string& path) {
     FileOutput output(path);
-    EseWriteResult result = WriteImage(spec, output);
+    EseWriteResult result = WriteImage(design, output);
     output.Close();
     return result;
 }
 
 namespace {
 
-EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
-    const uint32_t ps = spec.pageSize;
+EseWriteResult WriteImage(const EseDatabaseDesign& design, ImageOutput& output) {
+    const uint32_t ps = design.pageSize;
     if (ps != 4096 && ps != 8192 && ps != 16384 && ps != 32768)
         Fail("unsupported page size " + std::to_string(ps));
-    const uint32_t rev = spec.formatRevision;
-    const bool ecc = spec.eccChecksums.value_or(rev >= 0x0b) || ps > 8192;
+    const uint32_t rev = design.formatRevision;
+    const bool ecc = design.eccChecksums.value_or(rev >= 0x0b) || ps > 8192;
     uint32_t pageFlags =
-        (spec.newRecordFormatFlag ? kPageNewRecordFormat : 0) | (ecc ? kPageNewChecksum : 0);
+        (design.newRecordFormatFlag ? kPageNewRecordFormat : 0) | (ecc ? kPageNewChecksum : 0);
 
     PageAllocator allocator(5);
-    if (spec.writeShadowCatalog) allocator.Reserve(kShadowRoot);
+    if (design.writeShadowCatalog) allocator.Reserve(kShadowRoot);
     ChecksummingSink pages(output, ps, ecc);
 
     // Plan the tables: object ids, columns, root pages.
     std::vector<PlannedTable> planned;
     uint32_t objid = kFirstUserObjid;
-    for (const auto& t : spec.tables) {
+    for (const auto& t : design.tables) {
         PlannedTable p;
-        p.spec = &t;
+        p.design = &t;
         if (!t.templateTable.empty()) {
-            for (const auto& other : spec.tables)
+            for (const auto& other : design.tables)
                 if (other.name == t.templateTable) p.templ = &other;
             if (!p.templ) Fail("template table " + t.templateTable + " not described");
             for (const auto& c : p.templ->columns) p.columns.push_back({&c, true});
@@ -364,13 +364,13 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
 
     uint64_t dbtime = 0x200;
     for (auto& p : planned) {
-        const EseTableSpec& t = *p.spec;
+        const EseTableDesign& t = *p.design;
         LongValueStore lvs(LongValueChunkSize(ps), rev);
         RecordContext ctx{ps, rev, p.layout.longValueObjid ? &lvs : nullptr};
-        const EseColumnSpec* keyColumn = nullptr;
+        const EseColumnDesign* keyColumn = nullptr;
         if (t.keyColumn) {
             for (const auto& c : p.columns)
-                if (c.spec->id == *t.keyColumn) keyColumn = c.spec;
+                if (c.design->id == *t.keyColumn) keyColumn = c.design;
             if (!keyColumn) Fail("key column of " + t.name + " not described");
         }
         std::vector<TreeEntry> entries;
@@ -410,7 +410,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         for (size_t i = 1; i < entries.size(); ++i)
             if (entries[i].key == entries[i - 1].key) Fail("duplicate key in table " + t.name);
 
-        TreeOptions o = BaseOptions(spec, pageFlags);
+        TreeOptions o = BaseOptions(design, pageFlags);
         o.objid = p.layout.objid;
         o.rootPage = p.layout.rootPage;
         o.maxLeafNodes = t.maxNodesPerLeaf;
@@ -422,7 +422,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         p.layout.depth = tl.depth;
 
         if (p.layout.longValueObjid) {
-            TreeOptions lo = BaseOptions(spec, pageFlags | kPageLongValue);
+            TreeOptions lo = BaseOptions(design, pageFlags | kPageLongValue);
             lo.objid = p.layout.longValueObjid;
             lo.rootPage = p.layout.longValueRootPage;
             lo.parentPage = p.layout.rootPage;
@@ -436,9 +436,9 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
     }
 
     // The catalog.
-    const std::vector<EseColumnSpec> catalogSpecs = CatalogColumns(rev);
+    const std::vector<EseColumnDesign> catalogDesigns = CatalogColumns(rev);
     std::vector<RecordColumn> catalogColumns;
-    for (const auto& c : catalogSpecs) catalogColumns.push_back({&c, false});
+    for (const auto& c : catalogDesigns) catalogColumns.push_back({&c, false});
     std::vector<EseRow> catalogRows;
     auto tableRow = [&](uint32_t tableObjid, uint32_t root, const std::string& name, uint32_t flags,
                         const std::string& templ) {
@@ -450,13 +450,13 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         if (!templ.empty()) r.Set(130, Text(templ));
         catalogRows.push_back(std::move(r));
     };
-    auto columnRows = [&](uint32_t tableObjid, const std::vector<EseColumnSpec>& cols) {
-        std::vector<const EseColumnSpec*> sorted;
+    auto columnRows = [&](uint32_t tableObjid, const std::vector<EseColumnDesign>& cols) {
+        std::vector<const EseColumnDesign*> sorted;
         for (const auto& c : cols) sorted.push_back(&c);
         std::sort(sorted.begin(), sorted.end(),
-                  [](const EseColumnSpec* a, const EseColumnSpec* b) { return a->id < b->id; });
+                  [](const EseColumnDesign* a, const EseColumnDesign* b) { return a->id < b->id; });
         uint32_t offset = 4;
-        for (const EseColumnSpec* c : sorted) {
+        for (const EseColumnDesign* c : sorted) {
             EseRow r;
             r.key = CatalogKey(tableObjid, 2, c->id);
             uint32_t flags = c->flags | (c->defaultValue ? kColumnHasDefault : 0);
@@ -477,13 +477,13 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         }
     };
     tableRow(kCatalogObjid, kCatalogRoot, "MSysObjects", 0, "");
-    columnRows(kCatalogObjid, catalogSpecs);
-    if (spec.writeShadowCatalog) {
+    columnRows(kCatalogObjid, catalogDesigns);
+    if (design.writeShadowCatalog) {
         tableRow(kShadowObjid, kShadowRoot, "MSysObjectsShadow", 0, "");
-        columnRows(kShadowObjid, catalogSpecs);
+        columnRows(kShadowObjid, catalogDesigns);
     }
     for (const auto& p : planned) {
-        const EseTableSpec& t = *p.spec;
+        const EseTableDesign& t = *p.design;
         const size_t first = catalogRows.size();
         uint32_t flags = (t.isTemplate ? kTableTemplate | kTableFixedDdl : 0) |
                          (t.templateTable.empty() ? 0 : kTableDerived);
@@ -528,7 +528,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
     EseWriteResult res;
     auto writeCatalog = [&](uint32_t catObjid, uint32_t root, EseTableLayout& layout,
                             const std::string& name) {
-        TreeOptions o = BaseOptions(spec, pageFlags);
+        TreeOptions o = BaseOptions(design, pageFlags);
         o.objid = catObjid;
         o.rootPage = root;
         o.dbtime = ++dbtime;
@@ -542,12 +542,12 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
         layout.liveRows = liveCatalogRows;
     };
     writeCatalog(kCatalogObjid, kCatalogRoot, res.catalog, "MSysObjects");
-    if (spec.writeShadowCatalog)
+    if (design.writeShadowCatalog)
         writeCatalog(kShadowObjid, kShadowRoot, res.shadowCatalog, "MSysObjectsShadow");
 
     // The database root (object 1).
     {
-        TreeOptions o = BaseOptions(spec, pageFlags);
+        TreeOptions o = BaseOptions(design, pageFlags);
         o.objid = 1;
         o.rootPage = 1;
         o.parentPage = 0;
@@ -555,7 +555,7 @@ EseWriteResult WriteImage(const EseDatabaseSpec& spec, ImageOutput& output) {
     }
 
     const uint32_t lastPage = pages.Highest();
-    Bytes header = BuildHeader(spec, objid - 1);
+    Bytes header = BuildHeader(design, objid - 1);
     output.WriteAt(0, header.data(), header.size());
     output.WriteAt(ps, header.data(), header.size());
     output.SetSize(static_cast<uint64_t>(lastPage + 2) * ps);

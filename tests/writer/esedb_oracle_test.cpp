@@ -147,13 +147,13 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string file = dir.Path() + "/sample.edb";
-    EseDatabaseSpec spec = SampleDatabase(GetParam().pageSize, GetParam().revision);
+    EseDatabaseDesign design = SampleDatabase(GetParam().pageSize, GetParam().revision);
     // Newer engines write a 25-byte root header; try it on some layouts.
-    spec.extendedRootHeaders = GetParam().revision >= 20 && GetParam().pageSize >= 8192;
-    EseWriteResult layout = WriteEseDatabase(spec, file);
+    design.extendedRootHeaders = GetParam().revision >= 20 && GetParam().pageSize >= 8192;
+    EseWriteResult layout = WriteEseDatabase(design, file);
 
     // The shape the writer promises: a deep table and a long-value tree over several pages.
-    ASSERT_EQ(layout.tables.size(), spec.tables.size());
+    ASSERT_EQ(layout.tables.size(), design.tables.size());
     EXPECT_GE(layout.tables[0].depth, 3u);
     EXPECT_GT(layout.tables[0].longValueLeafPages.size(), 2u);
 
@@ -169,8 +169,8 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     std::vector<std::string> names;
     for (const auto& t : info) names.push_back(t.name);
     std::vector<std::string> expectedNames{"MSysObjects", "MSysObjectsShadow"};
-    std::vector<const EseTableSpec*> listed;
-    for (const auto& t : spec.tables) {
+    std::vector<const EseTableDesign*> listed;
+    for (const auto& t : design.tables) {
         if (t.catalogDeleted) continue;  // flag-deleted catalog rows are not listed
         expectedNames.push_back(t.name);
         listed.push_back(&t);

@@ -80,7 +80,7 @@ TEST(ExchangeJson, RefusesBadDescriptions) {
     ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(
         R"({"layout": "exchange2003", "mailboxes": [{"name": "A", "number": "0100000000000065",
             "folders": [{"id": "0100000000000024", "parent": "0100000000000065", "name": "F"}]}]})"));
-    EXPECT_THROW(BuildExchangeSpec(d), std::runtime_error);
+    EXPECT_THROW(BuildExchangeDesign(d), std::runtime_error);
 }
 
 TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
@@ -91,31 +91,31 @@ TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
             {"key": "0001000000000001", "columns": {"T0e06": "1601-01-02", "S1035": "id",
                                                     "Q6750": "0102030405060708"},
              "bodyColumns": {"N1013": "3c 68 3e"}}]}]}]})"));
-    EseDatabaseSpec spec = BuildExchangeSpec(d);
-    auto table = [&](const std::string& name) -> const EseTableSpec& {
-        for (const auto& t : spec.tables)
+    EseDatabaseDesign design = BuildExchangeDesign(d);
+    auto table = [&](const std::string& name) -> const EseTableDesign& {
+        for (const auto& t : design.tables)
             if (t.name == name) return t;
         throw std::runtime_error("no table " + name);
     };
-    auto column = [](const EseTableSpec& t, const std::string& name) -> const EseColumnSpec& {
+    auto column = [](const EseTableDesign& t, const std::string& name) -> const EseColumnDesign& {
         for (const auto& c : t.columns)
             if (c.name == name) return c;
         throw std::runtime_error("no column " + name);
     };
-    const EseTableSpec& header = table("MsgHeader-1-65");
-    const EseColumnSpec& date = column(header, "T0e06");
+    const EseTableDesign& header = table("MsgHeader-1-65");
+    const EseColumnDesign& date = column(header, "T0e06");
     EXPECT_EQ(date.type, ColumnType::Currency);
     EXPECT_LT(date.id, 128u);
     EXPECT_EQ(header.rows[0].cells.at(date.id).bytes, Le64(864000000000ULL));
-    const EseColumnSpec& id = column(header, "Q6750");
+    const EseColumnDesign& id = column(header, "Q6750");
     EXPECT_EQ(id.type, ColumnType::Binary);
     EXPECT_LT(id.id, 128u);
-    const EseColumnSpec& text = column(header, "S1035");
+    const EseColumnDesign& text = column(header, "S1035");
     EXPECT_EQ(text.type, ColumnType::LongText);
     EXPECT_GE(text.id, 256u);
     EXPECT_EQ(header.rows[0].cells.at(text.id).bytes, (Bytes{'i', 0, 'd', 0}));
-    const EseTableSpec& body = table("Body-1-65");
-    const EseColumnSpec& html = column(body, "N1013");
+    const EseTableDesign& body = table("Body-1-65");
+    const EseColumnDesign& html = column(body, "N1013");
     EXPECT_EQ(html.type, ColumnType::LongBinary);
     EXPECT_EQ(body.rows[0].cells.at(html.id).bytes, (Bytes{0x3c, 0x68, 0x3e}));
 
@@ -124,7 +124,7 @@ TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
             "folders": [{"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
             "items": [{"key": "0001000000000001", "columns": )") +
                            bad + "}]}]}]}";
-        EXPECT_THROW(BuildExchangeSpec(ExchangeDescriptionFromJson(JsonValue::Parse(json))),
+        EXPECT_THROW(BuildExchangeDesign(ExchangeDescriptionFromJson(JsonValue::Parse(json))),
                      std::runtime_error)
             << bad;
     }

@@ -96,9 +96,9 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-EseColumnSpec Column(uint32_t id, const std::string& name, ColumnType type, uint32_t size,
-                     uint32_t revision) {
-    EseColumnSpec c;
+EseColumnDesign Column(uint32_t id, const std::string& name, ColumnType type, uint32_t size,
+                       uint32_t revision) {
+    EseColumnDesign c;
     c.id = id;
     c.name = name;
     c.type = type;
@@ -109,16 +109,16 @@ EseColumnSpec Column(uint32_t id, const std::string& name, ColumnType type, uint
     return c;
 }
 
-EseColumnSpec Id8(uint32_t id, const std::string& name, uint32_t revision) {
+EseColumnDesign Id8(uint32_t id, const std::string& name, uint32_t revision) {
     return Column(id, name, ColumnType::Binary, 8, revision);
 }
-EseColumnSpec Date(uint32_t id, const std::string& name, uint32_t revision) {
+EseColumnDesign Date(uint32_t id, const std::string& name, uint32_t revision) {
     return Column(id, name, ColumnType::Currency, 8, revision);
 }
-EseColumnSpec Str(uint32_t id, const std::string& name, uint32_t revision) {
+EseColumnDesign Str(uint32_t id, const std::string& name, uint32_t revision) {
     return Column(id, name, ColumnType::LongText, 0, revision);
 }
-EseColumnSpec Bin(uint32_t id, const std::string& name, uint32_t revision) {
+EseColumnDesign Bin(uint32_t id, const std::string& name, uint32_t revision) {
     return Column(id, name, ColumnType::LongBinary, 0, revision);
 }
 
@@ -131,8 +131,8 @@ const std::vector<std::string>& ContentsDateColumns() {
     return names;
 }
 
-EseTableSpec MailboxTable(const ExchangeDescription& d) {
-    EseTableSpec t;
+EseTableDesign MailboxTable(const ExchangeDescription& d) {
+    EseTableDesign t;
     t.name = "Mailbox";
     t.columns = {Id8(1, "Q6764", d.formatRevision), Str(256, "S3001", d.formatRevision)};
     for (const auto& m : d.mailboxes) {
@@ -143,10 +143,10 @@ EseTableSpec MailboxTable(const ExchangeDescription& d) {
     return t;
 }
 
-EseTableSpec FoldersTable(const std::string& name, const std::vector<ExchangeFolder>& folders,
-                          const Bytes& number, const ExchangeDescription& d) {
+EseTableDesign FoldersTable(const std::string& name, const std::vector<ExchangeFolder>& folders,
+                            const Bytes& number, const ExchangeDescription& d) {
     const uint32_t rev = d.formatRevision;
-    EseTableSpec t;
+    EseTableDesign t;
     t.name = name;
     t.columns = {Id8(1, "Q6748", rev),   Id8(2, "Q6749", rev),   Id8(3, "Q6764", rev),
                  Str(256, "S3001", rev), Str(257, "S3613", rev), Str(258, "S6707", rev)};
@@ -195,7 +195,8 @@ using ExtraMember = std::map<std::string, JsonValue> ExchangeItem::*;
 
 // Adds the further columns named by the items of `folders` to `t`; returns name -> column id.
 std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const ExchangeFolder*>& folders,
-                                                ExtraMember member, EseTableSpec& t, uint32_t rev) {
+                                                ExtraMember member, EseTableDesign& t,
+                                                uint32_t rev) {
     std::map<std::string, uint32_t> ids;
     uint32_t nextFixed = 1;
     uint32_t nextTagged = 256;
@@ -255,11 +256,11 @@ std::function<bool(EseRow&)> GeneratedRows(const std::vector<const ExchangeFolde
     };
 }
 
-EseTableSpec ContentsTable(const std::string& name,
-                           const std::vector<const ExchangeFolder*>& folders,
-                           const ExchangeDescription& d) {
+EseTableDesign ContentsTable(const std::string& name,
+                             const std::vector<const ExchangeFolder*>& folders,
+                             const ExchangeDescription& d) {
     const uint32_t rev = d.formatRevision;
-    EseTableSpec t;
+    EseTableDesign t;
     t.name = name;
     t.columns = {Id8(1, "N67b0", rev), Id8(2, "Q6748", rev),
                  Column(3, "Be1b", ColumnType::Bit, 1, rev)};
@@ -319,10 +320,10 @@ Bytes AddressList(const std::string& name, const std::string& address) {
     return v;
 }
 
-EseTableSpec BodyTable(const std::string& name, const std::vector<const ExchangeFolder*>& folders,
-                       const ExchangeDescription& d) {
+EseTableDesign BodyTable(const std::string& name, const std::vector<const ExchangeFolder*>& folders,
+                         const ExchangeDescription& d) {
     const uint32_t rev = d.formatRevision;
-    EseTableSpec t;
+    EseTableDesign t;
     t.name = name;
     t.columns = {Id8(1, "N67b0", rev), Date(2, "T39", rev), Str(256, "S1000", rev),
                  Bin(257, "N67b5", rev), Bin(258, "N6776", rev)};
@@ -354,18 +355,18 @@ EseTableSpec BodyTable(const std::string& name, const std::vector<const Exchange
     return t;
 }
 
-void AddAttachmentTables(EseDatabaseSpec& spec, uint32_t rev) {
-    EseTableSpec templ;
+void AddAttachmentTables(EseDatabaseDesign& design, uint32_t rev) {
+    EseTableDesign templ;
     templ.name = "AttachTemplate";
     templ.isTemplate = true;
     templ.columns = {Id8(1, "Q3f88", rev), Id8(2, "Q674a", rev), Str(256, "S3704", rev),
                      Bin(257, "N3701", rev)};
-    spec.tables.push_back(templ);
+    design.tables.push_back(templ);
     for (const char* name : {"1-23", "1-24", "1-25", "1-26", "1-A"}) {
-        EseTableSpec t;
+        EseTableDesign t;
         t.name = name;
         t.templateTable = "AttachTemplate";
-        spec.tables.push_back(std::move(t));
+        design.tables.push_back(std::move(t));
     }
 }
 
@@ -536,12 +537,12 @@ ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json) {
     return d;
 }
 
-EseDatabaseSpec BuildExchangeSpec(const ExchangeDescription& d) {
-    EseDatabaseSpec spec;
-    spec.pageSize = d.pageSize;
-    spec.formatRevision = d.formatRevision;
+EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
+    EseDatabaseDesign design;
+    design.pageSize = d.pageSize;
+    design.formatRevision = d.formatRevision;
     const uint32_t rev = d.formatRevision;
-    spec.tables.push_back(MailboxTable(d));
+    design.tables.push_back(MailboxTable(d));
     static const std::set<std::string> attachmentNames{"1-23", "1-24", "1-25", "1-26", "1-a"};
 
     if (rev <= 16) {
@@ -557,12 +558,12 @@ EseDatabaseSpec BuildExchangeSpec(const ExchangeDescription& d) {
             all.push_back(&f);
             numbers.push_back(&d.publicStoreNumber);
         }
-        EseTableSpec folders = FoldersTable("Folders", {}, {}, d);
+        EseTableDesign folders = FoldersTable("Folders", {}, {}, d);
         for (size_t i = 0; i < all.size(); ++i) {
-            EseTableSpec one = FoldersTable("Folders", {*all[i]}, *numbers[i], d);
+            EseTableDesign one = FoldersTable("Folders", {*all[i]}, *numbers[i], d);
             folders.rows.push_back(one.rows[0]);
         }
-        spec.tables.push_back(std::move(folders));
+        design.tables.push_back(std::move(folders));
         std::set<std::string> contentNames;
         std::vector<const ExchangeFolder*> bodies;
         for (const ExchangeFolder* f : all) {
@@ -570,38 +571,38 @@ EseDatabaseSpec BuildExchangeSpec(const ExchangeDescription& d) {
             if (attachmentNames.count(name))
                 Fail("folder id " + name + " names an attachment table");
             if (!contentNames.insert(name).second) continue;  // a repeated folder row
-            spec.tables.push_back(ContentsTable(name, {f}, d));
+            design.tables.push_back(ContentsTable(name, {f}, d));
             bodies.push_back(f);
         }
-        spec.tables.push_back(BodyTable("Msg", bodies, d));
-        AddAttachmentTables(spec, rev);
-        return spec;
+        design.tables.push_back(BodyTable("Msg", bodies, d));
+        AddAttachmentTables(design, rev);
+        return design;
     }
 
     for (const auto& m : d.mailboxes) {
         std::string n = MailboxNumberTableName(m.number);
-        spec.tables.push_back(FoldersTable("Folders-" + n, m.folders, m.number, d));
+        design.tables.push_back(FoldersTable("Folders-" + n, m.folders, m.number, d));
         std::vector<const ExchangeFolder*> folders;
         for (const auto& f : m.folders) folders.push_back(&f);
-        spec.tables.push_back(ContentsTable("MsgHeader-" + n, folders, d));
-        spec.tables.push_back(BodyTable("Body-" + n, folders, d));
+        design.tables.push_back(ContentsTable("MsgHeader-" + n, folders, d));
+        design.tables.push_back(BodyTable("Body-" + n, folders, d));
     }
     if (!d.publicFolders.empty()) {
-        spec.tables.push_back(FoldersTable("Folders", d.publicFolders, d.publicStoreNumber, d));
+        design.tables.push_back(FoldersTable("Folders", d.publicFolders, d.publicStoreNumber, d));
         std::set<std::string> names;
         for (const auto& f : d.publicFolders) {
             std::string n = FolderIdTableName(f.id);
             if (!names.insert(n).second) continue;
-            spec.tables.push_back(ContentsTable("MsgHeader-" + n, {&f}, d));
-            spec.tables.push_back(BodyTable("Body-" + n, {&f}, d));
+            design.tables.push_back(ContentsTable("MsgHeader-" + n, {&f}, d));
+            design.tables.push_back(BodyTable("Body-" + n, {&f}, d));
         }
     }
-    return spec;
+    return design;
 }
 
 EseWriteResult WriteExchangeDatabase(const ExchangeDescription& d, const std::string& edbPath,
                                      const std::string& stmPath) {
-    EseWriteResult result = WriteEseDatabase(BuildExchangeSpec(d), edbPath);
+    EseWriteResult result = WriteEseDatabase(BuildExchangeDesign(d), edbPath);
     if (!stmPath.empty()) {
         // A streaming file with its header and shadow header and no content yet.
         const uint32_t ps = 4096;

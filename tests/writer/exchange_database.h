@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/writer/ese_database_spec.h"
+#include "tests/writer/ese_database_design.h"
 #include "tests/writer/json_value.h"
 
 namespace esewriter {
@@ -103,7 +103,7 @@ int64_t FileTimeFromIso(const std::string& text);
 ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json);
 
 // The ESE tables of a description.
-EseDatabaseSpec BuildExchangeSpec(const ExchangeDescription& description);
+EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& description);
 
 // Writes the database and, when `stmPath` is not empty, an empty streaming file beside it.
 EseWriteResult WriteExchangeDatabase(const ExchangeDescription& description,

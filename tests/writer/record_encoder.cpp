@@ -28,7 +28,7 @@ bool IsLongValueType(ColumnType type) {
     return type == ColumnType::LongBinary || type == ColumnType::LongText;
 }
 
-uint32_t FixedColumnSize(const EseColumnSpec& column) {
+uint32_t FixedColumnSize(const EseColumnDesign& column) {
     switch (column.type) {
         case ColumnType::Bit:
         case ColumnType::UnsignedByte:
@@ -104,11 +104,11 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
         const uint32_t id = key & ~kTemplateColumnBit;
         const bool wantTemplate = (key & kTemplateColumnBit) != 0;
         for (const auto& c : columns) {
-            if (c.spec->id == id && c.fromTemplate == wantTemplate) found = &c;
+            if (c.design->id == id && c.fromTemplate == wantTemplate) found = &c;
         }
         if (!found && !wantTemplate && id < 256) {
             for (const auto& c : columns)
-                if (c.spec->id == id && c.fromTemplate) found = &c;
+                if (c.design->id == id && c.fromTemplate) found = &c;
         }
         if (!found) Fail("row cell for unknown column " + std::to_string(id));
         if (id < 128) {
@@ -124,13 +124,13 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
     // not held (NULL or default for a reader).
     std::map<uint32_t, const RecordColumn*> fixedColumns;
     for (const auto& c : columns)
-        if (c.spec->id < 128) fixedColumns[c.spec->id] = &c;
+        if (c.design->id < 128) fixedColumns[c.design->id] = &c;
     const uint32_t fixedLast = fixed.empty() ? 0 : fixed.rbegin()->first;
     Bytes fixedData;
     std::vector<bool> nullBits(fixedLast, true);
     for (const auto& [id, column] : fixedColumns) {
         if (id > fixedLast) break;
-        const uint32_t size = FixedColumnSize(*column->spec);
+        const uint32_t size = FixedColumnSize(*column->design);
         auto it = fixed.find(id);
         if (it == fixed.end() || it->second.cell->null) {
             fixedData.insert(fixedData.end(), size, 0x2A);
@@ -139,10 +139,10 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
         Bytes value = it->second.cell->bytes;
         if (value.size() > size)
             Fail("value of " + std::to_string(value.size()) + " bytes for fixed column " +
-                 column->spec->name);
-        if (column->spec->type == ColumnType::Text) {
+                 column->design->name);
+        if (column->design->type == ColumnType::Text) {
             // Text is padded with spaces (UTF-16 spaces in a UTF-16 column).
-            if (column->spec->codePage == 1200) {
+            if (column->design->codePage == 1200) {
                 while (value.size() + 2 <= size) value.insert(value.end(), {0x20, 0x00});
             }
             value.resize(size, 0x20);
@@ -175,7 +175,7 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
     // Tagged columns: template (derived) columns first, then by id.
     std::sort(tagged.begin(), tagged.end(), [](const Cell& a, const Cell& b) {
         if (a.column->fromTemplate != b.column->fromTemplate) return a.column->fromTemplate;
-        return a.column->spec->id < b.column->spec->id;
+        return a.column->design->id < b.column->design->id;
     });
     struct TaggedValue {
         uint16_t id;
@@ -187,24 +187,25 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
     };
     std::vector<TaggedValue> values;
     for (const auto& t : tagged) {
-        const EseColumnSpec& spec = *t.column->spec;
-        TaggedValue v{static_cast<uint16_t>(spec.id), t.column->fromTemplate, false, false, 0, {}};
+        const EseColumnDesign& design = *t.column->design;
+        TaggedValue v{
+            static_cast<uint16_t>(design.id), t.column->fromTemplate, false, false, 0, {}};
         if (t.cell->null) {
             v.null = true;
             if (largePage) {
                 v.hasHeader = true;
                 v.header = kTagNull;
             }
-        } else if (IsLongValueType(spec.type)) {
+        } else if (IsLongValueType(design.type)) {
             v.hasHeader = true;
             v.header = kTagLongValue;
             const Bytes& value = t.cell->bytes;
             bool separate = t.cell->storage == LongValueStorage::Separated ||
                             (t.cell->storage == LongValueStorage::Automatic &&
                              value.size() > kIntrinsicLongValueMost);
-            const bool columnCompressed = (spec.flags & kColumnCompressed) != 0;
+            const bool columnCompressed = (design.flags & kColumnCompressed) != 0;
             if (separate) {
-                if (!context.longValues) Fail("no long-value tree for " + spec.name);
+                if (!context.longValues) Fail("no long-value tree for " + design.name);
                 uint32_t lid = context.longValues->StoreLongValue(value, t.cell->compression,
                                                                   columnCompressed);
                 v.header |= kTagSeparated;
@@ -212,7 +213,7 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
             } else {
                 bool compressed = false;
                 v.data = CompressValue(value, t.cell->compression, columnCompressed,
-                                       context.formatRevision, spec.codePage, compressed);
+                                       context.formatRevision, design.codePage, compressed);
                 if (compressed) v.header |= kTagCompressed;
             }
         } else {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/writer/ese_database_spec.h"
+#include "tests/writer/ese_database_design.h"
 
 namespace esewriter {
 
@@ -18,7 +18,7 @@ class LongValueSink {
 };
 
 struct RecordColumn {
-    const EseColumnSpec* spec = nullptr;
+    const EseColumnDesign* design = nullptr;
     bool fromTemplate = false;  // a template table's column used by a derived table
 };
 
@@ -29,7 +29,7 @@ struct RecordContext {
 };
 
 // Size in a record of a fixed column (Binary and Text fixed columns: their maximum size).
-uint32_t FixedColumnSize(const EseColumnSpec& column);
+uint32_t FixedColumnSize(const EseColumnDesign& column);
 
 bool IsLongValueType(ColumnType type);
 

@@ -10,9 +10,9 @@ Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-EseColumnSpec Col(uint32_t id, const std::string& name, ColumnType type, uint32_t size = 0,
-                  uint32_t codePage = 0) {
-    EseColumnSpec c;
+EseColumnDesign Col(uint32_t id, const std::string& name, ColumnType type, uint32_t size = 0,
+                    uint32_t codePage = 0) {
+    EseColumnDesign c;
     c.id = id;
     c.name = name;
     c.type = type;
@@ -53,12 +53,12 @@ std::vector<SampleContact> SampleContacts() {
     return rows;
 }
 
-EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
-    EseDatabaseSpec spec;
-    spec.pageSize = pageSize;
-    spec.formatRevision = formatRevision;
+EseDatabaseDesign SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
+    EseDatabaseDesign design;
+    design.pageSize = pageSize;
+    design.formatRevision = formatRevision;
 
-    EseTableSpec contacts;
+    EseTableDesign contacts;
     contacts.name = "Contacts";
     contacts.columns = {Col(1, "Id", ColumnType::Long),
                         Col(2, "Age", ColumnType::Short),
@@ -103,17 +103,17 @@ EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
         r.deleted = c.deleted;
         contacts.rows.push_back(std::move(r));
     }
-    spec.tables.push_back(std::move(contacts));
+    design.tables.push_back(std::move(contacts));
 
-    EseTableSpec templ;
+    EseTableDesign templ;
     templ.name = "FolderTemplate";
     templ.isTemplate = true;
     templ.columns = {Col(1, "FolderId", ColumnType::LongLong),
                      Col(128, "DisplayName", ColumnType::Text, 255, 1252),
                      Col(256, "Comment", ColumnType::Text, 255, 1252)};
-    spec.tables.push_back(std::move(templ));
+    design.tables.push_back(std::move(templ));
 
-    EseTableSpec derived;
+    EseTableDesign derived;
     derived.name = "Folders";
     derived.templateTable = "FolderTemplate";
     derived.columns = {Col(256, "Extra", ColumnType::Text, 255, 1252)};
@@ -126,9 +126,9 @@ EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
         if (i % 3) r.Set(256, Text("extra " + std::to_string(i)));
         derived.rows.push_back(std::move(r));
     }
-    spec.tables.push_back(std::move(derived));
+    design.tables.push_back(std::move(derived));
 
-    EseTableSpec defaults;
+    EseTableDesign defaults;
     defaults.name = "Defaults";
     defaults.columns = {Col(1, "Id", ColumnType::Long), Col(2, "Count", ColumnType::Long),
                         Col(128, "Label", ColumnType::Text, 255, 1252),
@@ -142,10 +142,10 @@ EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
         r.Set(1, Le32(static_cast<uint32_t>(i)));
         defaults.rows.push_back(std::move(r));
     }
-    spec.tables.push_back(std::move(defaults));
+    design.tables.push_back(std::move(defaults));
 
     // An old definition left in the catalog as flag-deleted rows: readers must not list it.
-    EseTableSpec old;
+    EseTableDesign old;
     old.name = "OldContacts";
     old.catalogDeleted = true;
     old.columns = {Col(1, "Id", ColumnType::Long), Col(128, "Name", ColumnType::Text, 255, 1252)};
@@ -155,13 +155,13 @@ EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
         r.Set(1, Le32(static_cast<uint32_t>(i))).Set(128, Text("old " + std::to_string(i)));
         old.rows.push_back(std::move(r));
     }
-    spec.tables.push_back(std::move(old));
+    design.tables.push_back(std::move(old));
 
-    EseTableSpec empty;
+    EseTableDesign empty;
     empty.name = "Empty";
     empty.columns = {Col(1, "Id", ColumnType::Long)};
-    spec.tables.push_back(std::move(empty));
-    return spec;
+    design.tables.push_back(std::move(empty));
+    return design;
 }
 
 }  // namespace esewriter

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/writer/ese_database_spec.h"
+#include "tests/writer/ese_database_design.h"
 
 namespace esewriter {
 
@@ -26,6 +26,6 @@ struct SampleContact {
 // The rows of table "Contacts" in the sample, in key order.
 std::vector<SampleContact> SampleContacts();
 
-EseDatabaseSpec SampleDatabase(uint32_t pageSize, uint32_t formatRevision);
+EseDatabaseDesign SampleDatabase(uint32_t pageSize, uint32_t formatRevision);
 
 }  // namespace esewriter

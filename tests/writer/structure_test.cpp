@@ -108,14 +108,14 @@ TEST_P(WrittenStructure, LeavesChainedKeysCompressedDeletedNodesFlagged) {
 TEST_P(WrittenStructure, LongValuesComeBackFromTheirChunks) {
     const uint32_t ps = GetParam();
     const uint32_t revision = ps > 8192 ? 20 : 12;
-    EseDatabaseSpec spec = SampleDatabase(ps, revision);
+    EseDatabaseDesign design = SampleDatabase(ps, revision);
     EseWriteResult result;
-    DamagedImage image(BuildEseDatabase(spec, &result), ps);
+    DamagedImage image(BuildEseDatabase(design, &result), ps);
     const EseTableLayout& contacts = result.tables[0];
 
     // The separated values in id order: long values above 1023 bytes, and the Blob cells.
     std::vector<Bytes> expected;
-    for (const EseRow& r : spec.tables[0].rows) {
+    for (const EseRow& r : design.tables[0].rows) {
         for (uint32_t id : {257u, 258u}) {
             auto it = r.cells.find(id);
             if (it == r.cells.end()) continue;

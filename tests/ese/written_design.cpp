@@ -1,4 +1,4 @@
-#include "tests/ese/written_spec.h"
+#include "tests/ese/written_design.h"
 
 using namespace esewriter;
 
@@ -26,12 +26,12 @@ std::string CompressibleText(int i) {
     return "compressible " + std::to_string(i) + " " + std::string(400, 'q');
 }
 
-EseDatabaseSpec Spec(uint32_t pageSize, uint32_t revision) {
-    EseDatabaseSpec spec;
-    spec.pageSize = pageSize;
-    spec.formatRevision = revision;
+EseDatabaseDesign Design(uint32_t pageSize, uint32_t revision) {
+    EseDatabaseDesign design;
+    design.pageSize = pageSize;
+    design.formatRevision = revision;
 
-    EseTableSpec t;
+    EseTableDesign t;
     t.name = "Items";
     t.keyColumn = 1;
     t.maxNodesPerLeaf = 7;
@@ -67,16 +67,16 @@ EseDatabaseSpec Spec(uint32_t pageSize, uint32_t revision) {
         row.deleted = i % 13 == 12;
         t.rows.push_back(std::move(row));
     }
-    spec.tables.push_back(std::move(t));
+    design.tables.push_back(std::move(t));
 
-    EseTableSpec base;
+    EseTableDesign base;
     base.name = "Base";
     base.isTemplate = true;
     base.columns = {{1, "Kind", ColumnType::Long, 4, 0, 0, {}},
                     {256, "Label", ColumnType::Text, 0, 1252, 0, {}}};
-    spec.tables.push_back(std::move(base));
+    design.tables.push_back(std::move(base));
 
-    EseTableSpec derived;
+    EseTableDesign derived;
     derived.name = "Derived";
     derived.templateTable = "Base";
     derived.columns = {{256, "Extra", ColumnType::Text, 0, 1252, 0, {}}};
@@ -87,8 +87,8 @@ EseDatabaseSpec Spec(uint32_t pageSize, uint32_t revision) {
         row.Set(256, B("extra " + std::to_string(i)));
         derived.rows.push_back(std::move(row));
     }
-    spec.tables.push_back(std::move(derived));
-    return spec;
+    design.tables.push_back(std::move(derived));
+    return design;
 }
 
 }  // namespace writtendb

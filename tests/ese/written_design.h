@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/writer/ese_database_spec.h"
+#include "tests/writer/ese_database_design.h"
 
 namespace writtendb {
 
@@ -15,6 +15,6 @@ esewriter::Bytes Le(uint64_t v, int n);
 std::string Str(const esewriter::Bytes& b);
 std::string LongText(int i);
 std::string CompressibleText(int i);
-esewriter::EseDatabaseSpec Spec(uint32_t pageSize, uint32_t revision);
+esewriter::EseDatabaseDesign Design(uint32_t pageSize, uint32_t revision);
 
 }  // namespace writtendb

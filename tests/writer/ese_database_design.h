@@ -3,7 +3,7 @@
 // ese_database_writer.h).
 //
 // Keys. A table's rows are keyed by one of three means, in this order: the row's own key bytes
-// (EseRow::key); the table's key column (EseTableSpec::keyColumn), normalized as the engine does
+// (EseRow::key); the table's key column (EseTableDesign::keyColumn), normalized as the engine does
 // for a non-NULL segment (byte 0x7F, then the value big-endian; signed integer types with their
 // sign bit flipped, text and binary columns as their bytes); otherwise the row's 1-based position
 // as a Long, which gives keys 7F 80 00 00 01, 7F 80 00 00 02, ... Rows are stored in key order.
@@ -54,7 +54,7 @@ constexpr uint32_t TemplateColumn(uint32_t id) {
     return id | kTemplateColumnBit;
 }
 
-struct EseColumnSpec {
+struct EseColumnDesign {
     uint32_t id = 0;  // 1..127 fixed, 128..255 variable, 256.. tagged
     std::string name;
     ColumnType type = ColumnType::Binary;
@@ -105,9 +105,9 @@ struct EseRow {
     }
 };
 
-struct EseTableSpec {
+struct EseTableDesign {
     std::string name;
-    std::vector<EseColumnSpec> columns;  // any order; the catalog lists them by id
+    std::vector<EseColumnDesign> columns;  // any order; the catalog lists them by id
     std::vector<EseRow> rows;
     // Further rows produced one at a time after `rows` (for large tables: only the encoded
     // records are kept). Called until it returns false.
@@ -130,7 +130,7 @@ struct EseTableSpec {
     bool catalogDeleted = false;
 };
 
-struct EseDatabaseSpec {
+struct EseDatabaseDesign {
     uint32_t pageSize = 8192;             // 4096, 8192, 16384 or 32768
     uint32_t formatRevision = 0x0c;       // header @232
     bool writeZeroPageSizeField = false;  // header @236 = 0 (4 KiB pages of old databases)
@@ -139,7 +139,7 @@ struct EseDatabaseSpec {
     bool writeShadowCatalog = true;       // MSysObjectsShadow at page 24
     bool extendedRootHeaders = false;     // 25-byte root tag 0 (present-fields byte, space
                                           // header, auto-increment value) as newer engines write
-    std::vector<EseTableSpec> tables;
+    std::vector<EseTableDesign> tables;
 
     // Checksums: new (ECC) format from revision 0x0b on, else the old XOR format; may be forced.
     std::optional<bool> eccChecksums;
@@ -165,7 +165,7 @@ struct EseWriteResult {
     uint32_t pageCount = 0;  // logical pages (file size / page size - 2)
     EseTableLayout catalog;
     EseTableLayout shadowCatalog;
-    std::vector<EseTableLayout> tables;  // in spec order
+    std::vector<EseTableLayout> tables;  // in design order
 };
 
 }  // namespace esewriter
