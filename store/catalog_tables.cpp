@@ -1,5 +1,7 @@
 #include "store/catalog_tables.h"
 
+#include "store/edb_reader.h"
+
 std::vector<CatalogTable> ListCatalogTables(const CTableDef& catalog) {
     std::vector<CatalogTable> tables;
     for (const auto& row : catalog.keptRows) {
@@ -13,4 +15,16 @@ std::vector<CatalogTable> ListCatalogTables(const CTableDef& catalog) {
         tables.push_back(std::move(table));
     }
     return tables;
+}
+
+void LoadCatalogTableColumns(CEdbReader& reader, CTableDef& table, const CatalogTable& entry) {
+    table.objid = entry.objid;
+    table.rootPage = entry.rootPage;
+    if (entry.templateName.empty()) {
+        reader.LoadTableColumns(&table, entry.objid, false);
+        return;
+    }
+    const uint32_t templateObjid = reader.catalog.GetTableObjid(entry.templateName);
+    if (templateObjid != 0) reader.LoadTableColumns(&table, templateObjid, false);
+    reader.LoadTableColumns(&table, entry.objid, true);
 }

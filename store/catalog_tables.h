@@ -7,6 +7,8 @@
 
 #include "ese/table_def.h"
 
+class CEdbReader;
+
 struct CatalogTable {
     std::u16string name;
     std::u16string templateName;
@@ -16,3 +18,7 @@ struct CatalogTable {
 
 // Every table entry (type 1) among the kept rows of the catalog descriptor, in catalog order.
 std::vector<CatalogTable> ListCatalogTables(const CTableDef& catalog);
+
+// Gives `table` the descriptor fields and columns of a catalog table: a derived table takes its
+// template's columns first and then its own, which are read from the tagged columns only.
+void LoadCatalogTableColumns(CEdbReader& reader, CTableDef& table, const CatalogTable& entry);

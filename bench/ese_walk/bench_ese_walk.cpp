@@ -28,6 +28,7 @@
 #include "bench/ese_walk/large_database.h"
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
+#include "store/catalog_tables.h"
 #include "store/database_attach.h"
 #include "store/edb_reader.h"
 
@@ -43,14 +44,6 @@ struct WalkCounts {
     uint64_t tables = 0;
     CEdbReader* reader = nullptr;
 };
-
-uint32_t FirstDword(const CColumnValue* value) {
-    if (value == nullptr) return 0;
-    uint32_t result = 0;
-    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
-        result = (result << 8) | value->Data()[i];
-    return result;
-}
 
 uint8_t CountRow(CTableDef* table, CRowValues* row, void* context, int64_t searchKey, void* extra) {
     auto* counts = static_cast<WalkCounts*>(context);
@@ -91,32 +84,15 @@ int WalkChild(const std::string& path, bool walk, const std::string& only) {
         reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
                             nullptr);
     }
-    struct Entry {
-        std::u16string name, templateName;
-        uint32_t objid, root;
-    };
-    std::vector<Entry> tables;
-    for (const auto& row : reader.FindTableDef(u"MSysObjects")->keptRows) {
-        const CColumnValue* type = row->GetValue(1);
-        if (type == nullptr || type->Length() != 2 || FirstDword(type) != 1) continue;
-        tables.push_back({row->GetText(10), row->GetText(12), FirstDword(row->GetValue(0)),
-                          FirstDword(row->GetValue(3))});
-    }
+    const std::vector<CatalogTable> tables =
+        ListCatalogTables(*reader.FindTableDef(u"MSysObjects"));
     const std::u16string onlyName(only.begin(), only.end());
-    for (const Entry& entry : tables) {
+    for (const CatalogTable& entry : tables) {
         if (!onlyName.empty() && entry.name != onlyName) continue;
         CTableDef table(entry.name);
-        table.objid = entry.objid;
-        table.rootPage = entry.root;
-        if (!entry.templateName.empty()) {
-            const uint32_t templateObjid = reader.catalog.GetTableObjid(entry.templateName);
-            if (templateObjid != 0) reader.LoadTableColumns(&table, templateObjid, false);
-            reader.LoadTableColumns(&table, entry.objid, true);
-        } else {
-            reader.LoadTableColumns(&table, entry.objid, false);
-        }
+        LoadCatalogTableColumns(reader, table, entry);
         VisitedPages visited;
-        reader.WalkPageTree(entry.root, visited, &table, 0, std::string(), nullptr);
+        reader.WalkPageTree(entry.rootPage, visited, &table, 0, std::string(), nullptr);
         ++counts.tables;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

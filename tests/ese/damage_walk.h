@@ -16,6 +16,7 @@
 
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
+#include "store/catalog_tables.h"
 #include "store/database_attach.h"
 #include "store/edb_reader.h"
 
@@ -43,14 +44,6 @@ struct State {
     uint64_t walkPages = 0;
     uint64_t budget = 0;
 };
-
-inline uint32_t FirstDword(const CColumnValue* value) {
-    if (value == nullptr) return 0;
-    uint32_t result = 0;
-    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
-        result = (result << 8) | value->Data()[i];
-    return result;
-}
 
 inline uint8_t MeasureRow(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
                           void* extra) {
@@ -148,25 +141,18 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
     for (const auto& row : catalogDef->keptRows) {
         const CColumnValue* type = row->GetValue(1);
         if (type == nullptr || type->Length() != 2) continue;
-        const uint32_t kind = FirstDword(type);
+        const uint32_t kind = ColumnFirstDword(type);
         if (kind != 1 && kind != 4) continue;
-        trees.push_back({kind, FirstDword(row->GetValue(0)), FirstDword(row->GetValue(3)),
-                         row->GetText(10), row->GetText(12)});
+        trees.push_back({kind, ColumnFirstDword(row->GetValue(0)),
+                         ColumnFirstDword(row->GetValue(3)), row->GetText(10), row->GetText(12)});
     }
 
     const std::string output = reader.decoder.GetWorkFolder() + "long-value.bin";
     for (const Tree& tree : trees) {
         if (tree.type == 1) {
             CTableDef table(tree.name);
-            table.objid = tree.objid;
-            table.rootPage = tree.root;
-            if (!tree.templateName.empty()) {
-                const uint32_t templateObjid = reader.catalog.GetTableObjid(tree.templateName);
-                if (templateObjid != 0) reader.LoadTableColumns(&table, templateObjid, false);
-                reader.LoadTableColumns(&table, tree.objid, true);
-            } else {
-                reader.LoadTableColumns(&table, tree.objid, false);
-            }
+            LoadCatalogTableColumns(reader, table,
+                                    {tree.name, tree.templateName, tree.objid, tree.root});
             ++outcome.tables;
             Walk(state, tree.root, &table, 0, std::string());
             continue;

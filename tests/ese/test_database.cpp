@@ -59,15 +59,7 @@ const CatalogTable* TestDatabase::Find(std::u16string_view name) const {
 }
 
 void TestDatabase::LoadColumns(CTableDef& def, const CatalogTable& table) {
-    def.objid = table.objid;
-    def.rootPage = table.rootPage;
-    if (!table.templateName.empty()) {
-        if (uint32_t t = reader->catalog.GetTableObjid(table.templateName); t != 0)
-            reader->LoadTableColumns(&def, t, false);
-        reader->LoadTableColumns(&def, table.objid, true);
-    } else {
-        reader->LoadTableColumns(&def, table.objid, false);
-    }
+    LoadCatalogTableColumns(*reader, def, table);
 }
 
 uint64_t TestDatabase::CountRows(const CatalogTable& table) {

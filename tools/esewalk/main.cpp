@@ -69,15 +69,7 @@ std::vector<CatalogTable> CatalogTables(CEdbReader& reader) {
 // Walks one table with its catalog columns (a derived table: its template's first).
 uint64_t WalkTable(CEdbReader& reader, WalkState& state, const CatalogTable& entry, bool print) {
     CTableDef table(entry.name);
-    table.objid = entry.objid;
-    table.rootPage = entry.rootPage;
-    if (!entry.templateName.empty()) {
-        const uint32_t templateObjid = reader.catalog.GetTableObjid(entry.templateName);
-        if (templateObjid != 0) reader.LoadTableColumns(&table, templateObjid, false);
-        reader.LoadTableColumns(&table, entry.objid, true);
-    } else {
-        reader.LoadTableColumns(&table, entry.objid, false);
-    }
+    LoadCatalogTableColumns(reader, table, entry);
     state.rows = 0;
     state.print = print;
     VisitedPages visited;
