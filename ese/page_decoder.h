@@ -47,15 +47,15 @@ struct TaggedEntry {
 // The tagged entries of one record, in stored order: the first `count` slots. The slots only
 // grow, so that record after record is parsed without filling them anew.
 struct TaggedEntries {
-    std::vector<TaggedEntry> slots;
+    std::vector<TaggedEntry> storage;  // not "slots": Qt defines that word as a macro
     size_t count = 0;
     bool sortedById = true;
-    const TaggedEntry* begin() const { return slots.data(); }
-    const TaggedEntry* end() const { return slots.data() + count; }
+    const TaggedEntry* begin() const { return storage.data(); }
+    const TaggedEntry* end() const { return storage.data() + count; }
     // Room for `n` entries from slot `count` on.
     TaggedEntry* Reserve(size_t n) {
-        if (slots.size() < count + n) slots.resize(count + n);
-        return slots.data() + count;
+        if (storage.size() < count + n) storage.resize(count + n);
+        return storage.data() + count;
     }
     void Clear() {
         count = 0;

@@ -140,7 +140,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
                 e.offset = start + data;
                 e.length = dataLength;
             }
-            if (tagged_.count > 0 && tagged_.slots[tagged_.count - 1].id > e.id)
+            if (tagged_.count > 0 && tagged_.storage[tagged_.count - 1].id > e.id)
                 tagged_.sortedById = false;
             *tagged_.Reserve(1) = e;
             ++tagged_.count;
@@ -353,7 +353,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         // Entries sorted by id that all lie above this one cannot hold it (the usual case of
         // a fixed or variable column that the record leaves out).
         const bool mayHold =
-            tagged_.count != 0 && !(tagged_.sortedById && tagged_.slots[0].id > column.id);
+            tagged_.count != 0 && !(tagged_.sortedById && tagged_.storage[0].id > column.id);
         if (mayHold && FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
             storeTagged(i, offset, length, flagByte);
         } else if (column.defaultLength > 0 && column.fetch) {
