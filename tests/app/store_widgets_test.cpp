@@ -1,0 +1,213 @@
+// The store drives the application's own widgets: a sample database, built into a temporary
+// folder, is scanned into the main window's folder tree and its calendar folder is listed into
+// the grid and the calendar. What the widgets hold is compared with what the recording fakes get
+// from the same database, and the main window is saved as a picture for a reviewer.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/folder_tree_control.h"
+#include "app/folder_view.h"
+#include "app/image_lists.h"
+#include "app/item_grid_widget.h"
+#include "app/list_view.h"
+#include "app/main_frame.h"
+#include "app/planner_widget.h"
+#include "app/progress_wait_dlg.h"
+#include "ese/database_header.h"
+#include "platform/text_codec.h"
+#include "store/appointment_color.h"
+#include "store/edb_reader.h"
+#include "tests/app/app_test_support.h"
+#include "tests/store/recording_fakes.h"
+#include "tests/support/tz_guard.h"
+#include "tests/writer/exchange_database.h"
+#include "tests/writer/json_value.h"
+
+namespace {
+
+// Follows "a/b/c" from `from` through any tree control; 0 when a step is missing.
+TreeItem FindPath(const ITreeControl& tree, TreeItem from, const std::u16string& path) {
+    TreeItem item = from;
+    size_t start = 0;
+    while (item != 0) {
+        const size_t slash = path.find(u'/', start);
+        const std::u16string step = path.substr(start, slash - start);
+        TreeItem child = tree.GetChildItem(item);
+        while (child != 0 && tree.GetItemText(child) != step)
+            child = tree.GetNextSiblingItem(child);
+        item = child;
+        if (slash == std::u16string::npos) break;
+        start = slash + 1;
+    }
+    return item;
+}
+
+// The fake tree's dump format ("text [image]", two blanks per level), with "+" for an expanded
+// item, read from the widget items themselves. A widget item whose icon is not the folder image
+// of its index is marked "(icon?)".
+void DumpWidgetLevel(const CFolderTreeControl& tree, const QTreeWidgetItem* item, int depth,
+                     std::string* out) {
+    const int image = tree.GetItemImage(tree.HandleOf(item));
+    const auto& images = FolderImages();
+    const bool iconMatches =
+        image >= 0 && image < images.size() && item->icon(0).cacheKey() == images[image].cacheKey();
+    *out += std::string(static_cast<size_t>(depth) * 2, ' ') + item->text(0).toStdString() + " [" +
+            std::to_string(image) + "]" + (item->isExpanded() ? "+" : "") +
+            (iconMatches ? "" : "(icon?)") + "\n";
+    for (int i = 0; i < item->childCount(); ++i)
+        DumpWidgetLevel(tree, item->child(i), depth + 1, out);
+}
+
+std::string DumpWidgetTree(const CFolderTreeControl& tree) {
+    std::string out;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        DumpWidgetLevel(tree, tree.topLevelItem(i), 0, &out);
+    return out;
+}
+
+void DumpFakeLevel(const fakes::RecordingTree& tree, TreeItem parent, int depth, std::string* out) {
+    for (TreeItem child : tree.Children(parent)) {
+        *out += std::string(static_cast<size_t>(depth) * 2, ' ') +
+                Utf16ToUtf8(tree.GetItemText(child)) + " [" +
+                std::to_string(tree.GetItemImage(child)) + "]" +
+                (tree.IsExpanded(child) ? "+" : "") + "\n";
+        DumpFakeLevel(tree, child, depth + 1, out);
+    }
+}
+
+class StoreWidgetsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const auto sample = std::filesystem::path(__FILE__).parent_path() /
+                            "../../tools/edbbuild/samples/exchange2013.json";
+        std::ifstream in(sample);
+        ASSERT_TRUE(in) << sample;
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto description =
+            esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+        base = dir.path().toStdString();
+        edb = base + "/priv1.edb";
+        stm = base + "/priv1.stm";
+        esewriter::WriteExchangeDatabase(description, edb, stm);
+        ASSERT_TRUE(GetDatabaseFileInfo(edb, info));
+        // The header tells what the description asked for.
+        ASSERT_EQ(info.pageSize, description.pageSize);
+        ASSERT_EQ(info.formatRevision, static_cast<int32_t>(description.formatRevision));
+        savedColor = AppointmentColorCounter;
+    }
+    void TearDown() override { AppointmentColorCounter = savedColor; }
+
+    // A reader wired as the main window wires it: its own work folder, the header's page size
+    // and revision, the root item (image 9) in the given tree, the progress controls and the
+    // calendar.
+    std::unique_ptr<CEdbReader> MakeReader(const std::string& work, ITreeControl* tree,
+                                           IPlanner* planner, ITextControl* step,
+                                           ITextControl* name, ITextControl* counter,
+                                           IProgressBar* bar) {
+        std::filesystem::create_directories(base + "/" + work);
+        auto reader = std::make_unique<CEdbReader>(base + "/" + work + "/");
+        reader->formatRevision = info.formatRevision;
+        reader->decoder.formatRevision = info.formatRevision;
+        reader->pageSize = info.pageSize;
+        reader->planner = planner;
+        reader->stepText = step;
+        reader->nameText = name;
+        reader->counterText = counter;
+        reader->progressBar = bar;
+        reader->rootItem = tree->InsertItem(Utf8ToUtf16(edb), 9, kTreeRoot);
+        return reader;
+    }
+
+    QTemporaryDir dir;
+    TzGuard tz{"UTC"};
+    std::string base, edb, stm;
+    EseDatabaseInfo info;
+    uint32_t savedColor = 0;
+};
+
+TEST_F(StoreWidgetsTest, ScanAndCalendarListFillTheWidgetsAsTheyFillTheFakes) {
+    // The same scan and list against the recording fakes.
+    fakes::RecordingTree fakeTree;
+    fakes::RecordingGrid fakeGrid;
+    fakes::RecordingPlanner fakePlanner;
+    fakes::RecordingText fakeStep, fakeName, fakeCounter;
+    fakes::RecordingBar fakeBar;
+    auto fakeReader =
+        MakeReader("fake", &fakeTree, &fakePlanner, &fakeStep, &fakeName, &fakeCounter, &fakeBar);
+    ASSERT_TRUE(fakeReader->ScanDatabase(edb, stm, info.pageSize, &fakeTree));
+    const TreeItem fakeCalendar =
+        FindPath(fakeTree, fakeReader->rootItem, u"Alice Example/Calendar");
+    ASSERT_NE(fakeCalendar, 0u);
+    AppointmentColorCounter = 10;
+    ASSERT_TRUE(fakeReader->LoadFolderItems(fakeCalendar, &fakeGrid));
+    ASSERT_EQ(fakeGrid.rows.size(), 11u);
+    ASSERT_EQ(fakePlanner.appointments.size(), 11u);
+    fakeReader.reset();  // the database is opened exclusively
+
+    ClearAllSettings();
+    CMainFrame frame;
+    frame.resize(1400, 860);
+    frame.show();
+    CFolderTreeControl* tree = frame.FolderView()->Tree();
+    CItemGridWidget* grid = frame.ListView()->Grid();
+    CPlannerWidget* planner = frame.ListView()->Planner();
+    CProgressWaitDlg* progress = frame.ProgressDialog();
+    auto reader = MakeReader("qt", tree, planner, progress->StepText(), progress->NameText(),
+                             progress->CounterText(), progress->ProgressBar());
+    ASSERT_TRUE(reader->ScanDatabase(edb, stm, info.pageSize, tree));
+
+    // The tree: same texts, images, order, nesting and expanded items; icons from the list.
+    std::string fakeDump;
+    DumpFakeLevel(fakeTree, kTreeRoot, 0, &fakeDump);
+    EXPECT_EQ(DumpWidgetTree(*tree), fakeDump);
+    EXPECT_NE(fakeDump.find("  Alice Example ["), std::string::npos) << fakeDump;
+    EXPECT_EQ(progress->StepText()->text().toStdU16String(), fakeStep.Last());
+
+    // The calendar folder's list: the rows and their eleven cells, shown as the store gave them.
+    const TreeItem calendar = FindPath(*tree, reader->rootItem, u"Alice Example/Calendar");
+    ASSERT_NE(calendar, 0u);
+    EXPECT_EQ(tree->GetItemImage(calendar), 1);
+    AppointmentColorCounter = 10;
+    ASSERT_TRUE(reader->LoadFolderItems(calendar, grid));
+    ASSERT_EQ(grid->topLevelItemCount(), 11);
+    ASSERT_EQ(grid->columnCount(), 11);
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = grid->topLevelItem(i);
+        const GridRow& expected = fakeGrid.rows[static_cast<size_t>(i)];
+        EXPECT_EQ(fakes::RowLine(grid->RowCells(item)), fakes::RowLine(expected)) << "row " << i;
+        for (int column = 0; column < 11; ++column)
+            EXPECT_EQ(item->text(column).toStdU16String(),
+                      expected.cells[static_cast<size_t>(column)].text)
+                << "row " << i << " column " << column;
+    }
+
+    // The calendar holds the appointments, with their texts and colours.
+    ASSERT_EQ(planner->AppointmentCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        const Appointment& expected = fakePlanner.appointments[static_cast<size_t>(i)];
+        EXPECT_EQ(planner->AppointmentText(i).toStdU16String(), expected.description);
+        EXPECT_EQ(planner->AppointmentColor(i),
+                  CPlannerWidget::ColorFromColorRef(expected.backgroundColor));
+    }
+
+    // The picture: the real tree with the calendar folder selected, its list and the calendar
+    // moved to the first appointment.
+    tree->SelectItem(calendar);
+    frame.ListView()->SetFolderCaption("Calendar", FolderImages()[1], true);
+    frame.SetCalendarFlag(true);
+    frame.ListView()->UpdateItemCount(FolderImages()[1]);
+    planner->SetDate(fakePlanner.appointments[0].start, true);
+    EXPECT_EQ(planner->AppointmentsOnDay(planner->CurrentDate()).size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.grab().save(ScreenshotDir() + "/main_window_database.png"));
+}
+
+}  // namespace
