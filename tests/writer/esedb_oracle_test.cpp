@@ -17,50 +17,13 @@
 #include <vector>
 
 #include "tests/writer/ese_database_writer.h"
+#include "tests/writer/oracle_process.h"
 #include "tests/writer/sample_database.h"
 
 namespace esewriter {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool HaveTool(const char* name) {
-    std::string cmd = std::string("command -v ") + name + " > /dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "eseoracleXXXXXX").string();
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-std::string Quote(const std::string& s) {
-    return "'" + s + "'";
-}
-
-std::string RunCapture(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 struct InfoTable {
     std::string name;

@@ -15,6 +15,7 @@
 #include "tests/writer/byte_order.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
+#include "tests/writer/oracle_process.h"
 
 namespace esewriter {
 namespace {
@@ -128,33 +129,6 @@ TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
                      std::runtime_error)
             << bad;
     }
-}
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "edbbuildXXXXXX").string();
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-std::string Quote(const std::string& s) {
-    return "'" + s + "'";
-}
-
-int RunQuiet(const std::string& cmd) {
-    int status = std::system((cmd + " > /dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Row counts (header line excluded) and rows of every table esedbexport writes.
