@@ -4,11 +4,15 @@
 // 64-bit ids) followed, for a chunk, by the chunk's byte offset (4 bytes); all big-endian. The
 // node whose key is the id alone is the long value's root: it holds the value's size, not its
 // bytes.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "ese/column_compression.h"
 #include "ese/key_values.h"
 #include "ese/page_decoder.h"
+#include "platform/folder_tree.h"
 
 namespace {
 
@@ -130,14 +134,18 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
 
 bool CEsePageDecoder::ReadLongValueToFile(int64_t firstPage, const std::string& path,
                                           int64_t searchKey) {
-    std::FILE* out = std::fopen(path.c_str(), "w+b");
-    if (out == nullptr) return false;
+    const int fd = CreateFreshFile(path);
+    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
+    if (out == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     LongValueChain chain;
     uint32_t next = 0;
     int64_t page = firstPage;
     while (ReadLongValuePage(page, out, searchKey, chain, next)) page = next;
     const long length = std::ftell(out);
     std::fclose(out);
-    if (length <= 0) std::remove(path.c_str());
+    if (length <= 0) RemoveFile(path);
     return true;
 }

@@ -142,7 +142,7 @@ class CEsePageDecoder {
     CEsePageDecoder& operator=(const CEsePageDecoder&) = delete;
     ~CEsePageDecoder();
 
-    // The folder for extracted files, ending in '/', created on every call.
+    // The folder for extracted files, ending in '/', created on every call; "" when there is none.
     std::string GetWorkFolder() const;
 
     // ----- Pages -----
@@ -210,6 +210,9 @@ class CEsePageDecoder {
     int64_t fileSize = 0;
     CRawFile* databaseFile = nullptr;
     std::string workFolder;
+    // Set when the owner refused its folder: there is no work folder at all (GetWorkFolder gives
+    // "", nothing is made or deleted), not even the default one.
+    bool noWorkFolder = false;
     RowCallbackProc rowCallback = nullptr;
     void* callbackContext = nullptr;
     int32_t formatRevision = 0;

@@ -1,6 +1,5 @@
 #include "ese/temp_record_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "ese/page_decoder.h"
@@ -13,12 +12,12 @@ CTempRecordFile::CTempRecordFile(uint16_t recordSize, const std::string& name)
     const std::string folder = GetPrivateTempFolder();
     if (folder.empty()) return;  // no safe folder: the object stays without a file
     path_ = folder + name_ + ".htw";
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = CreateFreshFile(path_);
 }
 
 CTempRecordFile::~CTempRecordFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) RemoveFile(path_);
 }
 
 const std::vector<std::pair<const char*, uint16_t>>& ReaderRecordFileSpecs() {

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-// One record file: "<name>.htw" in the private temporary folder, created empty (an existing file
-// of that name is truncated) when the object is made and deleted by name when it is destroyed.
+// One record file: "<name>.htw" in the private temporary folder, created new and empty (an
+// existing entry of that name is unlinked first, never opened) when the object is made and
+// deleted by name when it is destroyed.
 // Nothing is ever written to it or read from it. A file that cannot be created leaves the object
 // without an open file; its deletion is still attempted at destruction and a failure is ignored.
 class CTempRecordFile {

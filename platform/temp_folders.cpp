@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "platform/folder_tree.h"
 
@@ -16,15 +18,11 @@ std::string WithSlash(std::string path) {
     return path;
 }
 
-// The folder exists (or was made) with mode 0700, is a real directory and belongs to us.
-bool EnsurePrivateFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// A real directory of ours that nobody else may enter or change.
+bool IsPrivateFolder(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return false;
-    if (st.st_uid != ::getuid()) return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
-    return true;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
 }
 
 std::string HomeFolder() {
@@ -33,14 +31,62 @@ std::string HomeFolder() {
     return {};
 }
 
+// The process folders made so far, by per-user folder, and the process that made them (a forked
+// child inherits the list but must not remove its parent's folders).
+struct ProcessFolders {
+    std::mutex lock;
+    std::map<std::string, std::string> byBase;
+    pid_t owner = 0;
+};
+
+ProcessFolders& Made() {
+    static ProcessFolders* made = new ProcessFolders;  // outlives every static destructor
+    return *made;
+}
+
+void RemoveProcessFolders() {
+    ProcessFolders& made = Made();
+    std::lock_guard<std::mutex> guard(made.lock);
+    if (made.owner != ::getpid()) return;
+    for (const auto& [base, folder] : made.byBase) DeleteFolderTree(folder);
+    made.byBase.clear();
+}
+
 }  // namespace
 
-std::string GetPrivateTempFolder() {
+std::string PrivateTempFolderBase() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = WithSlash(tmp && *tmp ? tmp : "/tmp");
-    std::string folder = base + "vantorview-" + std::to_string(::getuid());
-    if (!EnsurePrivateFolder(folder)) return {};
-    return folder + "/";
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return WithSlash(base) + "vantorview-" + std::to_string(::getuid()) + "/";
+}
+
+std::string GetPrivateTempFolder() {
+    const std::string base = PrivateTempFolderBase();
+    const std::string baseFolder = base.substr(0, base.size() - 1);
+    if (::mkdir(baseFolder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (!IsPrivateFolder(baseFolder)) return {};
+
+    ProcessFolders& made = Made();
+    std::lock_guard<std::mutex> guard(made.lock);
+    if (made.owner != ::getpid()) {
+        if (made.owner == 0) std::atexit(&RemoveProcessFolders);
+        made.owner = ::getpid();
+        made.byBase.clear();
+    }
+    auto it = made.byBase.find(base);
+    if (it != made.byBase.end() && IsPrivateFolder(it->second.substr(0, it->second.size() - 1)))
+        return it->second;
+    std::string pattern = base + "process-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return made.byBase[base] = pattern + "/";
+}
+
+std::string RefusedFolderMessage(const std::string& folder) {
+    if (folder.empty())
+        return "private temporary folder refused: " + PrivateTempFolderBase() +
+               " (it must be a folder of this user with mode 0700)";
+    return "work folder refused: " + folder + " (it must be an absolute path)";
 }
 
 std::string GetAppDataTempFolder() {

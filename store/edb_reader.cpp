@@ -48,7 +48,12 @@ CEdbReader::CEdbReader(std::string folder) {
     decoder.pageSize = 8192;
     fileSize = 0;
     treeControl = nullptr;
-    decoder.workFolder = folder + "CommonFunctions/";
+    // A relative folder would put the work folder, which is emptied on every item load and
+    // removed with the reader, wherever the program happens to run.
+    if (!folder.empty() && folder.front() == '/')
+        decoder.workFolder = folder + "CommonFunctions/";
+    else
+        decoder.noWorkFolder = true;
 
     auto catalogDef = std::make_unique<CTableDef>(u"MSysObjects");
     catalogDef->objid = 2;

@@ -29,7 +29,10 @@ struct FolderTreeIndex;
 class CEdbReader {
   public:
     // `folder` is the folder under which the reader keeps its work folder ("CommonFunctions/").
+    // An empty or relative folder is refused: the reader then has no work folder at all.
     explicit CEdbReader(std::string folder);
+    // False when the folder was refused.
+    bool HasWorkFolder() const { return !decoder.noWorkFolder; }
     CEdbReader(const CEdbReader&) = delete;
     CEdbReader& operator=(const CEdbReader&) = delete;
     virtual ~CEdbReader();

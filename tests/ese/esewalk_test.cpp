@@ -1,38 +1,17 @@
 // The esewalk tool: its outputs and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 
 #include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
 ToolRun Esewalk(const std::string& arguments) {
-    const std::string command =
-        std::string(VANTOR_BINARY_DIR) + "/tools/esewalk/esewalk " + arguments + " 2>/dev/null";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
+    return RunTool("esewalk", arguments);
 }
 
 TEST(Esewalk, CountsOneLinePerCatalogTable) {

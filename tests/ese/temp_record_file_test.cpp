@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -69,11 +70,16 @@ void WriteText(const std::string& path, const std::string& text) {
     ASSERT_TRUE(out.good()) << path;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class TempRecordFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         folder_ = GetPrivateTempFolder();
-        ASSERT_EQ(folder_, tmp_.ExpectedPrivateFolder());
+        ASSERT_TRUE(folder_.starts_with(tmp_.ExpectedPrivateFolder())) << folder_;
     }
 
     FreshTmpdir tmp_;
@@ -109,16 +115,37 @@ TEST_F(TempRecordFileTest, ReaderSetKeeps28EmptyFilesWhileItLives) {
     }
 }
 
-TEST_F(TempRecordFileTest, StaleFileOfTheSameNameIsTruncatedThenDeleted) {
-    for (const char* name : {"MSG_PG_NO", "1_26_LV_MSG_ID", "OFF_PAGE_LONG", "FDP"}) {
-        SCOPED_TRACE(name);
-        const std::string path = folder_ + name + ".htw";
-        WriteText(path, std::string(70000, 'r'));
+TEST_F(TempRecordFileTest, WhatStandsUnderARecordFileNameIsReplacedNeverOpened) {
+    // A file elsewhere that a planted link names keeps its content: the name is unlinked and a
+    // new empty file made in its place, then deleted with the reader.
+    const std::string victim = tmp_.Path() + "/victim.txt";
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+    } cases[] = {
+        {"stale file", "MSG_PG_NO",
+         [](const std::string& path) { WriteText(path, std::string(70000, 'r')); }},
+        {"symbolic link", "FDP",
+         [&](const std::string& path) { fs::create_symlink(victim, path); }},
+        {"hard link", "1_26_LV_MSG_ID",
+         [&](const std::string& path) { fs::create_hard_link(victim, path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(victim, "must survive");
+        const std::string path = folder_ + c.name + ".htw";
+        c.plant(path);
         {
             ReaderLikeSet set;
-            EXPECT_EQ(fs::file_size(path), 0u);
+            struct stat st {};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_size, 0);
+            EXPECT_EQ(st.st_nlink, 1u);
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_EQ(ReadText(victim), "must survive");
     }
 }
 
@@ -139,20 +166,6 @@ TEST_F(TempRecordFileTest, ScannerRemovesTheDefaultWorkFolderWithItsContent) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(work)));
     EXPECT_TRUE(fs::is_empty(folder_));
     EXPECT_EQ(Entries(outside), std::set<std::string>{"keep.txt"});
-}
-
-TEST_F(TempRecordFileTest, LinkUnderARecordFileNameIsNotFollowed) {
-    const std::string target = tmp_.Path() + "/target.txt";
-    WriteText(target, "must survive");
-    const std::string path = folder_ + "FDP.htw";
-    fs::create_symlink(target, path);
-    {
-        CTempRecordFile file(4, "FDP");
-        EXPECT_FALSE(file.IsOpen());
-        EXPECT_EQ(file.Path(), path);
-    }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));  // the link goes, by name
-    EXPECT_EQ(fs::file_size(target), 12u);
 }
 
 TEST_F(TempRecordFileTest, FileThatCannotBeMadeLeavesAnUnopenedObject) {

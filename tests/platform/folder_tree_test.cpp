@@ -1,13 +1,16 @@
 #include "platform/folder_tree.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "platform/temp_folders.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +117,94 @@ TEST_F(FolderTreeTest, CreatesNothingWithoutASeparator) {
     EXPECT_FALSE(fs::exists(tmp_.Path() + "/plainname"));
     EXPECT_TRUE(createdRelative);
     EXPECT_TRUE(fs::is_directory(tmp_.Path() + "/rel/level"));
+}
+
+TEST_F(FolderTreeTest, DeletesAChainOfAnyDepth) {
+    // Far deeper than a path can name (PATH_MAX) or a recursion should go; made level by level.
+    constexpr int kDepth = 20000;
+    const std::string root = tmp_.Path() + "/chain";
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < kDepth && fd >= 0; ++level) {
+        if (level % 1000 == 0) ::close(::openat(fd, "file", O_WRONLY | O_CREAT, 0600));
+        ASSERT_EQ(::mkdirat(fd, "d", 0700), 0) << level;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(DeleteFolderTree(root));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
+}
+
+// Below the private temporary folder a symbolic link is not followed in any component: a planted
+// link cannot lead a deletion, a folder creation or a file creation elsewhere.
+TEST_F(FolderTreeTest, BelowThePrivateFolderNoComponentIsFollowed) {
+    const std::string outside = tmp_.Path() + "/outside";
+    fs::create_directories(outside + "/victim/sub");
+    WriteText(outside + "/victim/sub/keep.txt", "keep");
+    const std::string privateFolder = GetPrivateTempFolder();
+    ASSERT_FALSE(privateFolder.empty());
+    fs::create_directories(privateFolder + "work");
+    fs::create_directory_symlink(outside, privateFolder + "work/link");
+
+    const std::string through = privateFolder + "work/link/victim";
+    EXPECT_FALSE(DeleteFolderTree(through + "/sub"));
+    EXPECT_FALSE(DeleteFolderTree(through));
+    CreateFolderLevels(through + "/made/");
+    EXPECT_EQ(CreateFreshFile(through + "/sub/keep.txt"), -1);
+    EXPECT_EQ(CreateFreshFile(through + "/new.txt"), -1);
+    EXPECT_FALSE(RemoveFile(through + "/sub/keep.txt"));
+    EXPECT_EQ(ReadText(outside + "/victim/sub/keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(outside + "/victim/made"));
+    EXPECT_FALSE(fs::exists(outside + "/victim/new.txt"));
+
+    // The same folder reached without the link is removed as usual.
+    EXPECT_TRUE(DeleteFolderTree(privateFolder + "work"));
+    EXPECT_TRUE(fs::is_directory(outside + "/victim/sub"));
+}
+
+TEST_F(FolderTreeTest, AFreshFileReplacesWhatStoodUnderItsName) {
+    const std::string folder = GetPrivateTempFolder() + "fresh/";
+    const std::string victim = tmp_.Path() + "/victim.txt";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+        bool made;
+    } cases[] = {
+        {"nothing (the folder is made too)", [](const std::string&) {}, true},
+        {"a file with content", [](const std::string& path) { WriteText(path, "old"); }, true},
+        {"a hard link to a file elsewhere",
+         [&](const std::string& path) { fs::create_hard_link(victim, path); }, true},
+        {"a symbolic link to a file elsewhere",
+         [&](const std::string& path) { fs::create_symlink(victim, path); }, true},
+        {"a folder", [](const std::string& path) { fs::create_directories(path + "/in"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        WriteText(victim, "victim");
+        if (fs::exists(folder) || std::string(c.what).find("nothing") == std::string::npos)
+            fs::create_directories(folder);
+        const std::string path = folder + "item.bin";
+        c.plant(path);
+        const int fd = CreateFreshFile(path);
+        EXPECT_EQ(fd >= 0, c.made);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "new", 3), 3);
+            struct stat st {};
+            ASSERT_EQ(::fstat(fd, &st), 0);
+            EXPECT_EQ(st.st_nlink, 1u);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            ::close(fd);
+            EXPECT_EQ(ReadText(path), "new");
+            EXPECT_TRUE(RemoveFile(path));
+        } else {
+            EXPECT_TRUE(fs::is_directory(path + "/in"));
+        }
+        EXPECT_EQ(ReadText(victim), "victim");
+    }
 }
 
 }  // namespace

@@ -47,34 +47,34 @@ struct stat StatNoFollow(const std::string& path) {
     return st;
 }
 
-TEST(PrivateTempFolderTest, CreatedUnderTmpdirWithMode0700) {
+TEST(PrivateTempFolderTest, AFolderOfThisProcessInsideThePerUserFolder) {
     FreshTmpdir tmp;
-    // TMPDIR with or without a trailing '/' gives the same folder.
+    std::string first;
+    // TMPDIR with or without a trailing '/' gives the same folder, on every call.
     for (const std::string& tmpdir : {tmp.Path(), tmp.Path() + "/", tmp.Path() + "//"}) {
         SCOPED_TRACE(tmpdir);
         ScopedEnv env("TMPDIR", tmpdir.c_str());
         std::string folder = GetPrivateTempFolder();
-        EXPECT_EQ(fs::path(folder).lexically_normal(),
-                  fs::path(tmp.ExpectedPrivateFolder()).lexically_normal());
         ASSERT_FALSE(folder.empty());
+        if (first.empty()) first = folder;
+        EXPECT_EQ(folder, first);
         EXPECT_EQ(folder.back(), '/');
-        struct stat st = StatNoFollow(folder.substr(0, folder.size() - 1));
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(fs::path(folder).parent_path().parent_path().lexically_normal(),
+                  fs::path(tmp.ExpectedPrivateFolder()).parent_path().lexically_normal());
+        for (const std::string& level : {folder, tmp.ExpectedPrivateFolder()}) {
+            struct stat st = StatNoFollow(level.substr(0, level.size() - 1));
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << level;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << level;
+            EXPECT_EQ(st.st_uid, ::getuid()) << level;
+        }
     }
-}
+    EXPECT_EQ(PrivateTempFolderBase(), tmp.ExpectedPrivateFolder());
 
-TEST(PrivateTempFolderTest, ExistingFolderOpenToOthersIsTightened) {
-    FreshTmpdir tmp;
-    std::string folder = tmp.ExpectedPrivateFolder();
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-    std::ofstream(folder + "kept") << "x";
-
-    EXPECT_EQ(GetPrivateTempFolder(), folder);
-    EXPECT_EQ(StatNoFollow(folder).st_mode & 07777, 0700u);
-    EXPECT_TRUE(fs::exists(folder + "kept"));
+    // A folder of this process that vanished is replaced by a fresh one.
+    ASSERT_TRUE(fs::remove(first.substr(0, first.size() - 1)));
+    const std::string again = GetPrivateTempFolder();
+    EXPECT_NE(again, "");
+    EXPECT_TRUE(fs::is_directory(again));
 }
 
 struct RefusalCase {
@@ -98,8 +98,16 @@ TEST_P(PrivateTempFolderRefusal, GivesEmptyPathAndTouchesNothing) {
     std::string outside = tmp.Path() + "/outside";
     ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
     c.prepare(tmp, folder);
+    struct stat before {};
+    ::lstat(folder.c_str(), &before);
 
     EXPECT_EQ(GetPrivateTempFolder(), "");
+    struct stat after {};
+    ::lstat(folder.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);  // left as it was, not tightened
+    if (S_ISDIR(after.st_mode)) {
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
     EXPECT_EQ(StatNoFollow(outside).st_mode & 07777, 0755u);
     EXPECT_TRUE(fs::is_empty(outside));
 }
@@ -115,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const FreshTmpdir& tmp, const std::string& folder) {
                         ASSERT_EQ(::symlink((tmp.Path() + "/outside/made").c_str(), folder.c_str()),
                                   0);
+                    }},
+        RefusalCase{"OpenToOthers",
+                    [](const FreshTmpdir&, const std::string& folder) {
+                        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+                        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+                    }},
+        RefusalCase{"ReadableByTheGroup",
+                    [](const FreshTmpdir&, const std::string& folder) {
+                        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+                        ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
                     }},
         RefusalCase{"RegularFile",
                     [](const FreshTmpdir&, const std::string& folder) {

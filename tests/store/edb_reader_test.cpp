@@ -3,6 +3,7 @@
 #include "store/edb_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,33 @@ TEST_F(ReaderObject, DestructionRemovesTheWorkFolderAndTheRecordFiles) {
     EXPECT_FALSE(fs::exists(temp + "MSG_PG_NO.htw"));
     EXPECT_FALSE(fs::exists(temp + "MSG_LV_MSG_ID.htw"));
     EXPECT_FALSE(fs::exists(temp + "tempjj32125"));
+}
+
+TEST_F(ReaderObject, EmptyOrRelativeFolderIsRefusedAndNothingIsDeleted) {
+    // The current folder holds the user's own "CommonFunctions/": neither a refused reader's
+    // item load nor its destruction may touch it.
+    const std::string oldCwd = fs::current_path();
+    ASSERT_EQ(::chdir(tmp.Path().c_str()), 0);
+    for (const char* kept : {"CommonFunctions/keep.txt", "relative/CommonFunctions/keep.txt"}) {
+        fs::create_directories(fs::path(kept).parent_path());
+        std::ofstream(kept) << "mine";
+    }
+    for (const std::string refused : {"", "relative/", "./"}) {
+        SCOPED_TRACE(refused);
+        {
+            CEdbReader reader(refused);
+            EXPECT_FALSE(reader.HasWorkFolder());
+            EXPECT_EQ(reader.decoder.GetWorkFolder(), "");
+            std::u16string recipients, from;
+            const int64_t key = 7;
+            reader.LoadItemContent(1, &key, recipients, from, nullptr, true);
+        }
+        EXPECT_TRUE(fs::exists("CommonFunctions/keep.txt"));
+        EXPECT_TRUE(fs::exists("relative/CommonFunctions/keep.txt"));
+    }
+    ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
+    CEdbReader accepted(folder);
+    EXPECT_TRUE(accepted.HasWorkFolder());
 }
 
 TEST_F(ReaderObject, CatalogRowsAreKeptAndMapTablesAndLongValueTrees) {

@@ -16,6 +16,33 @@
 
 namespace fakes {
 
+// Text for one line of a terminal: control characters (C0, DEL and C1) as "\xNN" and the
+// backslash doubled, everything else as UTF-8.
+inline std::string Printable(const std::u16string& text) {
+    std::u16string plain;
+    std::string out;
+    const auto flush = [&] {
+        out += Utf16ToUtf8(plain);
+        plain.clear();
+    };
+    for (char16_t ch : text) {
+        if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
+            static const char* digits = "0123456789abcdef";
+            flush();
+            out += "\\x";
+            out += digits[ch >> 4];
+            out += digits[ch & 15];
+        } else if (ch == u'\\') {
+            flush();
+            out += "\\\\";
+        } else {
+            plain += ch;
+        }
+    }
+    flush();
+    return out;
+}
+
 // A tree control: items in sorted position among their siblings (case-insensitive text order,
 // an equal text after the ones already there), with expand state and deletion.
 class RecordingTree : public ITreeControl {
@@ -110,25 +137,36 @@ class RecordingTree : public ITreeControl {
         }
         return item;
     }
-    // One line per item, two blanks of indent per level: "text [image]".
+    // One line per item, "text [image]" with control characters escaped (Printable), two blanks
+    // of indent per level; deeper than kDumpIndentLevels the indent stops growing and the line
+    // says its level, "(level N) ", so that the output grows with the number of items alone.
+    // Iterative: any depth.
+    static constexpr size_t kDumpIndentLevels = 32;
     std::string Dump(TreeItem from = kTreeRoot) const {
         std::string out;
-        DumpLevel(from, 0, &out);
+        // The items still to print, each with its level, the next one last.
+        std::vector<std::pair<TreeItem, size_t>> pending;
+        const auto pushChildren = [&](TreeItem parent, size_t level) {
+            const auto& children = nodes_.at(parent).children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending.emplace_back(*it, level);
+        };
+        if (nodes_.count(from)) pushChildren(from, 0);
+        while (!pending.empty()) {
+            const auto [item, level] = pending.back();
+            pending.pop_back();
+            const Node& node = nodes_.at(item);
+            out.append(std::min(level, kDumpIndentLevels) * 2, ' ');
+            if (level > kDumpIndentLevels) out += "(level " + std::to_string(level) + ") ";
+            out += Printable(node.text) + " [" + std::to_string(node.image) + "]\n";
+            pushChildren(item, level + 1);
+        }
         return out;
     }
 
     int insertCount = 0;
 
   private:
-    void DumpLevel(TreeItem parent, int depth, std::string* out) const {
-        for (TreeItem child : Children(parent)) {
-            const Node& node = nodes_.at(child);
-            *out += std::string(static_cast<size_t>(depth) * 2, ' ') + Utf16ToUtf8(node.text) +
-                    " [" + std::to_string(node.image) + "]\n";
-            DumpLevel(child, depth + 1, out);
-        }
-    }
-
     std::map<TreeItem, Node> nodes_;
     TreeItem next_ = 1;
 };
@@ -216,7 +254,7 @@ inline std::string RowLine(const GridRow& row) {
         if (i) out += '\t';
         if (cell.image >= 0) out += "#" + std::to_string(cell.image);
         if (cell.hasValue) out += std::to_string(cell.value);
-        out += Utf16ToUtf8(cell.text);
+        out += Printable(cell.text);
         if (cell.textColor == kTextColorRed) out += "!";
     }
     return out;

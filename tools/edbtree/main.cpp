@@ -1,19 +1,23 @@
 // edbtree: what the store makes of an Exchange database, with the tree, grid and calendar drawn
 // as text.
 //   edbtree FILE.edb [FILE.stm] [--list PATH]
-// Prints the folder tree, one item per line ("text [image]", two blanks of indent per level).
+// Prints the folder tree, one item per line ("text [image]", two blanks of indent per level; below
+// level 32 the indent stays at 64 blanks and the line begins "(level N) "). Control characters of
+// texts are printed as "\xNN" and a backslash as "\\", so each item stays on its line.
 // With --list, PATH names a folder by its item texts below the database item joined by "/"
 // (for example "Alice/Inbox"); its item list follows the tree, one line per grid row: the eleven
 // cells separated by tabs (an image cell as "#n", the key cell as its number, "!" after the text
 // of a red cell), then, for an appointment, a tab and "appointment START - END colour 0xRRGGBB".
 // Exit status: 0 when it could run (also when the folder of --list is not in the tree), 1 when the
-// file cannot be read as an ESE database, 2 on wrong arguments.
+// file cannot be read as an ESE database, 2 on wrong arguments or a refused private temporary
+// folder.
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "ese/database_header.h"
+#include "platform/folder_tree.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
@@ -73,11 +77,16 @@ int main(int argc, char** argv) {
     const std::string temp = GetPrivateTempFolder();
     const std::string folder =
         temp.empty() ? std::string() : temp + "edbtree-" + std::to_string(::getpid()) + "/";
+    int status = 0;
     fakes::RecordingTree tree;
     fakes::RecordingGrid grid;
     fakes::RecordingPlanner planner;
     {
         CEdbReader reader(folder);
+        if (!reader.HasWorkFolder()) {
+            std::fprintf(stderr, "edbtree: %s\n", RefusedFolderMessage(folder).c_str());
+            return 2;
+        }
         reader.formatRevision = info.formatRevision;
         reader.decoder.formatRevision = info.formatRevision;
         reader.pageSize = info.pageSize;
@@ -87,32 +96,34 @@ int main(int argc, char** argv) {
         reader.rootItem = databaseItem;
         if (!reader.ScanDatabase(edbPath, stmPath, info.pageSize, &tree)) {
             std::fprintf(stderr, "edbtree: %s: cannot be opened\n", edbPath.c_str());
-            return 1;
-        }
-        std::fputs(tree.Dump().c_str(), stdout);
+            status = 1;
+        } else {
+            std::fputs(tree.Dump().c_str(), stdout);
 
-        if (list) {
-            const TreeItem item = FindFolder(tree, databaseItem, listPath);
-            if (item == 0 || item == databaseItem) {
-                std::fprintf(stderr, "edbtree: no folder \"%s\"\n", listPath.c_str());
-            } else {
-                std::printf("-- %s\n", listPath.c_str());
-                reader.LoadFolderItems(item, &grid);
-                size_t appointment = 0;
-                for (const GridRow& row : grid.rows) {
-                    std::string line = fakes::RowLine(row);
-                    if (row.cells.size() > 1 && row.cells[1].image == 8 &&
-                        appointment < planner.appointments.size()) {
-                        const Appointment& a = planner.appointments[appointment++];
-                        char colour[16];
-                        std::snprintf(colour, sizeof colour, "0x%06X", a.backgroundColor);
-                        line += "\tappointment " + CivilText(a.start) + " - " + CivilText(a.end) +
-                                " colour " + colour;
+            if (list) {
+                const TreeItem item = FindFolder(tree, databaseItem, listPath);
+                if (item == 0 || item == databaseItem) {
+                    std::fprintf(stderr, "edbtree: no folder \"%s\"\n", listPath.c_str());
+                } else {
+                    std::printf("-- %s\n", listPath.c_str());
+                    reader.LoadFolderItems(item, &grid);
+                    size_t appointment = 0;
+                    for (const GridRow& row : grid.rows) {
+                        std::string line = fakes::RowLine(row);
+                        if (row.cells.size() > 1 && row.cells[1].image == 8 &&
+                            appointment < planner.appointments.size()) {
+                            const Appointment& a = planner.appointments[appointment++];
+                            char colour[16];
+                            std::snprintf(colour, sizeof colour, "0x%06X", a.backgroundColor);
+                            line += "\tappointment " + CivilText(a.start) + " - " +
+                                    CivilText(a.end) + " colour " + colour;
+                        }
+                        std::printf("%s\n", line.c_str());
                     }
-                    std::printf("%s\n", line.c_str());
                 }
             }
         }
     }
-    return 0;
+    DeleteFolderTree(folder);
+    return status;
 }

@@ -2,8 +2,8 @@
 //   esewalk FILE                 header facts, every catalog table with its live row count, time
 //   esewalk --counts FILE        one line per catalog table: name, a tab, its live row count
 //   esewalk --rows TABLE FILE    the rows of one table (text columns as text, others as hex)
-// Exit status: 0 whenever it could run (also on a damaged file), 2 on wrong arguments or a file
-// that cannot be opened as an ESE database.
+// Exit status: 0 whenever it could run (also on a damaged file), 2 on wrong arguments, a file
+// that cannot be opened as an ESE database or a refused private temporary folder.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ese/database_header.h"
+#include "platform/folder_tree.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/catalog_tables.h"
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         CEdbReader reader(folder);
+        if (!reader.HasWorkFolder()) {
+            std::fprintf(stderr, "esewalk: %s\n", RefusedFolderMessage(folder).c_str());
+            return 2;
+        }
         if (!AttachDatabaseForWalk(reader, path, info)) {
             std::fprintf(stderr, "esewalk: %s: cannot be opened\n", path.c_str());
             status = 2;
@@ -182,6 +187,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!folder.empty()) ::rmdir(folder.c_str());
+    DeleteFolderTree(folder);
     return status;
 }
