@@ -19,8 +19,8 @@
 namespace {
 
 std::filesystem::path SamplePath(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path() / "../../tools/edbbuild/samples" /
-           (name + ".json");
+    // Not __FILE__: a compiler cache may make it relative to the build folder.
+    return std::filesystem::path(VANTOR_SOURCE_DIR) / "tools/edbbuild/samples" / (name + ".json");
 }
 
 class SampleDatabaseTest : public ::testing::TestWithParam<std::string> {
