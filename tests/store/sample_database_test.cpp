@@ -19,7 +19,6 @@
 namespace {
 
 std::filesystem::path SamplePath(const std::string& name) {
-    // Not __FILE__: a compiler cache may make it relative to the build folder.
     return std::filesystem::path(VANTOR_SOURCE_DIR) / "tools/edbbuild/samples" / (name + ".json");
 }
 
