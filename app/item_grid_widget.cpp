@@ -82,7 +82,20 @@ bool CItemGridWidget::IsFixedWidth(int column) {
 }
 
 void CItemGridWidget::RemoveAll() {
+    clearing_ = true;
     clear();
+    clearing_ = false;
+}
+
+void CItemGridWidget::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+    QTreeWidget::selectionChanged(selected, deselected);
+    if (!clearing_) emit SelectedRowChanged();
+}
+
+QTreeWidgetItem* CItemGridWidget::SelectedItem() const {
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : rows.front();
 }
 
 void CItemGridWidget::Invalidate() {
@@ -144,7 +157,7 @@ int CItemGridWidget::CellCount(const QTreeWidgetItem* item) {
 }
 
 bool CItemGridWidget::GetSelectedRow(GridRow* out) const {
-    const QTreeWidgetItem* item = currentItem();
+    const QTreeWidgetItem* item = SelectedItem();
     if (item == nullptr) return false;
     if (out) *out = RowCells(item);
     return true;

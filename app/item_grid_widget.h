@@ -26,6 +26,17 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
     // How many cells the row was given when it was added (at most the column count).
     static int CellCount(const QTreeWidgetItem* item);
     void SelectRow(int index);
+    // The selected row (not merely the current one: focus can make a row current without
+    // selecting it), nullptr when none.
+    QTreeWidgetItem* SelectedItem() const;
+
+  signals:
+    // The selected row changed by the user or by SelectRow; clearing the grid does not count.
+    void SelectedRowChanged();
+
+  protected:
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
     // Column titles, widths and fixed-width marks.
     static QString ColumnTitle(int column);
@@ -34,4 +45,5 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
 
   private:
     quint64 nextSerial_ = 1;
+    bool clearing_ = false;
 };

@@ -52,7 +52,7 @@ CTesselListView::CTesselListView(QWidget* parent) : QWidget(parent) {
     AddCommand(ID_CALENDAR_MONTH, "tb_month", "Show month days \n Show month days",
                &CTesselListView::OnCalendarMonth);
 
-    connect(grid_, &QTreeWidget::currentItemChanged, this, [this] { OnListSelChanged(); });
+    connect(grid_, &CItemGridWidget::SelectedRowChanged, this, [this] { OnListSelChanged(); });
     grid_->viewport()->setMouseTracking(true);
     grid_->viewport()->installEventFilter(this);
     LayoutTopRow();
@@ -207,7 +207,7 @@ void CTesselListView::OnCalendarMonth() {
 }
 
 void CTesselListView::OnListSelChanged() {
-    const QTreeWidgetItem* row = grid_->currentItem();
+    const QTreeWidgetItem* row = grid_->SelectedItem();
     const quint64 serial = CItemGridWidget::RowSerial(row);
     if (row == nullptr || serial == lastRow_) {
         grid_->setFocus();

@@ -53,7 +53,7 @@ class CTesselListView : public QWidget {
     void OnCalendarWeek();
     void OnCalendarMonth();
 
-    // A change of the grid's current row.
+    // A change of the grid's selected row.
     void OnListSelChanged();
 
   signals:
