@@ -23,6 +23,8 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
     // The cells of a row; the serial number a row got when it was added (never reused).
     GridRow RowCells(const QTreeWidgetItem* item) const;
     static quint64 RowSerial(const QTreeWidgetItem* item);
+    // How many cells the row was given when it was added (at most the column count).
+    static int CellCount(const QTreeWidgetItem* item);
     void SelectRow(int index);
     // The selected row (not merely the current one: focus can make a row current without
     // selecting it), nullptr when none.
