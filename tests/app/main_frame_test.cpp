@@ -425,6 +425,21 @@ TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
     ASSERT_FALSE(third.isEmpty());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(requests, QList<qint64>({33}));
+
+    // Into a refilled grid by the keyboard: the first Down selects the first row.
+    tree->setFocus();
+    grid->RemoveAll();
+    for (qint64 key : {44, 55}) {
+        GridRow row;
+        row.cells.resize(kGridColumnCount);
+        row.cells[6].hasValue = true;
+        row.cells[6].value = key;
+        grid->AddRow(row, true);
+    }
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(requests, QList<qint64>({33, 44, 55}));
 }
 
 TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
@@ -452,9 +467,16 @@ TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
     EXPECT_TRUE(enabled(ID_SAVE_LIST_HTML));
 
     // The list view's rules while it is active: Stop only while a folder loads, the calendar
-    // types by its own flag, the report by its own count.
+    // types by its own flag, the report by its own count (rows not yet counted). Focusing the
+    // filled grid requests no item.
+    int requests = 0;
+    QObject::connect(&frame, &CMainFrame::ItemRequested, [&] { ++requests; });
+    GridRow row;
+    row.cells.resize(kGridColumnCount);
+    list->Grid()->AddRow(row, true);
     list->Grid()->setFocus();
     QCoreApplication::processEvents();
+    EXPECT_EQ(requests, 0);
     frame.UpdateCommandUI();
     EXPECT_TRUE(frame.IsListViewActive());
     EXPECT_FALSE(enabled(ID_STOP_PROCESS));
