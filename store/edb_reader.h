@@ -183,6 +183,8 @@ class CEdbReader {
                                  const CAttachmentList& attachments,
                                  const std::vector<std::string>& attachmentPaths,
                                  const std::u16string& dateText);
+    // Appends the names of the attachments of a MIME file.
+    void ListMimeAttachmentNames(const std::string& mimePath, std::vector<std::u16string>* names);
     // Writes attachment `index`'s data into the new file `fd` at `path`, and closes it.
     bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd,
                              const std::string& path);

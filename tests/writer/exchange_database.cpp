@@ -236,8 +236,16 @@ std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const Exchange
         for (const auto& item : f->items) {
             for (const auto& [name, value] : item.*member) {
                 if (ids.count(name)) continue;
-                for (const auto& c : t.columns)
-                    if (c.name == name) Fail(name + " is written from its own member");
+                bool overrides = false;
+                for (const auto& c : t.columns) {
+                    if (c.name != name) continue;
+                    // Values the builder makes from other members may be given raw instead.
+                    if (name != "N67b3" && name != "N67b4" && name != "F6659")
+                        Fail(name + " is written from its own member");
+                    ids[name] = c.id;
+                    overrides = true;
+                }
+                if (overrides) continue;
                 if (name[0] == 'T' || name[0] == 'Q') {
                     if (nextFixed > 127) Fail("too many fixed columns in " + t.name);
                     ids[name] = nextFixed;
@@ -348,6 +356,58 @@ Bytes AddressList(const std::string& name, const std::string& address) {
     return v;
 }
 
+// The MIME content of the items in the streaming file: after its two header pages, item after
+// item in description order; per item its pieces as (offset, length) in content order.
+constexpr uint64_t kStmContentStart = 8192;
+using StmPlacements = std::map<const ExchangeItem*, std::vector<std::pair<uint64_t, uint64_t>>>;
+
+StmPlacements PlaceStmContent(const ExchangeDescription& d) {
+    StmPlacements placed;
+    uint64_t cursor = kStmContentStart;
+    auto place = [&](const ExchangeItem& item) {
+        if (item.mimeContent.empty()) return;
+        const uint64_t total = item.mimeContent.size();
+        const uint64_t count = std::min<uint64_t>(item.mimeExtents, total);
+        const uint64_t piece = (total + count - 1) / count;
+        std::vector<std::pair<uint64_t, uint64_t>> extents;
+        for (uint64_t start = 0; start < total; start += piece)
+            extents.push_back({0, std::min(piece, total - start)});
+        auto at = [&](size_t k) -> std::pair<uint64_t, uint64_t>& {
+            return item.mimeReverse ? extents[extents.size() - 1 - k] : extents[k];
+        };
+        for (size_t k = 0; k < extents.size(); ++k) {
+            at(k).first = cursor;
+            cursor += at(k).second + item.mimeGap;
+        }
+        placed[&item] = std::move(extents);
+    };
+    for (const auto& m : d.mailboxes)
+        for (const auto& f : m.folders)
+            for (const auto& item : f.items) place(item);
+    for (const auto& f : d.publicFolders)
+        for (const auto& item : f.items) place(item);
+    return placed;
+}
+
+// The extent list of F6659: total and count, then per extent its length and offset (24 bytes
+// each, the third 8 bytes unused).
+Bytes ExtentList(uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& extents) {
+    Bytes out;
+    auto add = [&](uint64_t v) {
+        const Bytes b = Le64(v);
+        out.insert(out.end(), b.begin(), b.end());
+    };
+    add(total);
+    add(extents.size());
+    add(0);
+    for (const auto& [offset, length] : extents) {
+        add(length);
+        add(offset);
+        add(0);
+    }
+    return out;
+}
+
 // The attachment key list of an item's body row: 12 bytes per attachment, its key first.
 Bytes AttachmentKeyList(const ExchangeItem& item) {
     Bytes list;
@@ -373,7 +433,7 @@ void SetAttachmentColumns(const ExchangeAttachment& a, const std::map<std::strin
 }
 
 EseTableDesign BodyTable(const std::string& name, const std::vector<const ExchangeFolder*>& folders,
-                         const ExchangeDescription& d) {
+                         const ExchangeDescription& d, const StmPlacements& stm) {
     const uint32_t rev = d.formatRevision;
     EseTableDesign t;
     t.name = name;
@@ -383,7 +443,7 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
     std::map<std::string, uint32_t> attachmentIds;
     if (rev >= 17) {
         t.columns.push_back(Id8(3, "N65f9", rev));
-        uint32_t id = 260;
+        uint32_t id = 262;
         for (const auto& column : AttachmentColumnNames()) {
             attachmentIds[column] = id;
             t.columns.push_back(AttachmentColumn(id++, column, rev));
@@ -394,7 +454,7 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;
-    auto row = [extra](const ExchangeItem& item, EseRow& r) {
+    auto row = [extra, stm](const ExchangeItem& item, EseRow& r) {
         if (!item.bodyRow) return false;
         r.Set(1, item.key);
         if (item.date) r.Set(2, Le64(static_cast<uint64_t>(*item.date)));
@@ -405,6 +465,9 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
         if (!item.attachmentRows.empty() && !item.bodyColumns.count("N67b3")) {
             SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}});
         }
+        if (item.recipients) SetValue(r, 260, *item.recipients);
+        if (auto placed = stm.find(&item); placed != stm.end())
+            r.Set(261, ExtentList(item.mimeContent.size(), placed->second));
         for (const auto& [name, value] : item.bodyColumns)
             SetValue(r, extra.at(name), ExchangeValueFromJson(name, value, item.baseFolder));
         return true;
@@ -528,6 +591,37 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
             it.hasAttachments = ij.GetBool("attachments");
         }
         it.keyListStorage = StorageFromText(ij.GetString("keyListStorage", "auto"));
+        if (ij.Has("recipients")) {
+            std::vector<ExchangeRecipient> list;
+            for (const auto& rj : ij["recipients"].AsArray("recipients")) {
+                ExchangeRecipient r;
+                r.name = rj.GetString("name");
+                r.address = rj.GetString("address");
+                const std::string charset = rj.GetString("charset", "utf16");
+                if (charset != "utf16" && charset != "8bit")
+                    Fail("recipient charset must be utf16 or 8bit");
+                r.wide = charset == "utf16";
+                list.push_back(std::move(r));
+            }
+            const int64_t padding = ij.GetInt("recipientsPadding", 0);
+            if (padding < 0 || padding > (int64_t{1} << 26)) Fail("recipientsPadding out of range");
+            it.recipients = ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
+                                          StorageFromText(ij.GetString("recipientsStorage", "auto")),
+                                          ValueCompression::ColumnDefault};
+        }
+        if (ij.Has("mime")) {
+            const JsonValue& mj = ij["mime"];
+            it.mimeContent = ExchangeValueFromJson("mime", mj, baseFolder).bytes;
+            const int64_t extents = mj.GetInt("extents", 1);
+            const int64_t gap = mj.GetInt("gap", 0);
+            if (extents < 1 || extents > 100000 || gap < 0 || gap > (1 << 20))
+                Fail("mime extents must be 1 to 100000 and gap 0 to 1 MiB");
+            it.mimeExtents = static_cast<uint32_t>(extents);
+            it.mimeGap = static_cast<uint32_t>(gap);
+            const std::string order = mj.GetString("order", "forward");
+            if (order != "forward" && order != "reverse") Fail("mime order must be forward or reverse");
+            it.mimeReverse = order == "reverse";
+        }
         it.baseFolder = baseFolder;
         it.body = ij.GetString("body");
         it.senderName = ij.GetString("senderName");
@@ -565,6 +659,27 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
 }
 
 }  // namespace
+
+Bytes RecipientListValue(const std::vector<ExchangeRecipient>& recipients, size_t padding) {
+    Bytes out;
+    for (const auto& r : recipients) {
+        const Bytes name = r.wide ? Utf16(r.name) : Bytes(r.name.begin(), r.name.end());
+        const Bytes address = r.wide ? Utf16(r.address) : Bytes(r.address.begin(), r.address.end());
+        const size_t zero = r.wide ? 2 : 1;
+        // Marker, the count of bytes the reader skips (header and name), three unused bytes.
+        const size_t skip = 6 + name.size() + zero;
+        out.push_back(r.wide ? 0xB0 : 0xE4);
+        out.push_back(0x04);
+        out.push_back(static_cast<uint8_t>(std::min<size_t>(skip, 255)));
+        out.insert(out.end(), 3, 0);
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), zero, 0);
+        out.insert(out.end(), address.begin(), address.end());
+        out.insert(out.end(), zero, 0);
+    }
+    out.insert(out.end(), padding, 0);
+    return out;
+}
 
 const std::vector<std::string>& AttachmentColumnNames() {
     static const std::vector<std::string> names{"S3704", "S3001", "S3707", "S10f3", "Se1d",
@@ -738,6 +853,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
     design.formatRevision = d.formatRevision;
     const uint32_t rev = d.formatRevision;
     design.tables.push_back(MailboxTable(d));
+    const StmPlacements stm = PlaceStmContent(d);
     static const std::set<std::string> attachmentNames{"1-23", "1-24", "1-25", "1-26", "1-a"};
 
     if (rev <= 16) {
@@ -769,7 +885,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
             design.tables.push_back(ContentsTable(name, {f}, d));
             bodies.push_back(f);
         }
-        design.tables.push_back(BodyTable("Msg", bodies, d));
+        design.tables.push_back(BodyTable("Msg", bodies, d, stm));
         AddAttachmentTables(design, all, rev);
         return design;
     }
@@ -780,7 +896,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
         std::vector<const ExchangeFolder*> folders;
         for (const auto& f : m.folders) folders.push_back(&f);
         design.tables.push_back(ContentsTable("MsgHeader-" + n, folders, d));
-        design.tables.push_back(BodyTable("Body-" + n, folders, d));
+        design.tables.push_back(BodyTable("Body-" + n, folders, d, stm));
     }
     if (!d.publicFolders.empty()) {
         design.tables.push_back(FoldersTable("Folders", d.publicFolders, d.publicStoreNumber, d));
@@ -789,7 +905,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
             std::string n = FolderIdTableName(f.id);
             if (!names.insert(n).second) continue;
             design.tables.push_back(ContentsTable("MsgHeader-" + n, {&f}, d));
-            design.tables.push_back(BodyTable("Body-" + n, {&f}, d));
+            design.tables.push_back(BodyTable("Body-" + n, {&f}, d, stm));
         }
     }
     return design;
@@ -811,6 +927,16 @@ EseWriteResult WriteExchangeDatabase(const ExchangeDescription& d, const std::st
         StoreHeaderChecksum(header.data(), ps);
         std::ofstream out(stmPath, std::ios::binary | std::ios::trunc);
         for (int i = 0; i < 2; ++i) out.write(reinterpret_cast<const char*>(header.data()), ps);
+        // The MIME content of the items, piece by piece; gaps between pieces hold zeros.
+        for (const auto& [item, extents] : PlaceStmContent(d)) {
+            uint64_t start = 0;
+            for (const auto& [offset, length] : extents) {
+                out.seekp(static_cast<std::streamoff>(offset));
+                out.write(reinterpret_cast<const char*>(item->mimeContent.data() + start),
+                          static_cast<std::streamsize>(length));
+                start += length;
+            }
+        }
         if (!out) Fail("cannot write " + stmPath);
     }
     return result;

@@ -50,6 +50,16 @@ struct ExchangeAttachment {
     std::map<std::string, ExchangeValue> columns;
 };
 
+// A recipient list value: per recipient a header with the code-page marker of its charset
+// (0x04B0 for UTF-16LE, 0x04E4 for 8-bit text), the display name, then the address in the
+// same charset; `padding` zero bytes follow.
+struct ExchangeRecipient {
+    std::string name;
+    std::string address;
+    bool wide = true;
+};
+Bytes RecipientListValue(const std::vector<ExchangeRecipient>& recipients, size_t padding);
+
 // The columns an attachment row may carry, in the order the tables list them.
 const std::vector<std::string>& AttachmentColumnNames();
 
@@ -76,6 +86,15 @@ struct ExchangeItem {
     // names N67b3.
     std::vector<ExchangeAttachment> attachmentRows;
     LongValueStorage keyListStorage = LongValueStorage::Automatic;
+    // The recipient list (N67b4) built from entries, unless bodyColumns names N67b4.
+    std::optional<ExchangeValue> recipients;
+    // Raw MIME content kept in the streaming file, split into `mimeExtents` pieces placed in
+    // reverse order when `mimeReverse`, `mimeGap` bytes apart; F6659 lists them unless
+    // bodyColumns names F6659.
+    Bytes mimeContent;
+    uint32_t mimeExtents = 1;
+    bool mimeReverse = false;
+    uint32_t mimeGap = 0;
     std::string baseFolder;  // resolves relative "file" values of bodyColumns
 };
 

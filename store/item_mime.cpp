@@ -1,4 +1,4 @@
-// The MIME archive shown for an HTML body.
+// The MIME side of an item: the archive shown for an HTML body, the attachments of MIME content.
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 
@@ -11,4 +11,10 @@ std::string CEdbReader::BuildHtmlArchive(const std::string& folder, const std::s
     (void)attachmentPaths;
     (void)dateText;
     return htmlPath;
+}
+
+void CEdbReader::ListMimeAttachmentNames(const std::string& mimePath,
+                                         std::vector<std::u16string>* names) {
+    (void)mimePath;
+    (void)names;
 }
