@@ -18,9 +18,9 @@ constexpr struct {
     CItemRecord::Slot slot;
     const char* extension;
 } kBodySlots[] = {
-    {CItemRecord::kTextBody1, ".txt"}, {CItemRecord::kTextBody2, ".txt"},
-    {CItemRecord::kTextBody3, ".txt"}, {CItemRecord::kTextBody4, ".txt"},
-    {CItemRecord::kTextBody5, ".txt"}, {CItemRecord::kHtmlBody1, ".html"},
+    {CItemRecord::kTextBody1, ".txt"},  {CItemRecord::kTextBody2, ".txt"},
+    {CItemRecord::kTextBody3, ".txt"},  {CItemRecord::kTextBody4, ".txt"},
+    {CItemRecord::kTextBody5, ".txt"},  {CItemRecord::kHtmlBody1, ".html"},
     {CItemRecord::kHtmlBody2, ".html"}, {CItemRecord::kRtfBody, ".txt"},
     {CItemRecord::kStmExtents, ".eml"},
 };

@@ -73,7 +73,8 @@ TEST_P(AttachmentsTest, FilesAreNewUniqueAndHoldTheirOwnData) {
     Load(kItem);
     CAttachmentList list;
     reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
-    const std::string folder = WorkFolder();
+    const std::string folder = tmp.Path() + "/target/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     // A body file already in the folder is never replaced.
     { std::ofstream(folder + "rrrtf.rtf") << "{\\rtf1 body}"; }
 

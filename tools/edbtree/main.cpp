@@ -63,7 +63,8 @@ std::string CallLine(const std::u16string& call) {
     if (kind == "attachments") {
         if (!rest.empty() && rest.back() == u';') rest.pop_back();
         std::string names;
-        for (const char c : Utf16ToUtf8(rest)) names += c == ';' ? std::string("; ") : std::string(1, c);
+        for (const char c : Utf16ToUtf8(rest))
+            names += c == ';' ? std::string("; ") : std::string(1, c);
         return kind + ": " + names;
     }
     std::string text;
