@@ -41,6 +41,58 @@ const char kAttachmentItem[] = R"([{"key": "0001000100000001", "subject": "Files
 
 class AttachmentsTest : public ItemContentTest {};
 
+TEST(AttachmentKeys, EntriesOfTwelveBytesMostSignificantFirst) {
+    std::vector<uint8_t> list(25, 0);
+    for (int i = 0; i < 8; ++i) list[static_cast<size_t>(i)] = static_cast<uint8_t>(0x10 + i);
+    list[12] = 0x80;
+    list[24] = 0xFF;  // a remainder shorter than an entry
+    const std::vector<int64_t> keys = ReadAttachmentKeys(list.data(), list.size());
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(static_cast<uint64_t>(keys[0]), 0x1011121314151617ULL);
+    EXPECT_EQ(static_cast<uint64_t>(keys[1]), 0x8000000000000000ULL);
+    EXPECT_TRUE(ReadAttachmentKeys(list.data(), 11).empty());
+    EXPECT_TRUE(ReadAttachmentKeys(nullptr, 24).empty());
+
+    const std::vector<uint8_t> huge((kMaxAttachmentKeys + 10) * kAttachmentKeyEntrySize, 1);
+    EXPECT_EQ(ReadAttachmentKeys(huge.data(), huge.size()).size(), kMaxAttachmentKeys);
+}
+
+TEST(AttachmentNames, LastComponentRefusalsAndNumbers) {
+    const std::u16string longName(256, u'n');
+    struct Case {
+        const char* what;
+        std::u16string stored;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {"plain name", u"report.pdf", u"report.pdf"},
+        {"empty: no file", u"", u""},
+        {"Windows folders", u"C:\\Users\\x\\report.pdf", u"report.pdf"},
+        {"POSIX folders", u"../../etc/passwd", u"passwd"},
+        {"drive only", u"C:evil.txt", u"evil.txt"},
+        {"ends in a separator", u"folder/", u"attachment"},
+        {"dot", u".", u"attachment"},
+        {"dot dot", u"a\\..", u"attachment"},
+        {"line feed", u"a\nb.txt", u"attachment"},
+        {"delete character", u"a\x7f.txt", u"attachment"},
+        {"over 255 bytes", longName, u"attachment"},
+        {"255 bytes", longName.substr(1), longName.substr(1)},
+        {"hidden file", u".profile", u".profile"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttachmentFileName(c.stored, u"attachment"), c.written) << c.what;
+
+    EXPECT_EQ(NumberedFileName(u"x.pdf", 1), u"x.pdf");
+    EXPECT_EQ(NumberedFileName(u"x.pdf", 2), u"x (2).pdf");
+    EXPECT_EQ(NumberedFileName(u"archive.tar.gz", 3), u"archive.tar (3).gz");
+    EXPECT_EQ(NumberedFileName(u".profile", 2), u".profile (2)");
+    EXPECT_EQ(NumberedFileName(u"noext", 12), u"noext (12)");
+    // The number never makes a name too long: the stem gives way.
+    const std::u16string numbered = NumberedFileName(longName.substr(4) + u".pdf", 2);
+    EXPECT_EQ(Utf16ToUtf8(numbered).size(), 255u);
+    EXPECT_TRUE(numbered.ends_with(u"n (2).pdf"));
+}
+
 TEST_P(AttachmentsTest, RowsOfTheKeyListInOrder) {
     Open(kAttachmentItem);
     Load(kItem);
@@ -107,6 +159,42 @@ TEST_P(AttachmentsTest, FilesAreNewUniqueAndHoldTheirOwnData) {
     std::string expected;
     for (const std::string& path : paths) expected += path + "\r\n";
     EXPECT_EQ(ReadFile(GetAppTempFolder() + "11comtextjjAttach.t"), expected);
+}
+
+TEST_P(AttachmentsTest, AKeyListHeldAsALongValue) {
+    // A hundred attachments make a key list of 1200 bytes, stored apart from the record.
+    std::string attachments;
+    for (int i = 0; i < 100; ++i) {
+        if (i) attachments += ",";
+        attachments += R"({"name": "f)" + std::to_string(i) +
+                       R"(.txt", "data": {"text": "data of )" + std::to_string(i) +
+                       R"(", "charset": "8bit"}})";
+    }
+    Open(R"([{"key": "0001000100000001", "subject": "Many", "from": "Bob",
+              "keyListStorage": "separated", "attachments": [)" +
+         attachments + "]}]");
+    Load(kItem);
+    ASSERT_LE(record.values[CItemRecord::kAttachments]->Length(), 6);
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    ASSERT_EQ(list.Count(), 100u);
+    EXPECT_EQ(list.fileNames[0], u"f0.txt");
+    EXPECT_EQ(list.fileNames[99], u"f99.txt");
+}
+
+TEST_P(AttachmentsTest, AZeroKeyWalksNothing) {
+    Open(kAttachmentItem);
+    int walkedPages = 0;
+    reader->cancelCheck = [](void* context) {
+        ++*static_cast<int*>(context);
+        return false;
+    };
+    reader->cancelContext = &walkedPages;
+    CAttachmentList list;
+    const std::vector<uint8_t> zeroKeys(36, 0);
+    reader->LoadAttachmentRows(CColumnValue(zeroKeys.data(), 36), &list);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(walkedPages, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AttachmentsTest, ::testing::ValuesIn(itemfixture::AllLayouts()));

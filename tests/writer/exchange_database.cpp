@@ -438,7 +438,8 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
     EseTableDesign t;
     t.name = name;
     t.columns = {Id8(1, "N67b0", rev),   Date(2, "T39", rev),    Str(256, "S1000", rev),
-                 Bin(257, "N67b5", rev), Bin(258, "N6776", rev), Bin(259, "N67b3", rev)};
+                 Bin(257, "N67b5", rev), Bin(258, "N6776", rev), Bin(259, "N67b3", rev),
+                 Bin(260, "N67b4", rev), Bin(261, "F6659", rev)};
     // From revision 17 on, attachments are rows of the body table, keyed by N67b0 as well.
     std::map<std::string, uint32_t> attachmentIds;
     if (rev >= 17) {
@@ -605,9 +606,10 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
             }
             const int64_t padding = ij.GetInt("recipientsPadding", 0);
             if (padding < 0 || padding > (int64_t{1} << 26)) Fail("recipientsPadding out of range");
-            it.recipients = ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
-                                          StorageFromText(ij.GetString("recipientsStorage", "auto")),
-                                          ValueCompression::ColumnDefault};
+            it.recipients =
+                ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
+                              StorageFromText(ij.GetString("recipientsStorage", "auto")),
+                              ValueCompression::ColumnDefault};
         }
         if (ij.Has("mime")) {
             const JsonValue& mj = ij["mime"];
@@ -619,7 +621,8 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
             it.mimeExtents = static_cast<uint32_t>(extents);
             it.mimeGap = static_cast<uint32_t>(gap);
             const std::string order = mj.GetString("order", "forward");
-            if (order != "forward" && order != "reverse") Fail("mime order must be forward or reverse");
+            if (order != "forward" && order != "reverse")
+                Fail("mime order must be forward or reverse");
             it.mimeReverse = order == "reverse";
         }
         it.baseFolder = baseFolder;
