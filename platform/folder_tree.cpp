@@ -201,6 +201,18 @@ int CreateFreshFile(const std::string& path) {
     return fd;
 }
 
+int CreateNewFile(const std::string& path) {
+    std::string leaf;
+    const int holder = OpenHolder(path, false, &leaf);
+    if (holder < 0) return -1;
+    const int fd =
+        ::openat(holder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int error = errno;
+    ::close(holder);
+    errno = error;
+    return fd;
+}
+
 bool RemoveFile(const std::string& path) {
     std::string leaf;
     const int holder = OpenHolder(path, false, &leaf);

@@ -26,5 +26,9 @@ bool DeleteFolderTree(const std::string& path);
 // then made with O_CREAT | O_EXCL | O_NOFOLLOW.
 int CreateFreshFile(const std::string& path);
 
+// Creates a new file (mode 0600, open for writing) only when nothing stands under its name; -1
+// otherwise, with errno EEXIST when something does. Made with O_CREAT | O_EXCL | O_NOFOLLOW.
+int CreateNewFile(const std::string& path);
+
 // Unlinks a file (a link as a link); false when nothing was removed.
 bool RemoveFile(const std::string& path);
