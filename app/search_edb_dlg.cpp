@@ -10,7 +10,6 @@
 #include <QTimerEvent>
 
 #include "app/dialog_units.h"
-#include "app/image_lists.h"
 #include "app/shell_services.h"
 
 namespace {
@@ -18,13 +17,16 @@ namespace {
 constexpr int kProgressStep = 10;  // the progress control's default step
 constexpr int kProgressTimerMs = 100;
 constexpr int kFileNameColumnWidth = 400;
+// One refresh per display frame at 25 frames a second.
+constexpr int kRefreshIntervalMs = 40;
 
 }  // namespace
 
 bool CSearchEdbDlg::running_ = false;
 
 CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      refreshInterval_(kRefreshIntervalMs) {
     setWindowTitle("Search EDB File");
     setFixedSize(DluX(426), DluY(234));
     QPalette white = palette();
@@ -50,10 +52,8 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setGeometry(DluRect(8, 45, 186, 13));
     browse_ = AddButton("&Browse", 200, 43, 53, 18);
-    browse_->setIcon(ArtworkIcon("btn_browse"));
     browse_->setToolTip("Select path for searching EDB file(s)");
     search_ = AddButton("&Search", 259, 43, 53, 18);
-    search_->setIcon(ArtworkIcon("btn_search"));
     search_->setToolTip("Start search");
 
     progress_ = new QProgressBar(this);
@@ -152,7 +152,9 @@ void CSearchEdbDlg::OnRunSearch() {
     options.mask = "*.edb";
     options.searchSubfolders = true;
     finder_.ClearResults();
+    sinceRefresh_.invalidate();
     finder_.FindFiles(options);
+    Refresh();
     SetSearching(false);
     status_->setText(model_.rowCount() > 0
                          ? "Please select the path for searching, using the Browse button and "
@@ -165,15 +167,25 @@ void CSearchEdbDlg::OnRunSearch() {
 
 void CSearchEdbDlg::OnFileFound(CFileSearch* finder, int code, void* context) {
     auto* dialog = static_cast<CSearchEdbDlg*>(context);
-    const QString folder = QFile::decodeName(finder->CurrentFolder().c_str());
     if (code == kFileFound) {
         const CFilePath newest = finder->GetResult(finder->GetResultCount() - 1);
-        dialog->model_.AddNewest(QFile::decodeName(newest.GetPath().c_str()));
-        dialog->status_->setText(folder);
-    } else if (code == kFolderStarted) {
-        dialog->status_->setText(folder);
+        dialog->pendingFinds_ << QFile::decodeName(newest.GetPath().c_str());
+    }
+    if (code == kFileFound || code == kFolderStarted)
+        dialog->pendingStatus_ = QFile::decodeName(finder->CurrentFolder().c_str());
+    if (!dialog->sinceRefresh_.isValid() ||
+        dialog->sinceRefresh_.elapsed() >= dialog->refreshInterval_) {
+        dialog->Refresh();
+        dialog->sinceRefresh_.start();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CSearchEdbDlg::Refresh() {
+    model_.AddNewest(pendingFinds_);
+    pendingFinds_.clear();
+    if (!pendingStatus_.isEmpty()) status_->setText(pendingStatus_);
+    pendingStatus_.clear();
 }
 
 void CSearchEdbDlg::timerEvent(QTimerEvent* event) {

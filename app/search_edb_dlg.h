@@ -3,16 +3,20 @@
 //
 // The search runs inside the Search click on the user-interface thread; the finder's callback
 // dispatches pending events after every folder and every find (and while a large folder is
-// read), which is how Stop, the progress timer and painting reach the dialog meanwhile.
+// read), which is how Stop, the progress timer and painting reach the dialog meanwhile. The
+// status text and the list take in what the finder reported at most once per refresh interval:
+// drawing them after each of thousands of finds would make the search many times slower.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTreeView>
 
 #include "app/busy_animation.h"
@@ -48,6 +52,9 @@ class CSearchEdbDlg : public QDialog {
     const CSearchResultModel& Results() const { return model_; }
     // The row last selected, -1 for none.
     int SelectionMark() const;
+    // How often the status text and the list show the finder's progress during a search; 0
+    // shows every folder and find as it is reported.
+    void SetRefreshInterval(int milliseconds) { refreshInterval_ = milliseconds; }
 
   protected:
     // The check of OK: a selected row ends the dialog with its path.
@@ -62,6 +69,8 @@ class CSearchEdbDlg : public QDialog {
     static void OnFileFound(CFileSearch* finder, int code, void* context);
     void OnRunSearch();
     void SetSearching(bool searching);
+    // Shows the finds and the folder reported since the last refresh.
+    void Refresh();
     QPushButton* AddButton(const QString& text, int x, int y, int width, int height);
 
     QPushButton* cancel_;
@@ -78,6 +87,10 @@ class CSearchEdbDlg : public QDialog {
     QString path_;
     QPersistentModelIndex selectionMark_;
     int progressTimer_ = 0;
+    int refreshInterval_;
+    QElapsedTimer sinceRefresh_;  // invalid until the search's first refresh
+    QStringList pendingFinds_;
+    QString pendingStatus_;
 
     static bool running_;
 };

@@ -6,9 +6,10 @@ void CSearchResultModel::Clear() {
     endResetModel();
 }
 
-void CSearchResultModel::AddNewest(const QString& path) {
-    beginInsertRows(QModelIndex(), 0, 0);
-    found_.push_back(path);
+void CSearchResultModel::AddNewest(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(paths.size()) - 1);
+    found_.insert(found_.end(), paths.begin(), paths.end());
     endInsertRows();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class CSearchResultModel : public QAbstractListModel {
@@ -14,8 +15,8 @@ class CSearchResultModel : public QAbstractListModel {
 
     // Empties the list (selections and the selection mark go with the rows).
     void Clear();
-    // Shows `path` as the new first row.
-    void AddNewest(const QString& path);
+    // Shows `paths` (in the order found) as the new first rows, the last of them first.
+    void AddNewest(const QStringList& paths);
     // The text of a row; empty outside the list.
     QString PathAt(int row) const;
 

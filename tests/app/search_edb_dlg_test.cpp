@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,7 +62,11 @@ const DialogState kSearching{"Stop", true, true, true, false, false, false, fals
 
 class SearchEdbDlgTest : public ::testing::Test {
   protected:
-    SearchEdbDlgTest() { dialog_.show(); }
+    SearchEdbDlgTest() {
+        // Every folder and find shows as it is reported, so that a test can act at each.
+        dialog_.SetRefreshInterval(0);
+        dialog_.show();
+    }
 
     QString Base() const { return dir_.path() + "/base"; }
     void Touch(const QString& relative) {
@@ -164,6 +169,27 @@ TEST_F(SearchEdbDlgTest, SearchShowsTheNewestFindFirstAndReturnsToIdle) {
 
     dialog_.PathEdit()->setText(Base());
     EXPECT_TRUE(dialog_.grab().save(ScreenshotDir() + "/search_edb_dlg.png"));
+}
+
+TEST_F(SearchEdbDlgTest, RefreshesAtIntervalsListEveryFindNewestFirst) {
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file) Touch(QString("f%1/d%2.edb").arg(folder).arg(file));
+    // The finder's own order on the same tree, newest last.
+    CFileSearch finder;
+    CFileSearchOptions options;
+    options.Reset();
+    options.folder = QFile::encodeName(Base()).toStdString();
+    options.mask = "*.edb";
+    options.searchSubfolders = true;
+    ASSERT_EQ(finder.FindFiles(options), 2000u);
+    QStringList expected;
+    for (size_t i = finder.GetResultCount(); i-- > 0;)
+        expected << QString::fromStdString(finder.GetResult(i).GetPath());
+
+    dialog_.SetRefreshInterval(40);
+    Search(Base());
+    EXPECT_EQ(ListedPaths(dialog_), expected);
+    EXPECT_EQ(dialog_.StatusText()->text(), kFoundText);
 }
 
 TEST_F(SearchEdbDlgTest, FindsFoldersNamedLikeDatabasesWithASeparator) {
