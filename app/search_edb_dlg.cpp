@@ -28,7 +28,8 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       refreshInterval_(kRefreshIntervalMs) {
     setWindowTitle("Search EDB File");
-    setFixedSize(DluX(426), DluY(234));
+    const CDialogUnits du(font());
+    setFixedSize(du.Size(426, 234));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -38,7 +39,7 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
         "Click Browse button to select and list the path for .EDB file. After path selection, "
         "click Search button to locate the .EDB file(s).",
         this);
-    status_->setGeometry(DluRect(7, 9, 292, 26));
+    status_->setGeometry(du.Rect(7, 9, 292, 26));
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont bold = status_->font();
@@ -46,23 +47,23 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     status_->setFont(bold);
 
     animation_ = new CBusyAnimation(this);
-    animation_->setGeometry(DluRect(316, 9, 96, 29));
+    animation_->setGeometry(du.Rect(316, 9, 96, 29));
     animation_->hide();
 
     pathEdit_ = new QLineEdit(this);
-    pathEdit_->setGeometry(DluRect(8, 45, 186, 13));
+    pathEdit_->setGeometry(du.Rect(8, 45, 186, 13));
     browse_ = AddButton("&Browse", 200, 43, 53, 18);
     browse_->setToolTip("Select path for searching EDB file(s)");
     search_ = AddButton("&Search", 259, 43, 53, 18);
     search_->setToolTip("Start search");
 
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(DluRect(7, 67, 412, 10));
+    progress_->setGeometry(du.Rect(7, 67, 412, 10));
     progress_->setTextVisible(false);
     progress_->hide();
 
     list_ = new QTreeView(this);
-    list_->setGeometry(DluRect(7, 84, 412, 120));
+    list_->setGeometry(du.Rect(7, 84, 412, 120));
     list_->setModel(&model_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
@@ -93,7 +94,7 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
 
 QPushButton* CSearchEdbDlg::AddButton(const QString& text, int x, int y, int width, int height) {
     auto* button = new QPushButton(text, this);
-    button->setGeometry(DluRect(x, y, width, height));
+    button->setGeometry(CDialogUnits(font()).Rect(x, y, width, height));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
