@@ -1,11 +1,17 @@
 #include "app/shell_services.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 
 namespace {
 
 MessageBoxHook& BoxHook() {
     static MessageBoxHook hook;
+    return hook;
+}
+
+FileChooserHook& ChooserHook() {
+    static FileChooserHook hook;
     return hook;
 }
 
@@ -34,6 +40,24 @@ void ShowMessage(QWidget* parent, const QString& text) {
 bool AskYesNo(QWidget* parent, const QString& text) {
     return RunBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+void SetFileChooserHook(FileChooserHook hook) {
+    ChooserHook() = std::move(hook);
+}
+
+QString ChooseExistingFile(QWidget* parent, const QString& filter) {
+    if (ChooserHook()) return ChooserHook()(filter);
+    QFileDialog dialog(parent, "Open", QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly);
+    // Only local files: a remote location of the desktop's chooser is no path the reader opens.
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QList<QUrl> chosen = dialog.selectedUrls();
+    if (chosen.isEmpty() || !chosen.front().isLocalFile()) return {};
+    return chosen.front().toLocalFile();
 }
 
 void SetUrlOpenHook(UrlOpenHook hook) {
