@@ -361,15 +361,15 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 // ----- User messages -----
 
 void CMainFrame::OnFolderSelected(TreeItem item) {
-    emit FolderRequested(item);
-    BeginWork();
-    const ScopeExit work([this] { EndWork(); });
     newestRequest_ = item;
     if (itemLoadDepth_ > 0) {
         // Never a folder load inside an item load: the request is served once the item is shown.
         folderRequestDeferred_ = true;
         return;
     }
+    emit FolderRequested(item);
+    BeginWork();
+    const ScopeExit work([this] { EndWork(); });
     if (!folderLoadRunning_) {
         ShowFolderContents(item);
         stopFlag_ = false;
@@ -388,8 +388,8 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
         listView_->SetBusy(false);
         folderLoadRunning_ = false;
     });
-    grid->RemoveAll();
     loadingFolder_ = item;
+    grid->RemoveAll();
     listView_->Planner()->RemoveAllAppointments(true);
 
     previewView_->SetToText(u"");
@@ -428,8 +428,6 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
 
 void CMainFrame::OnItemSelected(int itemType, qint64 key) {
     previewView_->SetDateText(itemDateText_.toStdU16String());
-    emit ItemRequested(itemType, key);
-    if (!reader_) return;
     if (itemLoadDepth_ > 0) {
         // Never an item load inside another: the newest item is loaded once this one has ended.
         itemRequestDeferred_ = true;
@@ -437,6 +435,8 @@ void CMainFrame::OnItemSelected(int itemType, qint64 key) {
         deferredItemKey_ = key;
         return;
     }
+    emit ItemRequested(itemType, key);
+    if (!reader_) return;
     BeginWork();
     const ScopeExit work([this] { EndWork(); });
     CFolderTreeControl* tree = folderView_->Tree();

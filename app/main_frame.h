@@ -112,7 +112,8 @@ class CMainFrame : public QMainWindow {
                           const QString& date);
 
   signals:
-    // Each folder or item request as it arrives, before it is served.
+    // Each folder or item request as it is served (a request that arrives during an item load is
+    // served, and reported, once that load has ended).
     void FolderRequested(TreeItem item);
     void ItemRequested(int itemType, qint64 key);
 
