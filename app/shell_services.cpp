@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QStorageInfo>
 
 namespace {
 
@@ -10,13 +11,23 @@ MessageBoxHook& BoxHook() {
     return hook;
 }
 
-FileChooserHook& ChooserHook() {
+FileChooserHook& FileHook() {
     static FileChooserHook hook;
     return hook;
 }
 
 UrlOpenHook& OpenHook() {
     static UrlOpenHook hook;
+    return hook;
+}
+
+FolderChooserHook& ChooserHook() {
+    static FolderChooserHook hook;
+    return hook;
+}
+
+FileSystemTypeHook& TypeHook() {
+    static FileSystemTypeHook hook;
     return hook;
 }
 
@@ -43,11 +54,11 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 }
 
 void SetFileChooserHook(FileChooserHook hook) {
-    ChooserHook() = std::move(hook);
+    FileHook() = std::move(hook);
 }
 
 QString ChooseExistingFile(QWidget* parent, const QString& filter) {
-    if (ChooserHook()) return ChooserHook()(filter);
+    if (FileHook()) return FileHook()(filter);
     QFileDialog dialog(parent, "Open", QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -70,4 +81,23 @@ void OpenInShell(const QUrl& url) {
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+void SetFolderChooserHook(FolderChooserHook hook) {
+    ChooserHook() = std::move(hook);
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title) {
+    if (ChooserHook()) return ChooserHook()(title);
+    return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+}
+
+void SetFileSystemTypeHook(FileSystemTypeHook hook) {
+    TypeHook() = std::move(hook);
+}
+
+QByteArray FileSystemTypeOf(const QString& path) {
+    if (TypeHook()) return TypeHook()(path);
+    const QStorageInfo storage(path);
+    return storage.isValid() ? storage.fileSystemType() : QByteArray();
 }
