@@ -19,6 +19,20 @@
 
 namespace {
 
+// Where a label draws its text: the pixels that change when it is painted without the text.
+QRect DrawnText(QLabel* label) {
+    const QString text = label->text();
+    const QImage with = label->grab().toImage();
+    label->setText(QString());
+    const QImage without = label->grab().toImage();
+    label->setText(text);
+    QRect changed;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
 TEST(EdbVersionDlgTest, ChoicesAndCancel) {
     struct Case {
         int pick;  // 0: leave the first choice
@@ -133,9 +147,8 @@ TEST(AboutInfoDlgTest, TextsAndLinksOpenTheirTargetsOnce) {
     for (const Case& c : cases) {
         urls.urls.clear();
         EXPECT_FALSE(c.link->IsVisited());
-        const QRect textRect =
-            c.link->style()->itemTextRect(c.link->fontMetrics(), c.link->contentsRect(),
-                                          c.link->alignment(), true, c.link->text());
+        const QRect textRect = DrawnText(c.link);
+        ASSERT_FALSE(textRect.isEmpty());
         QTest::mouseClick(c.link, Qt::LeftButton, {}, textRect.center());
         ASSERT_EQ(urls.urls.size(), 1) << c.target.toString().toStdString();
         EXPECT_EQ(urls.urls[0], c.target);
@@ -163,13 +176,22 @@ TEST(HyperLinkTest, ClickBesideTheTextOpensButDoesNotMarkVisited) {
     link.SetTarget("Vantorfix");
     parent.show();
     EXPECT_EQ(link.toolTip(), "Vantorfix");
+    const QRect text = DrawnText(&link);
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_LT(text.right() + 10, 300);
     QSignalSpy clicks(&link, &CHyperLinkEx::Clicked);
-    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(290, 10));
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(text.right() + 10, text.center().y()));
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_FALSE(link.IsVisited());
-    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(5, 10));
+    // The first and the last column of the drawn text count as over the text.
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(text.right(), text.center().y()));
     EXPECT_EQ(clicks.size(), 2);
     EXPECT_TRUE(link.IsVisited());
+    CHyperLinkEx other("Vantorfix", &parent);
+    other.setGeometry(0, 30, 300, 20);
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(text.left(), text.center().y()));
+    EXPECT_TRUE(other.IsVisited());
 }
 
 TEST(InformationDlgTest, LightBlueNoticeWithTheProductLink) {

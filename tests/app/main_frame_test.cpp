@@ -390,17 +390,18 @@ TEST(ArtworkTest, DialogPicturesFollowTheScreen) {
     EXPECT_EQ(pictures, 3);  // the progress header, the about box's banner and logo
 }
 
-TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
-    CMainFrame frame;
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    QList<qint64> requests;
-    QObject::connect(&frame, &CMainFrame::ItemRequested, [&](int, qint64 key) { requests << key; });
-    CItemGridWidget* grid = frame.ListView()->Grid();
-    CFolderTreeControl* tree = frame.FolderView()->Tree();
-    tree->InsertItem(u"db", 9, kTreeRoot);
-    for (qint64 key : {11, 22, 33}) {
+// A shown, active main window whose item requests are recorded by key.
+class GridRequestTest : public MainFrameTest {
+  protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        frame.show();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QObject::connect(&frame, &CMainFrame::ItemRequested,
+                         [this](int, qint64 key) { requests << key; });
+    }
+    void AddRow(qint64 key) {
         GridRow row;
         row.cells.resize(kGridColumnCount);
         row.cells[4].text = u"row";
@@ -408,6 +409,16 @@ TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
         row.cells[6].value = key;
         grid->AddRow(row, true);
     }
+
+    CMainFrame frame;
+    CItemGridWidget* grid = frame.ListView()->Grid();
+    CFolderTreeControl* tree = frame.FolderView()->Tree();
+    QList<qint64> requests;
+};
+
+TEST_F(GridRequestTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
+    tree->InsertItem(u"db", 9, kTreeRoot);
+    for (qint64 key : {11, 22, 33}) AddRow(key);
     QCoreApplication::processEvents();
 
     // The mouse over the filled grid takes the focus (Qt then makes a row current) and over the
@@ -425,6 +436,41 @@ TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
     ASSERT_FALSE(third.isEmpty());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(requests, QList<qint64>({33}));
+
+    // Into a refilled grid by the keyboard: the first Down selects the first row.
+    tree->setFocus();
+    grid->RemoveAll();
+    AddRow(44);
+    AddRow(55);
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(requests, QList<qint64>({33, 44, 55}));
+}
+
+TEST_F(GridRequestTest, ClearingTheGridRequestsNothingAndLeavesTheFocus) {
+    const TreeItem root = tree->InsertItem(u"db", 9, kTreeRoot);
+    const TreeItem first = tree->InsertItem(u"Alpha", 10, root);
+    const TreeItem second = tree->InsertItem(u"Beta", 10, root);
+    tree->Expand(root);
+    AddRow(1);
+    AddRow(2);
+    grid->SelectRow(1);
+    ASSERT_EQ(requests, QList<qint64>({2}));
+
+    // A folder load clears the grid while the tree has the focus: no request, the focus stays,
+    // and the next Down key moves in the tree.
+    tree->SelectItem(first);
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    grid->RemoveAll();
+    AddRow(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests, QList<qint64>({2}));
+    EXPECT_TRUE(tree->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(tree->GetSelectedItem(), second);
+    EXPECT_EQ(requests, QList<qint64>({2}));
 }
 
 TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
@@ -452,9 +498,16 @@ TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
     EXPECT_TRUE(enabled(ID_SAVE_LIST_HTML));
 
     // The list view's rules while it is active: Stop only while a folder loads, the calendar
-    // types by its own flag, the report by its own count.
+    // types by its own flag, the report by its own count (rows not yet counted). Focusing the
+    // filled grid requests no item.
+    int requests = 0;
+    QObject::connect(&frame, &CMainFrame::ItemRequested, [&] { ++requests; });
+    GridRow row;
+    row.cells.resize(kGridColumnCount);
+    list->Grid()->AddRow(row, true);
     list->Grid()->setFocus();
     QCoreApplication::processEvents();
+    EXPECT_EQ(requests, 0);
     frame.UpdateCommandUI();
     EXPECT_TRUE(frame.IsListViewActive());
     EXPECT_FALSE(enabled(ID_STOP_PROCESS));
