@@ -377,7 +377,8 @@ StmPlacements PlaceStmContent(const ExchangeDescription& d) {
         };
         for (size_t k = 0; k < extents.size(); ++k) {
             at(k).first = cursor;
-            cursor += at(k).second + item.mimeGap;
+            cursor += at(k).second;
+            if (k + 1 < extents.size()) cursor += item.mimeGap;
         }
         placed[&item] = std::move(extents);
     };
