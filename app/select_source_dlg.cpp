@@ -192,7 +192,7 @@ void CSelectSourceDlg::OnBrowseStm() {
 }
 
 QString CSelectSourceDlg::RunDatabaseSearch() {
-    CSearchEdbDlg search;
+    CSearchEdbDlg search(this);
     if (search.exec() != QDialog::Accepted) return {};
     return search.GetSelectedPath();
 }
