@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/edb_reader.h"
+#include "store/lzfu.h"
 
 namespace {
 
@@ -86,6 +88,163 @@ bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::st
     return false;
 }
 
+namespace {
+
+// The RTF text file: the decoded bytes up to the first zero byte, each line feed not already
+// preceded by a carriage return stored as CR LF.
+class RtfTextFile : public ILzfuSink {
+  public:
+    explicit RtfTextFile(int fd) : fd_(fd) {}
+    ~RtfTextFile() override = default;
+
+    bool Put(const uint8_t* bytes, size_t length) override {
+        if (sawZero_ || failed_) return false;
+        for (size_t i = 0; i < length; ++i) {
+            const uint8_t byte = bytes[i];
+            if (byte == 0) {
+                sawZero_ = true;
+                break;
+            }
+            if (byte == '\n' && previous_ != '\r' && !Add('\r')) return false;
+            if (!Add(byte)) return false;
+            previous_ = byte;
+            ++textLength_;
+        }
+        return !sawZero_ && !failed_;
+    }
+    // Appends bytes that follow the text (they do not count as text).
+    bool Append(const char* bytes) {
+        if (sawZero_) return true;  // nothing follows a zero byte
+        for (; *bytes != '\0'; ++bytes)
+            if (!Add(static_cast<uint8_t>(*bytes))) return false;
+        return true;
+    }
+    bool Close() { return Flush() && !failed_; }
+    uint64_t TextLength() const { return textLength_; }
+
+  private:
+    bool Add(uint8_t byte) {
+        buffer_[used_++] = byte;
+        return used_ < sizeof buffer_ || Flush();
+    }
+    bool Flush() {
+        size_t done = 0;
+        while (done < used_ && !failed_) {
+            const ssize_t wrote = ::write(fd_, buffer_ + done, used_ - done);
+            if (wrote <= 0)
+                failed_ = true;
+            else
+                done += static_cast<size_t>(wrote);
+        }
+        used_ = 0;
+        return !failed_;
+    }
+
+    int fd_;
+    uint8_t buffer_[65536];
+    size_t used_ = 0;
+    uint8_t previous_ = 0;
+    uint64_t textLength_ = 0;
+    bool sawZero_ = false;
+    bool failed_ = false;
+};
+
+// Whether "LZFu" occurs in the file at a position p with p + 4 < its size, read piece by piece.
+bool FileContainsLzfuMagic(int fd, int64_t size) {
+    constexpr size_t kPiece = 65536;
+    uint8_t buffer[kPiece + 3];
+    size_t kept = 0;       // bytes carried over from the previous piece
+    int64_t windowAt = 0;  // file position of buffer[0]
+    while (windowAt + static_cast<int64_t>(kept) < size) {
+        const ssize_t got = ::pread(fd, buffer + kept, kPiece,
+                                    static_cast<off_t>(windowAt + static_cast<int64_t>(kept)));
+        if (got <= 0) return false;
+        const size_t available = kept + static_cast<size_t>(got);
+        const void* hit = ::memmem(buffer, available, "LZFu", 4);
+        while (hit != nullptr) {
+            const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - buffer);
+            if (windowAt + static_cast<int64_t>(at) + 4 < size) return true;
+            hit = ::memmem(buffer + at + 1, available - at - 1, "LZFu", 4);
+        }
+        kept = std::min<size_t>(available, 3);
+        std::memmove(buffer, buffer + available - kept, kept);
+        windowAt += static_cast<int64_t>(available - kept);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
-    return path;
+    if (path.empty()) return path;
+    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) return path;
+    const int64_t size = RegularFileSize(in.Get());
+    if (size <= 0) return path;
+
+    uint8_t header[kRtfHeaderSize] = {};
+    RtfHeader fields;
+    const bool hasHeader = size >= static_cast<int64_t>(kRtfHeaderSize) &&
+                           ReadAll(in.Get(), header, kRtfHeaderSize) &&
+                           ReadRtfHeader(header, kRtfHeaderSize, &fields);
+    // The compression type decides; a value without one that holds "LZFu" anywhere is decoded
+    // all the same, without trusting its header; any other value is taken as it stands.
+    enum class Form { kLzfu, kMela, kPlain } form = Form::kPlain;
+    const bool typed = hasHeader && (fields.compressionType == kRtfTypeLzfu ||
+                                     fields.compressionType == kRtfTypeMela);
+    if (typed) {
+        form = fields.compressionType == kRtfTypeLzfu ? Form::kLzfu : Form::kMela;
+    } else if (FileContainsLzfuMagic(in.Get(), size)) {
+        form = Form::kLzfu;
+    }
+
+    const std::string target = decoder.GetWorkFolder() + "rrrtf.rtf";
+    ::unlink(target.c_str());
+    FileDescriptor out(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0) return path;
+    RtfTextFile text(out.Get());
+
+    // What is read of the value, and how much text it may give.
+    int64_t start = 0;
+    uint64_t limit = static_cast<uint64_t>(size);
+    if (form != Form::kPlain) {
+        start = static_cast<int64_t>(kRtfHeaderSize);
+        const uint64_t stream = static_cast<uint64_t>(size - start);
+        limit = form == Form::kLzfu ? stream * kLzfuExpansionMost : stream;
+        if (typed) limit = std::min<uint64_t>(limit, fields.rawSize);
+    }
+    limit = std::min<uint64_t>(limit, kRtfTextMost);
+
+    bool written = true;
+    if (form == Form::kLzfu) {
+        CLzfuDecoder lzfu(&text, limit);
+        uint8_t chunk[65536];
+        for (int64_t position = start; position < size && !lzfu.Ended();) {
+            const ssize_t got =
+                ::pread(in.Get(), chunk, sizeof chunk, static_cast<off_t>(position));
+            if (got <= 0) break;
+            position += got;
+            lzfu.Feed(chunk, static_cast<size_t>(got));
+        }
+        lzfu.Finish();
+        written = text.Append("}}");
+    } else {
+        uint8_t chunk[65536];
+        uint64_t left = limit;
+        for (int64_t position = start; left > 0;) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(left, sizeof chunk));
+            const ssize_t got = ::pread(in.Get(), chunk, want, static_cast<off_t>(position));
+            if (got <= 0) break;
+            position += got;
+            left -= static_cast<uint64_t>(got);
+            if (!text.Put(chunk, static_cast<size_t>(got))) break;
+        }
+    }
+    written = text.Close() && written;
+    if (!written || text.TextLength() == 0) {
+        ::unlink(target.c_str());
+        return path;
+    }
+    return target;
 }

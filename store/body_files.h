@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+// The longest RTF text written from one body, whatever its header claims.
+constexpr uint64_t kRtfTextMost = uint64_t{1} << 30;
+
 // The size of the caller's buffer of ReadSmallFile, and the longest file it reads.
 constexpr size_t kSmallFileMost = 65536;
 // ReadWholeFile refuses larger files: the loader never holds more than this of one file.
