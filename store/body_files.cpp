@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "ese/column_compression.h"
+#include "platform/guid_name.h"
+#include "platform/text_replace.h"
 #include "store/edb_reader.h"
 #include "store/lzfu.h"
 
@@ -78,13 +82,83 @@ bool ContainsLzfuMagic(const uint8_t* data, size_t length) {
 
 std::string CEdbReader::SaveColumnToTempFile(const CColumnValue* value, const std::string& text,
                                              bool attachment, std::u16string_view ownerTable) {
-    (void)value, (void)text, (void)attachment, (void)ownerTable;
-    return {};
+    const std::string path = attachment ? text : decoder.GetWorkFolder() + MakeGuidName() + text;
+    return WriteColumnValueToFile(value, path, attachment, ownerTable) ? path : std::string();
 }
+
+namespace {
+
+// Creates a new file for writing: never an existing file, never through a symbolic link.
+int CreateNewFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool WriteWhole(int fd, const uint8_t* bytes, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t wrote = ::write(fd, bytes + done, length - done);
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// Whether the file holds at least one byte.
+bool FileHasData(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// The reference rule of records without flag bytes: a value of up to this many bytes is a
+// long-value id.
+constexpr int32_t kReferenceLengthMost = 6;
+
+}  // namespace
 
 bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::string& path,
                                         bool attachment, std::u16string_view ownerTable) {
-    (void)value, (void)path, (void)attachment, (void)ownerTable;
+    if (value == nullptr || path.empty()) return false;
+    const bool reference = formatRevision < kFirstRevisionWithTagFlags
+                               ? value->Length() <= kReferenceLengthMost
+                               : value->Separated();
+    if (!reference) {
+        if (value->Empty()) return false;
+        FileDescriptor out(CreateNewFile(path));
+        if (out.Get() < 0) return false;
+        if (WriteWhole(out.Get(), value->Data(), static_cast<size_t>(value->Length()))) return true;
+        ::unlink(path.c_str());
+        return false;
+    }
+
+    // The value is the id of a long value (4 little-endian bytes; fewer are widened).
+    const uint32_t id = ColumnFirstDword(value);
+    if (id == 0) return false;
+    std::vector<std::u16string> owners;
+    if (!ownerTable.empty()) {
+        owners.emplace_back(ownerTable);
+    } else if (formatRevision >= 17) {
+        owners.push_back(ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY"));
+    } else if (attachment) {
+        owners = {u"1-23", u"1-24", u"1-A", u"1-25", u"1-26"};
+    } else {
+        owners = {u"Msg"};
+    }
+    // The file is made here, new; the long-value walk then fills it.
+    {
+        FileDescriptor out(CreateNewFile(path));
+        if (out.Get() < 0) return false;
+    }
+    const int64_t searchKey = static_cast<int64_t>(uint64_t{id} << 32);
+    for (const std::u16string& owner : owners) {
+        const uint32_t objid = catalog.GetTableObjid(owner);
+        const uint32_t root = objid ? catalog.GetTreeFdpPage(objid, u"LV") : 0;
+        if (root == 0) continue;
+        VisitedPages visited;
+        // No rows are decoded in a long-value tree: no table descriptor is needed.
+        WalkPageTree(root, visited, nullptr, searchKey, path, nullptr);
+        if (FileHasData(path)) return true;
+    }
+    ::unlink(path.c_str());
     return false;
 }
 
