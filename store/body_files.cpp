@@ -173,17 +173,31 @@ class RtfTextFile : public ILzfuSink {
 
     bool Put(const uint8_t* bytes, size_t length) override {
         if (sawZero_ || failed_) return false;
-        for (size_t i = 0; i < length; ++i) {
-            const uint8_t byte = bytes[i];
-            if (byte == 0) {
-                sawZero_ = true;
-                break;
-            }
-            if (byte == '\n' && previous_ != '\r' && !Add('\r')) return false;
-            if (!Add(byte)) return false;
-            previous_ = byte;
-            ++textLength_;
+        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(bytes, 0, length));
+        if (zero != nullptr) {
+            length = static_cast<size_t>(zero - bytes);
+            sawZero_ = true;
         }
+        // Runs up to each line feed are copied whole.
+        size_t done = 0;
+        while (done < length) {
+            const uint8_t* feed =
+                static_cast<const uint8_t*>(std::memchr(bytes + done, '\n', length - done));
+            const size_t run = feed ? static_cast<size_t>(feed - bytes) - done : length - done;
+            if (run > 0) {
+                if (!AddRun(bytes + done, run)) return false;
+                previous_ = bytes[done + run - 1];
+                done += run;
+            }
+            if (feed != nullptr) {
+                if (previous_ != '\r' && !AddRun(reinterpret_cast<const uint8_t*>("\r"), 1))
+                    return false;
+                if (!AddRun(feed, 1)) return false;
+                previous_ = '\n';
+                ++done;
+            }
+        }
+        textLength_ += length;
         return !sawZero_ && !failed_;
     }
     // Appends bytes that follow the text (they do not count as text).
@@ -197,9 +211,17 @@ class RtfTextFile : public ILzfuSink {
     uint64_t TextLength() const { return textLength_; }
 
   private:
-    bool Add(uint8_t byte) {
-        buffer_[used_++] = byte;
-        return used_ < sizeof buffer_ || Flush();
+    bool Add(uint8_t byte) { return AddRun(&byte, 1); }
+    bool AddRun(const uint8_t* bytes, size_t length) {
+        while (length > 0) {
+            if (used_ == sizeof buffer_ && !Flush()) return false;
+            const size_t n = std::min(length, sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, bytes, n);
+            used_ += n;
+            bytes += n;
+            length -= n;
+        }
+        return true;
     }
     bool Flush() {
         size_t done = 0;

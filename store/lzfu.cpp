@@ -54,8 +54,57 @@ bool CLzfuDecoder::Flush() {
 
 bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
     if (input == nullptr) length = 0;
+    constexpr uint32_t kMask = kLzfuRingSize - 1;
+    constexpr size_t kTokenMost = 17;  // bytes one token may give
     size_t p = 0;
     while (!ended_ && p < length) {
+        // Whole tokens while the input, the output buffer and the limit have room for any
+        // token: no check per byte.
+        if (pendingHigh_ < 0 && control_ > 1 && length - p >= 2 &&
+            sizeof out_ - outLength_ >= kTokenMost && limit_ - produced_ >= kTokenMost) {
+            uint8_t* out = out_ + outLength_;
+            uint32_t position = writePosition_;
+            if ((control_ & 1U) == 0) {
+                const uint8_t byte = input[p++];
+                ring_[position] = byte;
+                position = (position + 1) & kMask;
+                *out++ = byte;
+            } else {
+                const uint32_t reference = uint32_t{input[p]} << 8 | input[p + 1];
+                p += 2;
+                const uint32_t offset = reference >> 4;
+                if (offset == position) {
+                    ended_ = true;
+                    sawEnd_ = true;
+                    break;
+                }
+                const uint32_t count = (reference & 0xFU) + 2;
+                if (offset + count <= kLzfuRingSize && position + count <= kLzfuRingSize &&
+                    (offset + count <= position || position + count <= offset)) {
+                    // Source and target apart and neither wrapping: one copy each.
+                    std::memcpy(out, ring_ + offset, count);
+                    std::memcpy(ring_ + position, out, count);
+                    position += count;
+                    position &= kMask;
+                } else {
+                    // Byte by byte: the reference may reach bytes it writes itself.
+                    for (uint32_t k = 0; k < count; ++k) {
+                        const uint8_t byte = ring_[(offset + k) & kMask];
+                        ring_[position] = byte;
+                        position = (position + 1) & kMask;
+                        out[k] = byte;
+                    }
+                }
+                out += count;
+            }
+            control_ >>= 1;
+            writePosition_ = position;
+            const size_t made = static_cast<size_t>(out - (out_ + outLength_));
+            outLength_ += made;
+            produced_ += made;
+            if (produced_ == limit_) ended_ = true;
+            continue;
+        }
         uint32_t reference = 0;
         if (pendingHigh_ >= 0) {
             // The second byte of a reference begun at the end of the previous piece.
@@ -86,9 +135,8 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
             sawEnd_ = true;
             break;
         }
-        // Byte by byte: the reference may reach bytes it writes itself.
         for (uint32_t k = 0; k < count; ++k)
-            if (!Emit(ring_[(offset + k) & (kLzfuRingSize - 1)])) break;
+            if (!Emit(ring_[(offset + k) & kMask])) break;
     }
     return !ended_;
 }
