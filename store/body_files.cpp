@@ -14,33 +14,34 @@
 #include "store/edb_reader.h"
 #include "store/lzfu.h"
 
-namespace {
+bool FileDescriptor::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+}
 
-// An open file descriptor, closed with the object.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t wrote = ::write(fd, bytes + done, length - done);
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
     }
-    int Get() const { return fd_; }
+    return true;
+}
 
-  private:
-    int fd_;
-};
-
-// Reads exactly `count` bytes from the start of the file; false on a short read.
-bool ReadAll(int fd, uint8_t* buffer, size_t count) {
+bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(fd, buffer + done, count - done, static_cast<off_t>(done));
+        const ssize_t got = ::pread(fd, buffer + done, count - done,
+                                    static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (got <= 0) return false;
         done += static_cast<size_t>(got);
     }
     return true;
 }
+
+namespace {
 
 // The size of a regular file open at `fd`, -1 for anything else.
 int64_t RegularFileSize(int fd) {
@@ -58,7 +59,7 @@ std::unique_ptr<uint8_t[]> ReadWholeFile(const std::string& path, int64_t* lengt
     *length = 0;
     if (size <= 0 || size > kWholeFileMost) return nullptr;
     auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
-    if (!ReadAll(file.Get(), buffer.get(), static_cast<size_t>(size))) return nullptr;
+    if (!ReadAllBytesAt(file.Get(), 0, buffer.get(), static_cast<size_t>(size))) return nullptr;
     *length = size;
     return buffer;
 }
@@ -68,7 +69,7 @@ size_t ReadSmallFile(const std::string& path, uint8_t* buffer) {
     if (file.Get() < 0) return 0;
     const int64_t size = RegularFileSize(file.Get());
     if (size <= 0 || size > static_cast<int64_t>(kSmallFileMost)) return 0;
-    if (!ReadAll(file.Get(), buffer, static_cast<size_t>(size))) return 0;
+    if (!ReadAllBytesAt(file.Get(), 0, buffer, static_cast<size_t>(size))) return 0;
     return static_cast<size_t>(size);
 }
 
@@ -93,16 +94,6 @@ int CreateNewFile(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-bool WriteWhole(int fd, const uint8_t* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t wrote = ::write(fd, bytes + done, length - done);
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // Whether the file holds at least one byte.
 bool FileHasData(const std::string& path) {
     struct stat info {};
@@ -125,7 +116,8 @@ bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::st
         if (value->Empty()) return false;
         FileDescriptor out(CreateNewFile(path));
         if (out.Get() < 0) return false;
-        if (WriteWhole(out.Get(), value->Data(), static_cast<size_t>(value->Length()))) return true;
+        if (WriteAllBytes(out.Get(), value->Data(), static_cast<size_t>(value->Length())))
+            return true;
         ::unlink(path.c_str());
         return false;
     }
@@ -281,7 +273,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
     uint8_t header[kRtfHeaderSize] = {};
     RtfHeader fields;
     const bool hasHeader = size >= static_cast<int64_t>(kRtfHeaderSize) &&
-                           ReadAll(in.Get(), header, kRtfHeaderSize) &&
+                           ReadAllBytesAt(in.Get(), 0, header, kRtfHeaderSize) &&
                            ReadRtfHeader(header, kRtfHeaderSize, &fields);
     // The compression type decides; a value without one that holds "LZFu" anywhere is decoded
     // all the same, without trusting its header; any other value is taken as it stands.

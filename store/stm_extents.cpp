@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/guid_name.h"
+#include "store/body_files.h"
 #include "store/edb_reader.h"
 
 namespace {
@@ -17,49 +18,6 @@ int64_t ReadLe64(const uint8_t* bytes) {
     for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
     return static_cast<int64_t>(value);
 }
-
-bool WriteWhole(int fd, const uint8_t* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t wrote = ::write(fd, bytes + done, length - done);
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-// Reads exactly `count` bytes at `offset`; false on a short read.
-bool ReadExactly(int fd, int64_t offset, uint8_t* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, buffer + done, count - done,
-                                    static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-// A file descriptor closed with the object.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    // Closes now; false when the close reports an error.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 // Extents read from the list at a time.
 constexpr int64_t kExtentsPerRead = 2048;
@@ -76,7 +34,7 @@ int64_t CopyStmRange(const CRawFile& streamingFile, int out, int64_t offset, int
         const size_t want = static_cast<size_t>(std::min(kStmCopyChunk, length - appended));
         const size_t got = streamingFile.ReadAt(offset + appended, buffer.get(), want);
         if (got == 0) break;  // the file ended early: only what was read is appended
-        if (!WriteWhole(out, buffer.get(), got)) return -1;
+        if (!WriteAllBytes(out, buffer.get(), got)) return -1;
         appended += static_cast<int64_t>(got);
     }
     return appended;
@@ -86,14 +44,14 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
                                                const CRawFile& stmFile) {
     if (!stmFile.IsOpen()) return {};
     const int64_t stmSize = stmFile.Size();
-    Descriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (list.Get() < 0) return {};
     struct stat info {};
     if (::fstat(list.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
     const int64_t listSize = static_cast<int64_t>(info.st_size);
     if (listSize < kExtentEntrySize) return {};
     uint8_t header[kExtentEntrySize];
-    if (!ReadExactly(list.Get(), 0, header, sizeof header)) return {};
+    if (!ReadAllBytesAt(list.Get(), 0, header, sizeof header)) return {};
     const int64_t total = ReadLe64(header);
     const int64_t count = ReadLe64(header + 8);
     // Signs first, then sums and products that cannot overflow.
@@ -107,7 +65,7 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
         return {};
 
     const std::string output = decoder.GetWorkFolder() + MakeGuidName() + ".mht";
-    Descriptor out(
+    FileDescriptor out(
         ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.Get() < 0) return {};
     auto fail = [&output]() {
@@ -121,8 +79,8 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
     auto entries = std::make_unique<uint8_t[]>(kExtentsPerRead * kExtentEntrySize);
     for (int64_t first = 0; first < count && left > 0; first += kExtentsPerRead) {
         const int64_t batch = std::min(kExtentsPerRead, count - first);
-        if (!ReadExactly(list.Get(), (first + 1) * kExtentEntrySize, entries.get(),
-                         static_cast<size_t>(batch * kExtentEntrySize)))
+        if (!ReadAllBytesAt(list.Get(), (first + 1) * kExtentEntrySize, entries.get(),
+                            static_cast<size_t>(batch * kExtentEntrySize)))
             return fail();
         for (int64_t i = 0; i < batch && left > 0; ++i) {
             const uint8_t* entry = entries.get() + i * kExtentEntrySize;

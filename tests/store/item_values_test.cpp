@@ -11,6 +11,7 @@
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "tests/support/bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/exchange_database.h"
@@ -18,11 +19,6 @@
 namespace {
 
 using esewriter::LongValueStorage;
-
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string HexOf(const Bytes& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -130,7 +126,7 @@ TEST_P(ItemValues, EachValueComesOutAsStored) {
         const std::string path = reader->SaveColumnToTempFile(value, ".txt", false);
         ASSERT_FALSE(path.empty()) << v.what;
         EXPECT_EQ(path.substr(path.size() - 4), ".txt");
-        EXPECT_EQ(ReadBytes(path), v.bytes) << v.what;
+        EXPECT_EQ(ReadFileBytes(path), v.bytes) << v.what;
     }
 }
 
@@ -156,11 +152,11 @@ TEST_P(ItemValues, ReferencesThatFindNothingWriteNothing) {
     std::ofstream(target) << "kept";
     const CColumnValue* hi = Slot("N8212");
     EXPECT_FALSE(reader->WriteColumnValueToFile(hi, target, true));
-    EXPECT_EQ(ReadBytes(target), Narrow("kept"));
+    EXPECT_EQ(ReadFileBytes(target), Narrow("kept"));
     const std::string link = reader->decoder.GetWorkFolder() + "link.bin";
     std::filesystem::create_symlink(target, link);
     EXPECT_FALSE(reader->WriteColumnValueToFile(Slot("N8223"), link, true));
-    EXPECT_EQ(ReadBytes(target), Narrow("kept"));
+    EXPECT_EQ(ReadFileBytes(target), Narrow("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ItemValues,
@@ -178,7 +174,7 @@ TEST(ItemValuesOfEarlyRevisions, LengthDecidesWithoutFlagBytes) {
     EXPECT_FALSE(reader.WriteColumnValueToFile(&value, target, false));
     value.SetData(seven.data(), 7);
     EXPECT_TRUE(reader.WriteColumnValueToFile(&value, target, false));
-    EXPECT_EQ(ReadBytes(target), seven);
+    EXPECT_EQ(ReadFileBytes(target), seven);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "store/edb_reader.h"
 #include "store/lzfu.h"
 #include "tests/support/bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
 #include "tests/writer/lzfu_encoder.h"
@@ -25,17 +26,6 @@ Bytes Hex(const std::string& text) {
     for (size_t i = 0; i + 1 < digits.size(); i += 2)
         out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return out;
-}
-
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 class Collect : public ILzfuSink {
@@ -112,11 +102,11 @@ class RtfFile : public ::testing::Test {
     // The text file made from `value`, or "<kept>" when the body's own path comes back.
     std::string Run(const Bytes& value) {
         const std::string body = reader.decoder.GetWorkFolder() + "body.txt";
-        WriteBytes(body, value);
+        WriteFileBytes(body, value);
         const std::string shown = reader.DecompressRtfToFile(body);
         if (shown == body) return "<kept>";
         EXPECT_EQ(shown, reader.decoder.GetWorkFolder() + "rrrtf.rtf");
-        const Bytes bytes = ReadBytes(shown);
+        const Bytes bytes = ReadFileBytes(shown);
         return std::string(bytes.begin(), bytes.end());
     }
     FreshTmpdir tmp;
@@ -174,8 +164,8 @@ TEST_F(RtfFile, RealBodiesDecodeByteForByte) {
     int bodies = 0;
     while (std::getline(lines, line)) {
         const std::string name = line.substr(0, line.find('\t'));
-        const Bytes value = ReadBytes(TestDataFile("mail/rtf/" + name + ".bin"));
-        const Bytes expected = ReadBytes(TestDataFile("mail/rtf/" + name + ".rtf"));
+        const Bytes value = ReadFileBytes(TestDataFile("mail/rtf/" + name + ".bin"));
+        const Bytes expected = ReadFileBytes(TestDataFile("mail/rtf/" + name + ".rtf"));
         ASSERT_FALSE(value.empty()) << name;
         RtfHeader header;
         ASSERT_TRUE(ReadRtfHeader(value.data(), value.size(), &header));
@@ -216,16 +206,16 @@ TEST(BodyFileUtilities, LzfuMagicAndSmallFiles) {
     FreshTmpdir tmp;
     static uint8_t buffer[kSmallFileMost];
     const std::string path = tmp.Path() + "/small";
-    WriteBytes(path, Bytes(65536, 'a'));
+    WriteFileBytes(path, Bytes(65536, 'a'));
     EXPECT_EQ(ReadSmallFile(path, buffer), 65536u);
     int64_t length = -1;
     EXPECT_NE(ReadWholeFile(path, &length), nullptr);
     EXPECT_EQ(length, 65536);
     buffer[0] = 'z';
-    WriteBytes(path, Bytes(65537, 'a'));
+    WriteFileBytes(path, Bytes(65537, 'a'));
     EXPECT_EQ(ReadSmallFile(path, buffer), 0u);
     EXPECT_EQ(buffer[0], 'z');  // nothing read
-    WriteBytes(path, {});
+    WriteFileBytes(path, {});
     EXPECT_EQ(ReadWholeFile(path, &length), nullptr);
     EXPECT_EQ(length, 0);
     length = 7;

@@ -15,6 +15,7 @@
 
 #include "store/edb_reader.h"
 #include "tests/support/bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace {
@@ -37,17 +38,6 @@ Bytes ExtentList(int64_t total, int64_t count, const std::vector<Extent>& extent
     return out;
 }
 
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 // Byte i of the streaming file.
 uint8_t StmByte(int64_t i) {
     return static_cast<uint8_t>((i * 7 + i / 256) & 0xFF);
@@ -65,19 +55,19 @@ class StmExtents : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string stmPath = tmp.Path() + "/mail.stm";
-        WriteBytes(stmPath, StmRange(0, kStmSize));
+        WriteFileBytes(stmPath, StmRange(0, kStmSize));
         ASSERT_TRUE(stm.Open(stmPath, false));
     }
     // The content built from a list, or "<refused>".
     Bytes Build(const Bytes& list) {
         const std::string listPath = tmp.Path() + "/list.eml";
-        WriteBytes(listPath, list);
+        WriteFileBytes(listPath, list);
         const std::string mht = reader.BuildMhtFromStmExtents(listPath, stm);
         if (mht.empty()) return Narrow("<refused>");
         EXPECT_EQ(mht.substr(0, reader.decoder.GetWorkFolder().size()),
                   reader.decoder.GetWorkFolder());
         EXPECT_EQ(mht.substr(mht.size() - 4), ".mht");
-        return ReadBytes(mht);
+        return ReadFileBytes(mht);
     }
 
     FreshTmpdir tmp;
@@ -129,12 +119,12 @@ TEST_F(StmExtents, ListsAcceptedClippedAndRefused) {
 
 TEST_F(StmExtents, NoStreamingFileOrNoOutputGivesNoPath) {
     const std::string listPath = tmp.Path() + "/list.eml";
-    WriteBytes(listPath, ExtentList(100, 1, {{100, 5}}));
+    WriteFileBytes(listPath, ExtentList(100, 1, {{100, 5}}));
     CRawFile closed;
     EXPECT_EQ(reader.BuildMhtFromStmExtents(listPath, closed), "");
     EXPECT_EQ(reader.BuildMhtFromStmExtents(tmp.Path() + "/none.eml", stm), "");
     // A work folder that cannot be made.
-    WriteBytes(tmp.Path() + "/plain", {1});
+    WriteFileBytes(tmp.Path() + "/plain", {1});
     reader.decoder.workFolder = tmp.Path() + "/plain/work/";
     EXPECT_EQ(reader.BuildMhtFromStmExtents(listPath, stm), "");
 }
@@ -148,7 +138,7 @@ TEST_F(StmExtents, CopyRangeAppendsOnlyWhatItRead) {
     EXPECT_EQ(CopyStmRange(stm, fd, kStmSize - 1, 2), 0);
     EXPECT_EQ(CopyStmRange(stm, fd, kStmSize - 1, 1), 1);
     ::close(fd);
-    EXPECT_EQ(ReadBytes(path), StmRange(10, 5) + StmRange(kStmSize - 1, 1));
+    EXPECT_EQ(ReadFileBytes(path), StmRange(10, 5) + StmRange(kStmSize - 1, 1));
     // A descriptor that cannot be written.
     EXPECT_EQ(CopyStmRange(stm, -1, 0, 10), -1);
 }
