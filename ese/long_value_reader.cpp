@@ -28,6 +28,20 @@ uint32_t ChunkSizeForPage(int64_t pageSize) {
     }
 }
 
+// The most a long value may give: the size its root declares, and never more than the largest
+// long value there is (a damaged chain would otherwise run on).
+int64_t LongValueBound(const LongValueChain& chain) {
+    return chain.totalSize >= 0 ? std::min(chain.totalSize, kLongValueMost) : kLongValueMost;
+}
+
+// Appends a chunk's bytes, up to the bound.
+void WriteChunk(const uint8_t* data, size_t length, std::FILE* out, LongValueChain& chain) {
+    const int64_t room = LongValueBound(chain) - chain.written;
+    if (room <= 0) return;
+    const size_t count = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(length)));
+    chain.written += static_cast<int64_t>(std::fwrite(data, 1, count, out));
+}
+
 }  // namespace
 
 void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists& tags,
@@ -120,14 +134,14 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
             scratch_.clear();
             if (DecompressLongValueChunk(data, node.dataLength, expected, formatRevision,
                                          scratch_)) {
-                if (!scratch_.empty()) std::fwrite(scratch_.data(), 1, scratch_.size(), out);
+                if (!scratch_.empty()) WriteChunk(scratch_.data(), scratch_.size(), out, chain);
                 continue;
             }
         }
-        std::fwrite(data, 1, node.dataLength, out);
+        WriteChunk(data, node.dataLength, out, chain);
     }
     chain.pages.insert(static_cast<uint32_t>(page));
-    if (!matched) return false;
+    if (!matched || chain.written >= LongValueBound(chain)) return false;
     nextPage = ReadU32(buffer + 20);
     return chain.pages.count(nextPage) == 0;
 }
