@@ -25,8 +25,15 @@ void CTesselFolderView::OnFolderTreeClick(const QPoint& viewportPos) {
 bool CTesselFolderView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_->viewport()) {
         if (event->type() == QEvent::MouseMove) tree_->setFocus();
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const bool left = (event->type() == QEvent::MouseButtonRelease ||
+                           event->type() == QEvent::MouseButtonDblClick) &&
+                          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        // A double-click is one click notification: its second release requests nothing.
+        if (left && event->type() == QEvent::MouseButtonDblClick) {
+            doubleClickRelease_ = true;
+        } else if (left && doubleClickRelease_) {
+            doubleClickRelease_ = false;
+        } else if (left) {
             OnFolderTreeClick(static_cast<QMouseEvent*>(event)->position().toPoint());
         }
         return false;

@@ -31,4 +31,5 @@ class CTesselFolderView : public QWidget {
   private:
     CCaptionBar* caption_;
     CFolderTreeControl* tree_;
+    bool doubleClickRelease_ = false;  // the next left release ends a double-click
 };

@@ -33,6 +33,7 @@ constexpr int kHasValueRole = Qt::UserRole + 2;
 constexpr int kValueRole = Qt::UserRole + 3;
 constexpr int kColorRole = Qt::UserRole + 4;
 constexpr int kSerialRole = Qt::UserRole + 5;
+constexpr int kCellCountRole = Qt::UserRole + 6;
 
 QColor FromColorRef(uint32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -81,7 +82,20 @@ bool CItemGridWidget::IsFixedWidth(int column) {
 }
 
 void CItemGridWidget::RemoveAll() {
+    clearing_ = true;
     clear();
+    clearing_ = false;
+}
+
+void CItemGridWidget::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+    QTreeWidget::selectionChanged(selected, deselected);
+    if (!clearing_) emit SelectedRowChanged();
+}
+
+QTreeWidgetItem* CItemGridWidget::SelectedItem() const {
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : rows.front();
 }
 
 void CItemGridWidget::Invalidate() {
@@ -109,6 +123,7 @@ void CItemGridWidget::AddRow(const GridRow& row, bool redraw) {
             item->setData(column, kValueRole, QVariant::fromValue<qint64>(cell.value));
     }
     item->setData(0, kSerialRole, QVariant::fromValue<quint64>(nextSerial_++));
+    item->setData(0, kCellCountRole, cells);
     addTopLevelItem(item);
     if (redraw) viewport()->update();
 }
@@ -137,8 +152,12 @@ quint64 CItemGridWidget::RowSerial(const QTreeWidgetItem* item) {
     return item ? item->data(0, kSerialRole).value<quint64>() : 0;
 }
 
+int CItemGridWidget::CellCount(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kCellCountRole).toInt() : 0;
+}
+
 bool CItemGridWidget::GetSelectedRow(GridRow* out) const {
-    const QTreeWidgetItem* item = currentItem();
+    const QTreeWidgetItem* item = SelectedItem();
     if (item == nullptr) return false;
     if (out) *out = RowCells(item);
     return true;

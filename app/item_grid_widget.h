@@ -23,7 +23,20 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
     // The cells of a row; the serial number a row got when it was added (never reused).
     GridRow RowCells(const QTreeWidgetItem* item) const;
     static quint64 RowSerial(const QTreeWidgetItem* item);
+    // How many cells the row was given when it was added (at most the column count).
+    static int CellCount(const QTreeWidgetItem* item);
     void SelectRow(int index);
+    // The selected row (not merely the current one: focus can make a row current without
+    // selecting it), nullptr when none.
+    QTreeWidgetItem* SelectedItem() const;
+
+  signals:
+    // The selected row changed by the user or by SelectRow; clearing the grid does not count.
+    void SelectedRowChanged();
+
+  protected:
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
     // Column titles, widths and fixed-width marks.
     static QString ColumnTitle(int column);
@@ -32,4 +45,5 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
 
   private:
     quint64 nextSerial_ = 1;
+    bool clearing_ = false;
 };

@@ -1,11 +1,14 @@
 #include "app/list_view.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QLayout>
 #include <QToolButton>
 
 #include "app/command_ids.h"
+#include "app/html_list_report.h"
 #include "app/image_lists.h"
+#include "app/shell_services.h"
 
 namespace {
 constexpr int kTopRow = 25;
@@ -49,7 +52,7 @@ CTesselListView::CTesselListView(QWidget* parent) : QWidget(parent) {
     AddCommand(ID_CALENDAR_MONTH, "tb_month", "Show month days \n Show month days",
                &CTesselListView::OnCalendarMonth);
 
-    connect(grid_, &QTreeWidget::currentItemChanged, this, [this] { OnListSelChanged(); });
+    connect(grid_, &CItemGridWidget::SelectedRowChanged, this, [this] { OnListSelChanged(); });
     grid_->viewport()->setMouseTracking(true);
     grid_->viewport()->installEventFilter(this);
     LayoutTopRow();
@@ -147,8 +150,37 @@ bool CTesselListView::IsCommandEnabled(int id) const {
     }
 }
 
+QString CTesselListView::AskReportFolder() {
+    QString folder = ChooseFolder(this, "Select location to save HTML file");
+    if (folder.isEmpty()) return {};
+    if (!folder.endsWith('/')) folder += '/';
+    const QByteArray type = FileSystemTypeOf(folder);
+    if (type == "iso9660" || type == "udf") {
+        ShowMessage(this, "Please appropriate path for saving HTNL file");
+        return {};
+    }
+    return folder;
+}
+
 void CTesselListView::OnSaveListToHtml() {
-    emit SaveListRequested();
+    const QString folder = AskReportFolder();
+    if (folder.isEmpty()) return;
+    CReportFile file;
+    if (!file.Create(QFile::encodeName(folder).toStdString())) return;
+    const int rows = grid_->GetRowCount();
+    file.Write(kReportHead);
+    std::string line;
+    for (int index = 0; index < rows; ++index) {
+        const QTreeWidgetItem* item = grid_->topLevelItem(index);
+        GridRow cells = grid_->RowCells(item);
+        cells.cells.resize(grid_->CellCount(item));
+        line.clear();
+        AppendReportRow(&line, index + 1, cells);
+        file.Write(line);
+    }
+    file.Write(kReportTail);
+    if (!file.Finish()) return;
+    OpenInShell(QUrl::fromLocalFile(QFile::decodeName(file.Path().c_str())));
 }
 
 void CTesselListView::OnStopProcess() {
@@ -175,7 +207,7 @@ void CTesselListView::OnCalendarMonth() {
 }
 
 void CTesselListView::OnListSelChanged() {
-    const QTreeWidgetItem* row = grid_->currentItem();
+    const QTreeWidgetItem* row = grid_->SelectedItem();
     const quint64 serial = CItemGridWidget::RowSerial(row);
     if (row == nullptr || serial == lastRow_) {
         grid_->setFocus();

@@ -40,8 +40,12 @@ class CTesselListView : public QWidget {
     // The list view's enable rule for a command of its toolbar.
     bool IsCommandEnabled(int id) const;
 
-    // Commands of the toolbar.
+    // Commands of the toolbar. The report writes the grid's rows into a new file in a folder the
+    // user picks and opens it with the desktop.
     void OnSaveListToHtml();
+    // The folder for the report, ending in '/'; empty when there is none to use (cancelled, or a
+    // folder on a CD-ROM, which is refused with a message).
+    QString AskReportFolder();
     void OnStopProcess();
     void OnToggleCalendar();
     void OnCalendarDay();
@@ -49,7 +53,7 @@ class CTesselListView : public QWidget {
     void OnCalendarWeek();
     void OnCalendarMonth();
 
-    // A change of the grid's current row.
+    // A change of the grid's selected row.
     void OnListSelChanged();
 
   signals:
@@ -62,8 +66,6 @@ class CTesselListView : public QWidget {
     void StopRequested();
     // The calendar was switched on or off by the toggle command.
     void CalendarToggled(bool shown);
-    // The report command (written by the HTML list report).
-    void SaveListRequested();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

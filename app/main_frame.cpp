@@ -83,10 +83,13 @@ bool CMainFrame::OnCreate() {
     statusBar()->setSizeGripEnabled(true);
 
     // Keys: Ctrl+S (nothing), Ctrl+N and Ctrl+O (the document commands); Ctrl+R and Ctrl+X are
-    // taken before them (see eventFilter); F1 does nothing.
+    // taken before them (see eventFilter); F1 does nothing. Like Ctrl+R and Ctrl+X, no key acts
+    // while work runs.
     auto addKey = [this](QKeySequence key, void (CMainFrame::*handler)()) {
         auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, handler);
+        connect(shortcut, &QShortcut::activated, this, [this, handler] {
+            if (!IsBusy()) (this->*handler)();
+        });
     };
     addKey(QKeySequence("Ctrl+S"), &CMainFrame::OnSaveToPst);
     addKey(QKeySequence("Ctrl+N"), &CMainFrame::OnFileNew);

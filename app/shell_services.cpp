@@ -1,6 +1,8 @@
 #include "app/shell_services.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QStorageInfo>
 
 namespace {
 
@@ -11,6 +13,16 @@ MessageBoxHook& BoxHook() {
 
 UrlOpenHook& OpenHook() {
     static UrlOpenHook hook;
+    return hook;
+}
+
+FolderChooserHook& ChooserHook() {
+    static FolderChooserHook hook;
+    return hook;
+}
+
+FileSystemTypeHook& TypeHook() {
+    static FileSystemTypeHook hook;
     return hook;
 }
 
@@ -46,4 +58,23 @@ void OpenInShell(const QUrl& url) {
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+void SetFolderChooserHook(FolderChooserHook hook) {
+    ChooserHook() = std::move(hook);
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title) {
+    if (ChooserHook()) return ChooserHook()(title);
+    return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+}
+
+void SetFileSystemTypeHook(FileSystemTypeHook hook) {
+    TypeHook() = std::move(hook);
+}
+
+QByteArray FileSystemTypeOf(const QString& path) {
+    if (TypeHook()) return TypeHook()(path);
+    const QStorageInfo storage(path);
+    return storage.isValid() ? storage.fileSystemType() : QByteArray();
 }

@@ -1,5 +1,6 @@
-// Message boxes titled "Vantorview" and opening of addresses through the desktop. Both can be
-// answered by a hook (the tests answer questions and record opened addresses this way).
+// Message boxes titled "Vantorview", opening of addresses through the desktop, the folder chooser
+// and the file system type of a folder. Each can be answered by a hook (the tests answer
+// questions, pick folders and record opened addresses this way).
 #pragma once
 
 #include <QMessageBox>
@@ -25,3 +26,15 @@ bool AskYesNo(QWidget* parent, const QString& text);
 using UrlOpenHook = std::function<void(const QUrl&)>;
 void SetUrlOpenHook(UrlOpenHook hook);
 void OpenInShell(const QUrl& url);
+
+// Asks the user for an existing folder of the file system, with `title` as the chooser's caption;
+// empty when cancelled.
+using FolderChooserHook = std::function<QString(const QString& title)>;
+void SetFolderChooserHook(FolderChooserHook hook);
+QString ChooseFolder(QWidget* parent, const QString& title);
+
+// The type of the file system that holds `path` ("ext4", "iso9660", "udf", ...); empty when it
+// cannot be told.
+using FileSystemTypeHook = std::function<QByteArray(const QString& path)>;
+void SetFileSystemTypeHook(FileSystemTypeHook hook);
+QByteArray FileSystemTypeOf(const QString& path);

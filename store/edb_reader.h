@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +73,26 @@ class CEdbReader {
     // Item content (row-only path for the item list's sender lookup).
     std::u16string LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,
                                    std::u16string& from, CItemRecord* record, bool rowOnly);
+
+    // ----- Item values as files -----
+    // Writes one value of an item or attachment row to a file: without `attachment`, to the work
+    // folder + a new GUID name + `text` (an extension); with it, to the path `text`. Returns the
+    // path, or "" when nothing was written. A value stored apart from its record is read from a
+    // long-value tree: that of `ownerTable` (the table whose row holds the value) when given;
+    // otherwise the body table's, or for attachments of the older layout those of "1-23",
+    // "1-24", "1-A", "1-25", "1-26" in turn.
+    std::string SaveColumnToTempFile(const CColumnValue* value, const std::string& text,
+                                     bool attachment, std::u16string_view ownerTable = {});
+    // The same to a given path; true when the file was written.
+    bool WriteColumnValueToFile(const CColumnValue* value, const std::string& path, bool attachment,
+                                std::u16string_view ownerTable = {});
+    // Turns the file of an RTF body value into "rrrtf.rtf" in the work folder and returns that
+    // path; the argument unchanged when no text came out of it (also when it is empty).
+    std::string DecompressRtfToFile(const std::string& path);
+    // Copies the item's MIME content out of the streaming file by the extent list in the file at
+    // `listPath`, into a new ".mht" file of the work folder. Returns its path, or "" when the list
+    // is refused or the output cannot be created or written.
+    std::string BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile);
 
     // ----- Fields -----
     CRawFile databaseFile;

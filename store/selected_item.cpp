@@ -1,5 +1,7 @@
 #include "store/selected_item.h"
 
+#include "store/item_details.h"
+
 void LoadSelectedItem(const CTableDef* table, const CRowValues* row, CItemRecord* record) {
     if (record == nullptr || table == nullptr || row == nullptr) return;
     record->ResetWithEmptyValues();
@@ -9,6 +11,25 @@ void LoadSelectedItem(const CTableDef* table, const CRowValues* row, CItemRecord
         record->values[static_cast<size_t>(slot)]->Assign(value);
     }
     record->sender = BuildSenderAddress(table, row);
+    switch (record->itemType) {
+        case kItemJournal:
+            WriteJournalDetails(table, row, record);
+            break;
+        case kItemTask:
+            WriteTaskDetails(table, row, record);
+            break;
+        case kItemAppointment:
+            WriteAppointmentDetails(table, row, record);
+            break;
+        case kItemContact:
+            WriteContactDetails(table, row, record, true);
+            break;
+        case kItemDistributionList:
+            WriteContactDetails(table, row, record, false);
+            break;
+        default:  // mail, sticky notes and the rest have no details
+            break;
+    }
 }
 
 std::u16string BuildSenderAddress(const CTableDef* table, const CRowValues* row) {

@@ -8,8 +8,8 @@
 #include "store/item_record.h"
 
 // Fills the record from the row (a null record is left alone): date text of "T39", deep copies of
-// the eleven slot columns, the sender. The item-kind details are not written yet: the details text
-// stays empty.
+// the eleven slot columns, the sender, and the details text of journals, tasks, appointments,
+// contacts and distribution lists (store/item_details.h); other kinds get none.
 void LoadSelectedItem(const CTableDef* table, const CRowValues* row, CItemRecord* record);
 
 // The sender: the first of the address lists of "N67b5", "N67b6", "L3fde", "N6776" that holds

@@ -5,19 +5,27 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "ese/column_compression.h"
+#include "tests/support/test_data_path.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A real test database, or nothing (with the reason on stderr) when the corpus is not there.
 Bytes ReadTestFile(const std::string& name) {
-    std::ifstream in(std::string(VANTOR_TESTDATA_DIR) + "/" + name, std::ios::binary);
+    const std::string path = TestDataFile("ese/" + name);
+    if (path.empty()) {
+        std::fprintf(stderr, "%s\n", TestDataSkipMessage("ese/" + name).c_str());
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

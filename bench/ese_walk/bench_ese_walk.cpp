@@ -9,7 +9,8 @@
 //
 //   bench_ese_walk [--cache DIR] [--min-mib N] [--runs N] [--export-table NAME] [--no-export]
 //                  [FILE...]
-// Without FILE arguments it measures museum-win10-Windows-clean.edb and the large written file.
+// Without FILE arguments it measures museum-win10-Windows-clean.edb (from the corpus folder
+// VANTOR_TESTDATA names, skipped without it) and the large written file.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,6 +32,7 @@
 #include "store/catalog_tables.h"
 #include "store/database_attach.h"
 #include "store/edb_reader.h"
+#include "tests/support/test_data_path.h"
 
 namespace {
 
@@ -321,7 +323,12 @@ int main(int argc, char** argv) {
         for (const std::string& file : options.files) Measure(file, options, false);
         return 0;
     }
-    Measure(std::string(VANTOR_TESTDATA_DIR) + "/museum-win10-Windows-clean.edb", options, false);
+    const std::string real = TestDataFile("ese/museum-win10-Windows-clean.edb");
+    if (real.empty())
+        std::fprintf(stderr, "%s\n",
+                     TestDataSkipMessage("ese/museum-win10-Windows-clean.edb").c_str());
+    else
+        Measure(real, options, false);
 
     const std::string large =
         options.cache + "/written-32k-" + std::to_string(options.minimumBytes >> 20) + "mib.edb";

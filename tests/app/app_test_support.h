@@ -84,3 +84,29 @@ inline QString ScreenshotDir() {
     QDir().mkpath(dir);
     return dir;
 }
+
+// Answers the folder chooser with `folder` (empty: cancelled) and records the chooser titles.
+class ScopedFolderChooser {
+  public:
+    explicit ScopedFolderChooser(QString folder) : folder_(std::move(folder)) {
+        SetFolderChooserHook([this](const QString& title) {
+            titles.append(title);
+            return folder_;
+        });
+    }
+    ~ScopedFolderChooser() { SetFolderChooserHook(nullptr); }
+    void SetFolder(const QString& folder) { folder_ = folder; }
+    QStringList titles;
+
+  private:
+    QString folder_;
+};
+
+// Reports `type` as the file system type of every path.
+class ScopedFileSystemType {
+  public:
+    explicit ScopedFileSystemType(const QByteArray& type) {
+        SetFileSystemTypeHook([type](const QString&) { return type; });
+    }
+    ~ScopedFileSystemType() { SetFileSystemTypeHook(nullptr); }
+};

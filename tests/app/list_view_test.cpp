@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -28,6 +29,36 @@ GridRow MakeRow(const QString& from, const QString& subject, int type, qint64 ke
     row.cells[7].text = date.toStdU16String();
     row.cells[8].text = u"Read";
     return row;
+}
+
+// Where an item's text and icon are drawn in the viewport: the pixels that change when the item
+// is painted without them.
+struct DrawnItem {
+    QRect text;
+    QRect icon;
+};
+
+QRect ChangedPixels(const QImage& a, const QImage& b, const QRect& within) {
+    QRect changed;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+DrawnItem FindDrawnItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    auto paint = [&] { return tree->viewport()->grab().toImage(); };
+    const QRect row = tree->visualItemRect(item).intersected(tree->viewport()->rect());
+    const QString text = item->text(0);
+    const QIcon icon = item->icon(0);
+    const QImage full = paint();
+    item->setText(0, QString());
+    const QImage noText = paint();
+    item->setIcon(0, QIcon());
+    const QImage neither = paint();
+    item->setText(0, text);
+    item->setIcon(0, icon);
+    return {ChangedPixels(full, noText, row), ChangedPixels(noText, neither, row)};
 }
 
 TEST(ItemGridTest, ElevenColumnsWithTitlesWidthsAndHeaderImages) {
@@ -241,6 +272,40 @@ TEST(ListViewTest, RowSelectionGivesTheHeaderThenTheItemRequest) {
     EXPECT_EQ(requests[3].second, 7);
 }
 
+TEST(ListViewTest, ClearingTheGridRequestsNothingAndLeavesTheFocus) {
+    ClearAllSettings();
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QList<qint64> requests;
+    QObject::connect(&frame, &CMainFrame::ItemRequested, [&](int, qint64 key) { requests << key; });
+    CFolderTreeControl* tree = frame.FolderView()->Tree();
+    const TreeItem root = tree->InsertItem(u"db", 9, kTreeRoot);
+    const TreeItem first = tree->InsertItem(u"Alpha", 10, root);
+    const TreeItem second = tree->InsertItem(u"Beta", 10, root);
+    tree->Expand(root);
+    CItemGridWidget* grid = frame.ListView()->Grid();
+    grid->AddRow(MakeRow("Ann", "One", 0, 1, ""), true);
+    grid->AddRow(MakeRow("Bob", "Two", 0, 2, ""), true);
+    grid->SelectRow(1);
+    ASSERT_EQ(requests, QList<qint64>({2}));
+
+    // A folder load clears the grid while the tree has the focus: no request, the focus stays,
+    // and the next Down key moves in the tree.
+    tree->SelectItem(first);
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    grid->RemoveAll();
+    grid->AddRow(MakeRow("Cid", "Three", 0, 3, ""), true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests, QList<qint64>({2}));
+    EXPECT_TRUE(tree->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(tree->GetSelectedItem(), second);
+    EXPECT_EQ(requests, QList<qint64>({2}));
+}
+
 TEST(FolderTreeTest, ItemsAreInsertedSortedAndAddressedByHandle) {
     CFolderTreeControl tree;
     const TreeItem root = tree.InsertItem(u"/data/priv1.edb", 9, kTreeRoot);
@@ -289,17 +354,34 @@ TEST(FolderViewTest, LabelClicksPostRequestsAndUpDownReleasesSendThem) {
 
     QSignalSpy posted(&view, &CTesselFolderView::FolderRequestPosted);
     QSignalSpy sent(&view, &CTesselFolderView::FolderRequestSent);
-    const QRect label = tree->LabelRect(b);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label.center());
+    const DrawnItem drawn = FindDrawnItem(tree, tree->ItemOf(b));
+    ASSERT_FALSE(drawn.text.isEmpty());
+    ASSERT_FALSE(drawn.icon.isEmpty());
+    ASSERT_LT(drawn.icon.right(), drawn.text.left());
+    const int y = drawn.text.center().y();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, drawn.text.center());
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0][0].value<TreeItem>(), b);
+    // At either end of the drawn text.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(drawn.text.left(), y));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(drawn.text.right(), y));
+    EXPECT_EQ(posted.size(), 3);
     // Beside the label: on the icon, and right of the text.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(label.left() - 8, label.center().y()));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(label.right() + 30, label.center().y()));
-    EXPECT_EQ(posted.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, drawn.icon.center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(drawn.text.right() + 30, y));
+    EXPECT_EQ(posted.size(), 3);
     EXPECT_TRUE(tree->hasFocus());
+
+    // A double-click is one click notification: one request.
+    QWindow* window = view.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseDClick(window, Qt::LeftButton, {},
+                       tree->viewport()->mapTo(&view, drawn.text.center()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted.size(), 4);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, drawn.text.center());
+    EXPECT_EQ(posted.size(), 5);
+    posted.clear();
 
     // Up or Down: one request, on release, for the item selected then; Space does nothing.
     tree->SelectItem(a);
@@ -313,7 +395,7 @@ TEST(FolderViewTest, LabelClicksPostRequestsAndUpDownReleasesSendThem) {
     QTest::keyRelease(tree, Qt::Key_Up);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1][0].value<TreeItem>(), 0u);
-    EXPECT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.isEmpty());
 }
 
 TEST(FolderViewTest, FrameServesALabelClickAfterTheCurrentEvent) {

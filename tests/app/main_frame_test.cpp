@@ -7,7 +7,7 @@
 
 #include <QMenuBar>
 #include <QPainter>
-#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/application_look.h"
@@ -56,7 +56,6 @@ TEST_F(MainFrameTest, BarsMenusAndToolbarButtons) {
         EXPECT_EQ(buttons[i]->toolTip(), tips[i]);
         EXPECT_FALSE(buttons[i]->icon().isNull());
     }
-    EXPECT_NE(frame.statusBar(), nullptr);
     EXPECT_EQ(frame.CommandAction(ID_APP_EXIT)->statusTip(), "Quit the application");
 
     // The progress dialog exists, hidden, with its shown flag off.
@@ -166,6 +165,37 @@ TEST_F(MainFrameTest, SelectFileIsRefusedWhileBusyAndCtrlRThenDoesNothing) {
     frame.EndWork();
 }
 
+TEST_F(MainFrameTest, DocumentKeysActOnlyWhileNoWorkRuns) {
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    // Ctrl+O opens the file dialog; whatever modal window shows up is recorded and closed.
+    QStringList dialogs;
+    auto pressCtrlO = [&] {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogs << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        QTest::keyClick(frame.FolderView()->Tree(), Qt::Key_O, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    pressCtrlO();
+    ASSERT_EQ(dialogs, QStringList({"QFileDialog"}));
+
+    // While work runs the document keys do nothing, as Ctrl+R and Ctrl+X do.
+    frame.BeginWork();
+    pressCtrlO();
+    EXPECT_EQ(dialogs.size(), 1);
+    frame.EndWork();
+    pressCtrlO();
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
 TEST_F(MainFrameTest, StopRequestsSetTheStopFlag) {
     CMainFrame frame;
     EXPECT_FALSE(frame.StopFlag());
@@ -238,15 +268,41 @@ TEST(MainToolBarTest, BannerSitsBottomRightAndTheBandCoversItOnNarrowBars) {
     EXPECT_EQ(narrow.pixelColor(10, 60), expected.pixelColor(10, 60));
 }
 
-TEST_F(MainFrameTest, MovingTheMouseOverTreeOrGridTakesTheFocus) {
+TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
     CMainFrame frame;
     frame.show();
     frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QList<qint64> requests;
+    QObject::connect(&frame, &CMainFrame::ItemRequested, [&](int, qint64 key) { requests << key; });
+    CItemGridWidget* grid = frame.ListView()->Grid();
+    CFolderTreeControl* tree = frame.FolderView()->Tree();
+    tree->InsertItem(u"db", 9, kTreeRoot);
+    for (qint64 key : {11, 22, 33}) {
+        GridRow row;
+        row.cells.resize(kGridColumnCount);
+        row.cells[4].text = u"row";
+        row.cells[6].hasValue = true;
+        row.cells[6].value = key;
+        grid->AddRow(row, true);
+    }
     QCoreApplication::processEvents();
-    QTest::mouseMove(frame.ListView()->Grid()->viewport(), QPoint(20, 20));
-    EXPECT_TRUE(frame.ListView()->Grid()->hasFocus());
-    QTest::mouseMove(frame.FolderView()->Tree()->viewport(), QPoint(20, 20));
-    EXPECT_TRUE(frame.FolderView()->Tree()->hasFocus());
+
+    // The mouse over the filled grid takes the focus (Qt then makes a row current) and over the
+    // tree takes it back; a keyboard focus change does the same: no item is requested.
+    QTest::mouseMove(grid->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(grid->hasFocus());
+    QTest::mouseMove(tree->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(tree->hasFocus());
+    grid->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(requests.isEmpty());
+
+    // A click on the third row requests that row only.
+    const QRect third = grid->visualItemRect(grid->topLevelItem(2));
+    ASSERT_FALSE(third.isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(requests, QList<qint64>({33}));
 }
 
 TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {

@@ -85,8 +85,8 @@ class StoreWidgetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        const auto sample = std::filesystem::path(__FILE__).parent_path() /
-                            "../../tools/edbbuild/samples/exchange2013.json";
+        const std::string sample =
+            std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/exchange2013.json";
         std::ifstream in(sample);
         ASSERT_TRUE(in) << sample;
         std::stringstream text;

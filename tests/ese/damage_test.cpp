@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -24,6 +24,7 @@
 #include "store/edb_reader.h"
 #include "tests/ese/damage_walk.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/test_data.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/sample_database.h"
 
@@ -416,18 +417,22 @@ void CheckDamagedWalk(const std::string& path, const std::string& what, size_t o
         << "a long value larger than the file can describe";
 }
 
-// A real database by file name, or a written sample database "written-<page KiB>k-rev<revision>".
-Bytes LoadDatabase(const std::string& name) {
+// A written sample database "written-<page KiB>k-rev<revision>", or "" for a real one.
+Bytes WrittenDatabase(const std::string& name) {
     unsigned kib = 0;
     unsigned revision = 0;
     if (std::sscanf(name.c_str(), "written-%uk-rev%u", &kib, &revision) == 2)
         return esewriter::BuildEseDatabase(esewriter::SampleDatabase(kib * 1024, revision));
-    return ReadWholeFile(std::string(VANTOR_TESTDATA_DIR) + "/" + name);
+    return {};
 }
 
 TEST_P(MutatedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     const std::string name = GetParam();
-    const Bytes original = LoadDatabase(name);
+    Bytes original = WrittenDatabase(name);
+    if (original.empty()) {
+        VANTOR_TEST_DATA_OR_SKIP(real, "ese/" + name);
+        original = ReadWholeFile(real);
+    }
     ASSERT_FALSE(original.empty()) << name;
     const FileMap map = MapFile(original);
     ASSERT_GT(map.pageCount, 0u);

@@ -107,10 +107,11 @@ void WalkEveryMutation(const Image& original, size_t pageSize) {
 class DamagedDatabase : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DamagedDatabase, EveryMutationIsWalkedToTheEnd) {
-    const Image original = Load(TestDataPath(GetParam()));
+    VANTOR_TEST_DATA_OR_SKIP(path, std::string("ese/") + GetParam());
+    const Image original = Load(path);
     ASSERT_FALSE(original.empty());
     EseDatabaseInfo info;
-    ASSERT_TRUE(GetDatabaseFileInfo(TestDataPath(GetParam()), info));
+    ASSERT_TRUE(GetDatabaseFileInfo(path, info));
     WalkEveryMutation(original, static_cast<size_t>(info.pageSize));
 }
 

@@ -33,8 +33,9 @@ TEST(DatabaseHeader, RealFilesGiveTheirRevisionAndPageSize) {
         {"museum-ntds-temp.edb", 0x14, 8192},
     };
     for (const auto& [file, revision, pageSize] : cases) {
+        VANTOR_TEST_DATA_OR_SKIP(path, std::string("ese/") + file);
         EseDatabaseInfo info;
-        ASSERT_TRUE(GetDatabaseFileInfo(TestDataPath(file), info)) << file;
+        ASSERT_TRUE(GetDatabaseFileInfo(path, info)) << file;
         EXPECT_EQ(info.formatRevision, revision) << file;
         EXPECT_EQ(info.pageSize, pageSize) << file;
         EXPECT_EQ(info.formatVersion, 0x620u);

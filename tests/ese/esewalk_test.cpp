@@ -36,39 +36,45 @@ std::string Quoted(const std::string& path) {
 }
 
 TEST(Esewalk, CountsOneLinePerCatalogTable) {
-    const ToolRun run = Esewalk("--counts " + Quoted(TestDataPath("dissect-basic.edb")));
+    VANTOR_TEST_DATA_OR_SKIP(basic, "ese/dissect-basic.edb");
+    VANTOR_TEST_DATA_OR_SKIP(ntds, "ese/museum-ntds-temp.edb");
+    const ToolRun run = Esewalk("--counts " + Quoted(basic));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "MSysObjects\t87\nMSysObjectsShadow\t87\nMSysObjids\t7\nMSysLocales\t7\n"
               "basic\t2\n");
-    const ToolRun none = Esewalk("--counts " + Quoted(TestDataPath("museum-ntds-temp.edb")));
+    const ToolRun none = Esewalk("--counts " + Quoted(ntds));
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
 }
 
 TEST(Esewalk, SummaryAndRows) {
-    const ToolRun summary = Esewalk(Quoted(TestDataPath("goese-qmgr.db")));
+    VANTOR_TEST_DATA_OR_SKIP(qmgr, "ese/goese-qmgr.db");
+    VANTOR_TEST_DATA_OR_SKIP(text, "ese/dissect-text.edb");
+    const ToolRun summary = Esewalk(Quoted(qmgr));
     EXPECT_EQ(summary.status, 0);
     EXPECT_NE(summary.out.find("page size: 16384"), std::string::npos);
     EXPECT_NE(summary.out.find("revision: 0x12c"), std::string::npos);
     EXPECT_NE(summary.out.find("  Jobs\t1\n"), std::string::npos);
     EXPECT_NE(summary.out.find("time:"), std::string::npos);
 
-    const ToolRun rows = Esewalk("--rows text " + Quoted(TestDataPath("dissect-text.edb")));
+    const ToolRun rows = Esewalk("--rows text " + Quoted(text));
     EXPECT_EQ(rows.status, 0);
     EXPECT_NE(rows.out.find("  ASCII: Simple ASCII text\n"), std::string::npos);
     EXPECT_NE(rows.out.find("  Id: 01 00 00 00\n"), std::string::npos);
 }
 
 TEST(Esewalk, ExitCodes) {
-    const std::string basic = Quoted(TestDataPath("dissect-basic.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(basicFile, "ese/dissect-basic.edb");
+    VANTOR_TEST_DATA_OR_SKIP(readme, "ese/README.md");
+    const std::string basic = Quoted(basicFile);
     const std::pair<std::string, int> cases[] = {
         {"", 2},
         {"--counts", 2},
         {"--bogus " + basic, 2},
         {"--rows basic", 2},
         {"/nonexistent/file.edb", 2},
-        {Quoted(TestDataPath("README.md")), 2},
+        {Quoted(readme), 2},
         {"--rows NoSuchTable " + basic, 2},
         {basic, 0},
     };
@@ -76,7 +82,7 @@ TEST(Esewalk, ExitCodes) {
         EXPECT_EQ(Esewalk(arguments).status, status) << arguments;
 
     // A damaged file: it still runs and prints what it could read.
-    std::ifstream in(TestDataPath("dissect-basic.edb"), std::ios::binary);
+    std::ifstream in(basicFile, std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t i = 2 * 4096; i < image.size(); i += 97)
         image[i] = static_cast<char>(image[i] ^ 0x5A);

@@ -99,7 +99,8 @@ class RealDatabase : public ::testing::TestWithParam<DatabaseCase> {};
 
 TEST_P(RealDatabase, ListsItsTablesWithTheirLiveRowCounts) {
     const DatabaseCase& c = GetParam();
-    TestDatabase db(TestDataPath(c.file));
+    VANTOR_TEST_DATA_OR_SKIP(file, std::string("ese/") + c.file);
+    TestDatabase db(file);
     ASSERT_TRUE(db.opened);
     EXPECT_EQ(db.info.pageSize, c.pageSize);
     EXPECT_EQ(db.info.formatRevision, c.revision);
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(AllFiles, RealDatabase, ::testing::ValuesIn(Cases()),
 
 TEST(RealDatabaseWithoutCatalog, GivesAnEmptyCatalog) {
     // Page 4 of this file is the root of another object: nothing is read as catalog rows.
-    TestDatabase db(TestDataPath("museum-ntds-temp.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/museum-ntds-temp.edb");
+    TestDatabase db(file);
     ASSERT_TRUE(db.opened);
     EXPECT_EQ(db.info.pageSize, 8192);
     EXPECT_TRUE(db.tables.empty());
@@ -132,7 +134,8 @@ TEST(RealDatabaseWithoutCatalog, GivesAnEmptyCatalog) {
 
 TEST(RealDatabaseCatalog, SkipsFlagDeletedDefinitions) {
     // An older, flag-deleted definition of this table stands beside the live one.
-    TestDatabase db(TestDataPath("museum-win11-SRUDB-clean.dat"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/museum-win11-SRUDB-clean.dat");
+    TestDatabase db(file);
     ASSERT_TRUE(db.opened);
     int seen = 0;
     for (const CatalogTable& table : db.tables)

@@ -39,7 +39,8 @@ struct RawCase {
 };
 
 TEST(RealValues, BasicFixedColumnsAndFixedColumnsBeyondTheRecord) {
-    TestDatabase db(TestDataPath("dissect-basic.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/dissect-basic.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"basic");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->keptRows.size(), 2u);
@@ -74,7 +75,8 @@ TEST(RealValues, BasicFixedColumnsAndFixedColumnsBeyondTheRecord) {
 }
 
 TEST(RealValues, BinaryColumnsInEveryStorageForm) {
-    TestDatabase db(TestDataPath("dissect-binary.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/dissect-binary.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"binary");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->keptRows.size(), 1u);
@@ -98,7 +100,8 @@ TEST(RealValues, BinaryColumnsInEveryStorageForm) {
 }
 
 TEST(RealValues, TextColumnsInEveryStorageForm) {
-    TestDatabase db(TestDataPath("dissect-text.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/dissect-text.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"text");
     ASSERT_TRUE(table);
     const std::u16string fox = u"\U0001F98A";
@@ -135,7 +138,8 @@ TEST(RealValues, TextColumnsInEveryStorageForm) {
 }
 
 TEST(RealValues, CatalogDefaultsStandInForAbsentColumns) {
-    TestDatabase db(TestDataPath("dissect-default.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/dissect-default.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"default");
     ASSERT_TRUE(table);
     EXPECT_EQ(Hex(Column(*table, 0, u"Short")), "3412");
@@ -147,7 +151,8 @@ TEST(RealValues, CatalogDefaultsStandInForAbsentColumns) {
 }
 
 TEST(RealValues, MultiValuesKeepTheirStoredBytes) {
-    TestDatabase db(TestDataPath("dissect-multi.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/dissect-multi.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"multi");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->keptRows.size(), 2u);
@@ -163,7 +168,8 @@ TEST(RealValues, MultiValuesKeepTheirStoredBytes) {
 }
 
 TEST(RealValues, CompressedIntrinsicAndSeparatedValues) {
-    TestDatabase db(TestDataPath("stroz-decompress_test.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/stroz-decompress_test.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"test_table");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->keptRows.size(), 10u);
@@ -175,7 +181,8 @@ TEST(RealValues, CompressedIntrinsicAndSeparatedValues) {
         EXPECT_EQ(Column(*table, r, u"compressed_unicode"), Utf16Le(Utf8ToUtf16(text)));
     }
 
-    TestDatabase separated(TestDataPath("stroz-decompress_test2.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(separatedFile, "ese/stroz-decompress_test2.edb");
+    TestDatabase separated(separatedFile);
     auto rows = separated.ReadTable(u"test_table");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->keptRows.size(), 10u);
@@ -188,7 +195,8 @@ TEST(RealValues, CompressedIntrinsicAndSeparatedValues) {
 }
 
 TEST(RealValues, LargeSeparatedValueAcrossChunks) {
-    TestDatabase db(TestDataPath("stroz-test.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/stroz-test.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"TestTable");
     ASSERT_TRUE(table);
     EXPECT_EQ(Column(*table, 0, u"TextDefaultValue"), std::string("Default value.\0", 15));
@@ -208,7 +216,8 @@ TEST(RealValues, LargeSeparatedValueAcrossChunks) {
 }
 
 TEST(RealValues, LargePagesWithThousandsOfTaggedColumns) {
-    TestDatabase db(TestDataPath("dissect-large.edb"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/dissect-large.edb");
+    TestDatabase db(file);
     auto table = db.ReadTable(u"large");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->keptRows.size(), 16u);
@@ -225,7 +234,8 @@ TEST(RealValues, LargePagesWithThousandsOfTaggedColumns) {
 }
 
 TEST(RealValues, SixtyFourBitLongValueIds) {
-    TestDatabase db(TestDataPath("goese-qmgr.db"));
+    VANTOR_TEST_DATA_OR_SKIP(file, "ese/goese-qmgr.db");
+    TestDatabase db(file);
     for (const char16_t* name : {u"Jobs", u"Files"}) {
         auto table = db.ReadTable(name);
         ASSERT_TRUE(table);

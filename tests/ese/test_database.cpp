@@ -20,10 +20,6 @@ std::atomic<int> serial{0};
 
 }  // namespace
 
-std::string TestDataPath(const std::string& name) {
-    return std::string(VANTOR_TESTDATA_DIR) + "/" + name;
-}
-
 std::string ValueBytes(const CColumnValue* value) {
     if (value == nullptr || value->Empty()) return {};
     return std::string(reinterpret_cast<const char*>(value->Data()),

@@ -9,8 +9,7 @@
 #include "ese/database_header.h"
 #include "store/catalog_tables.h"
 #include "store/edb_reader.h"
-
-std::string TestDataPath(const std::string& name);
+#include "tests/support/test_data.h"
 
 class TestDatabase {
   public:

@@ -10,18 +10,18 @@
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/test_data.h"
 
 namespace {
-
-const std::string kBasicSource = std::string(VANTOR_TESTDATA_DIR) + "/dissect-basic.edb";
 
 class ScanTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // The scan opens its file exclusively, so each test reads its own copy: tests run in
         // parallel processes.
+        VANTOR_TEST_DATA_OR_SKIP(source, "ese/dissect-basic.edb");
         basicPath = tmp.Path() + "/dissect-basic.edb";
-        std::filesystem::copy_file(kBasicSource, basicPath);
+        std::filesystem::copy_file(source, basicPath);
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
         ASSERT_TRUE(GetDatabaseFileInfo(basicPath, info));
         reader->formatRevision = info.formatRevision;

@@ -19,8 +19,7 @@
 namespace {
 
 std::filesystem::path SamplePath(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path() / "../../tools/edbbuild/samples" /
-           (name + ".json");
+    return std::filesystem::path(VANTOR_SOURCE_DIR) / "tools/edbbuild/samples" / (name + ".json");
 }
 
 class SampleDatabaseTest : public ::testing::TestWithParam<std::string> {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
 #include "tests/writer/byte_order.h"
 #include "tests/writer/ese_checksum.h"
 #include "tests/writer/value_compression.h"
@@ -19,8 +20,8 @@
 namespace esewriter {
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& name) {
-    std::ifstream in(std::string(VANTOR_TESTDATA_DIR) + "/" + name, std::ios::binary);
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
 }
@@ -40,7 +41,8 @@ TEST(WriterChecksum, ReproducesTheChecksumsOfRealPages) {
                                   ChecksumCase{"stroz-decompress_test.edb", 8192, 4},
                                   ChecksumCase{"dissect-large.edb", 32768, 4},
                                   ChecksumCase{"dissect-large.edb", 32768, 20}}) {
-        std::vector<uint8_t> file = ReadFile(c.file);
+        VANTOR_TEST_DATA_OR_SKIP(path, std::string("ese/") + c.file);
+        std::vector<uint8_t> file = ReadFile(path);
         ASSERT_GE(file.size(), (c.page + 2) * size_t{c.pageSize}) << c.file;
         const uint8_t* real = file.data() + size_t{c.page + 1} * c.pageSize;
         std::vector<uint8_t> page(real, real + c.pageSize);
@@ -80,7 +82,9 @@ std::vector<uint8_t> Utf16(const std::string& s) {
 
 TEST(WriterSevenBit, PacksAsTheEngineDid) {
     // Values whose 7-bit forms a real engine stored in these files.
-    std::vector<uint8_t> text = ReadFile("dissect-text.edb");
+    VANTOR_TEST_DATA_OR_SKIP(textFile, "ese/dissect-text.edb");
+    VANTOR_TEST_DATA_OR_SKIP(strozFile, "ese/stroz-decompress_test.edb");
+    std::vector<uint8_t> text = ReadFile(textFile);
     auto ascii = PackSevenBitAscii(
         Bytes("Max long compressed ASCII text that can be a bit longer " + std::string(900, 'a')));
     ASSERT_TRUE(ascii);
@@ -88,7 +92,7 @@ TEST(WriterSevenBit, PacksAsTheEngineDid) {
     EXPECT_EQ(ascii->size(), 838u);
     EXPECT_TRUE(Contains(text, *ascii));
 
-    std::vector<uint8_t> stroz = ReadFile("stroz-decompress_test.edb");
+    std::vector<uint8_t> stroz = ReadFile(strozFile);
     for (int n : {0, 5, 9}) {
         auto unicode =
             PackSevenBitUnicode(Utf16("Record" + std::string(10, ' ') + std::to_string(n)));

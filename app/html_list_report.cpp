@@ -1,0 +1,159 @@
+#include "app/html_list_report.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/text_codec.h"
+
+namespace {
+
+constexpr std::string_view kEmptyCell = "<TD>&nbsp;</TD>\r\n";
+// Queued text is written once it reaches this size.
+constexpr size_t kWriteBlock = 64 * 1024;
+
+// A cell text with its markup characters as character references and each line break as CR LF
+// (the report's line break), in UTF-8.
+std::string ReportText(std::u16string_view text) {
+    std::u16string escaped;
+    escaped.reserve(text.size());
+    for (char16_t c : text) {
+        switch (c) {
+            case u'&':
+                escaped += u"&amp;";
+                break;
+            case u'<':
+                escaped += u"&lt;";
+                break;
+            case u'>':
+                escaped += u"&gt;";
+                break;
+            case u'\n':
+                escaped += u"\r\n";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return Utf16ToUtf8(escaped);
+}
+
+std::string ReportFileName(int number) {
+    if (number < 0) return "TesselVantorReport.html";
+    return "TesselVantorReport(" + std::to_string(number) + ").html";
+}
+
+}  // namespace
+
+const char* ItemTypeWord(int image) {
+    switch (image) {
+        case 6:
+            return "Journal";
+        case 7:
+            return "Task";
+        case 8:
+            return "Calendar";
+        case 9:
+        case 11:
+            return "Contact";
+        default:
+            return "Email";
+    }
+}
+
+void AppendReportCell(std::string* html, const GridCell* cell, std::string_view columnName) {
+    if (cell == nullptr) {
+        html->append(kEmptyCell);
+        return;
+    }
+    std::string text;
+    if (columnName == "Item Type") {
+        text = ItemTypeWord(cell->image);
+    } else if (columnName == "Attachment" && cell->image == kAttachmentImage) {
+        text = "Yes";
+    } else {
+        text = ReportText(cell->text);
+    }
+    if (text.empty()) {
+        html->append(kEmptyCell);
+        return;
+    }
+    html->append("<TD>");
+    html->append(text);
+    html->append("</TD>\r\n");
+}
+
+void AppendReportRow(std::string* html, int serial, const GridRow& row) {
+    html->append("<TR><TD>");
+    html->append(std::to_string(serial));
+    html->append("</TD>\r\n");
+    for (const ReportColumn& column : kReportColumns) {
+        const size_t index = static_cast<size_t>(column.gridColumn);
+        AppendReportCell(html, index < row.cells.size() ? &row.cells[index] : nullptr, column.name);
+    }
+    html->append("</TR>\r\n");
+}
+
+CReportFile::~CReportFile() {
+    if (fd_ >= 0) Discard();
+}
+
+bool CReportFile::Create(const std::string& folder) {
+    // O_EXCL with O_CREAT refuses any existing name, a symbolic link (dangling or not) included;
+    // only "taken" moves on to the next number.
+    for (int number = -1; number < INT_MAX; ++number) {
+        const std::string path = folder + ReportFileName(number);
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            path_ = path;
+            failed_ = false;
+            pending_.clear();
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void CReportFile::Write(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= kWriteBlock) Flush();
+}
+
+void CReportFile::Flush() {
+    size_t done = 0;
+    while (!failed_ && done < pending_.size()) {
+        const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failed_ = true;
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    pending_.clear();
+}
+
+bool CReportFile::Finish() {
+    if (fd_ < 0) return false;
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) failed_ = true;
+    if (failed_) {
+        ::unlink(path_.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CReportFile::Discard() {
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
+}
