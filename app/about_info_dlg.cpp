@@ -9,21 +9,22 @@
 
 CAboutInfoDlg::CAboutInfoDlg(QWidget* parent) : QDialog(parent), links_(ReadLinkTargets()) {
     setWindowTitle("About Vantorview - Version 11.05.01");
-    setFixedSize(DluX(296), DluY(239));
+    const CDialogUnits du(font());
+    setFixedSize(du.Size(296, 239));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(213, 228, 242));
     setPalette(pal);
     setAutoFillBackground(true);
 
     auto* banner = new QLabel(this);
-    banner->setGeometry(DluRect(0, 0, 296, 44));
-    banner->setPixmap(ArtworkPixmap("banner", banner->size()));
+    banner->setGeometry(du.Rect(0, 0, 296, 44));
+    banner->setPixmap(ArtworkPixmap("banner", banner->size(), devicePixelRatioF()));
     auto* logo = new QLabel(this);
-    logo->setGeometry(DluRect(132, 52, 32, 30));
-    logo->setPixmap(ArtworkPixmap("logo", QSize(48, 48)));
+    logo->setGeometry(du.Rect(132, 52, 32, 30));
+    logo->setPixmap(ArtworkPixmap("logo", QSize(48, 48), devicePixelRatioF()));
 
     versionText_ = new QLabel(this);
-    versionText_->setGeometry(DluRect(8, 95, 280, 28));
+    versionText_->setGeometry(du.Rect(8, 95, 280, 28));
     versionText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     versionText_->setText(QStringList{"Vantorview ", " Version 11.05.01", links_.noticeLine, "", "",
                                       "", links_.webSite, links_.salesMail, links_.supportMail}
@@ -35,15 +36,15 @@ CAboutInfoDlg::CAboutInfoDlg(QWidget* parent) : QDialog(parent), links_(ReadLink
         link->SetTarget(text);
         return link;
     };
-    web_ = makeLink(links_.webSite, DluRect(85, 129, 127, 8));
+    web_ = makeLink(links_.webSite, du.Rect(85, 129, 127, 8));
     web_->setAlignment(Qt::AlignHCenter);
-    sales_ = makeLink(links_.salesMail, DluRect(85, 139, 127, 8));
+    sales_ = makeLink(links_.salesMail, du.Rect(85, 139, 127, 8));
     sales_->setAlignment(Qt::AlignHCenter);
-    support_ = makeLink(links_.supportMail, DluRect(85, 149, 127, 8));
+    support_ = makeLink(links_.supportMail, du.Rect(85, 149, 127, 8));
     support_->setAlignment(Qt::AlignHCenter);
 
     auto* frame = new QFrame(this);
-    frame->setGeometry(DluRect(7, 166, 282, 42));
+    frame->setGeometry(du.Rect(7, 166, 282, 42));
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Plain);
     frame->setLineWidth(1);
@@ -54,13 +55,13 @@ CAboutInfoDlg::CAboutInfoDlg(QWidget* parent) : QDialog(parent), links_(ReadLink
         "Vantorview will let you view Mailbox data in the absence of Exchange Server.  "
         "However, if you want to recover mailbox data, please use:  ",
         this);
-    notice->setGeometry(DluRect(13, 171, 269, 24));
+    notice->setGeometry(du.Rect(13, 171, 269, 24));
     notice->setWordWrap(true);
-    product_ = makeLink("Vantorfix", DluRect(13, 194, 135, 8));
+    product_ = makeLink("Vantorfix", du.Rect(13, 194, 135, 8));
     product_->SetTarget(links_.productName);
 
     auto* ok = new QPushButton("OK", this);
-    ok->setGeometry(DluRect(121, 217, 50, 14));
+    ok->setGeometry(du.Rect(121, 217, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,21 +1,35 @@
-// Dialog layouts are given in dialog units of an 8-point dialog font; these turn them into pixels.
+// Dialog layouts are given in dialog units of the dialog's font: a horizontal unit is a quarter
+// of the font's average character width, a vertical unit an eighth of its height, so a layout
+// grows with its font.
 #pragma once
 
+#include <QFont>
 #include <QRect>
+#include <QSize>
 
-inline int DluX(int x) {
-    return x * 3 / 2;
-}
-inline int DluY(int y) {
-    return y * 13 / 8;
-}
-inline QRect DluRect(int x, int y, int width, int height) {
-    return QRect(DluX(x), DluY(y), DluX(width), DluY(height));
-}
+class CDialogUnits {
+  public:
+    explicit CDialogUnits(const QFont& font);
+
+    // The average character width (the mean advance of the 52 Latin letters, rounded) and the
+    // character height, in pixels.
+    int BaseX() const { return baseX_; }
+    int BaseY() const { return baseY_; }
+
+    int X(int units) const;
+    int Y(int units) const;
+    // A rectangle's edges are converted each on its own, as a dialog template's are.
+    QRect Rect(int x, int y, int width, int height) const;
+    QSize Size(int width, int height) const { return QSize(X(width), Y(height)); }
+
+  private:
+    int baseX_;
+    int baseY_;
+};
 
 class QWidget;
 
 // Widens every one-line static text and radio button of a dialog whose text is wider than its
-// control (the desktop's font may be wider than the one the layout was made for), up to the
+// control (a font's letters may be wider than its average character suggests), up to the
 // dialog's right edge. Controls that fit keep their size.
 void FitOneLineTexts(QWidget* dialog);

@@ -7,21 +7,23 @@
 
 CEdbVersionDlg::CEdbVersionDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Select EDB File Version");
-    setFixedSize(DluX(314), DluY(105));
+    const CDialogUnits du(font());
+    setFixedSize(du.Size(314, 105));
     auto* text = new QLabel(
         "Please select the Exchange Server version with which EDB file is created", this);
-    text->move(DluX(7), DluY(15));
+    text->move(du.X(7), du.Y(15));
+    text->adjustSize();
     first_ = new QRadioButton("Exchange Server 2003 or lower version", this);
-    first_->setGeometry(DluRect(57, 30, 218, 11));
+    first_->setGeometry(du.Rect(57, 30, 218, 11));
     second_ = new QRadioButton("Exchange Server 2007 ", this);
-    second_->setGeometry(DluRect(58, 46, 202, 10));
+    second_->setGeometry(du.Rect(58, 46, 202, 10));
     third_ = new QRadioButton("Exchange Server 2010 or upper version", this);
-    third_->setGeometry(DluRect(58, 61, 147, 10));
+    third_->setGeometry(du.Rect(58, 61, 147, 10));
     auto* ok = new QPushButton("OK", this);
-    ok->setGeometry(DluRect(99, 81, 50, 14));
+    ok->setGeometry(du.Rect(99, 81, 50, 14));
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
-    cancel->setGeometry(DluRect(166, 81, 50, 14));
+    cancel->setGeometry(du.Rect(166, 81, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CEdbVersionDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CEdbVersionDlg::reject);
     first_->setChecked(true);

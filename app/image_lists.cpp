@@ -24,14 +24,16 @@ static void EnsureArtwork() {
     (void)registered;
 }
 
-QPixmap ArtworkPixmap(const QString& name, QSize size) {
+QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
     EnsureArtwork();
-    QPixmap pixmap(size);
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QPixmap pixmap((QSizeF(size) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/images/%1.svg").arg(name));
     if (renderer.isValid()) {
         QPainter painter(&pixmap);
-        renderer.render(&painter);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
     return pixmap;
 }

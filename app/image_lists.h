@@ -19,6 +19,8 @@ const QList<QIcon>& RowImages();
 // The grid's header images: 0 page, 1 exclamation mark, 2 paper clip, 3 flag.
 const QList<QIcon>& HeaderImages();
 
-// A picture of the artwork at a given size (the name without folder and extension).
-QPixmap ArtworkPixmap(const QString& name, QSize size);
+// A picture of the artwork (the name without folder and extension) at a size in
+// device-independent pixels, drawn at a device pixel ratio: a picture for a scaled screen is
+// rendered with that screen's pixels, not enlarged from a smaller one.
+QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio = 1.0);
 QIcon ArtworkIcon(const QString& name);

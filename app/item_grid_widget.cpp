@@ -93,6 +93,15 @@ void CItemGridWidget::selectionChanged(const QItemSelection& selected,
     if (!clearing_) emit SelectedRowChanged();
 }
 
+void CItemGridWidget::focusInEvent(QFocusEvent* event) {
+    // Qt makes the first row current when a grid without a current row takes the focus; here
+    // no row is current until one is selected, so the first Down key selects the first row.
+    const bool hadCurrent = currentIndex().isValid();
+    QTreeWidget::focusInEvent(event);
+    if (!hadCurrent && selectedItems().isEmpty())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 QTreeWidgetItem* CItemGridWidget::SelectedItem() const {
     const QList<QTreeWidgetItem*> rows = selectedItems();
     return rows.isEmpty() ? nullptr : rows.front();

@@ -35,6 +35,7 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
     void SelectedRowChanged();
 
   protected:
+    void focusInEvent(QFocusEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 

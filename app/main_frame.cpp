@@ -128,16 +128,13 @@ void CMainFrame::OnCreateClient() {
     previewView_ = new CTesselMailPreviewView(rightSplitter_);
     setCentralWidget(leftSplitter_);
 
-    // Initial sizes from the frame's size at creation: the folder pane 200 pixels wide, the list
-    // half the height less 60; the other pane takes the rest and any later growth.
-    const int clientHeight = height();
+    // The folder pane and the list keep their sizes; the other panes take any later growth, and
+    // a shrinking window takes from the list once the preview is down to its smallest.
     leftSplitter_->setStretchFactor(0, 0);
     leftSplitter_->setStretchFactor(1, 1);
-    leftSplitter_->setSizes({200, std::max(1, width() - 200)});
     rightSplitter_->setStretchFactor(0, 0);
     rightSplitter_->setStretchFactor(1, 1);
-    const int listHeight = clientHeight / 2 - 60;
-    rightSplitter_->setSizes({listHeight, std::max(1, clientHeight - listHeight)});
+    SizePanes();
 
     connect(folderView_, &CTesselFolderView::FolderRequestPosted, this,
             &CMainFrame::OnFolderSelected, Qt::QueuedConnection);
@@ -151,6 +148,24 @@ void CMainFrame::OnCreateClient() {
             Qt::DirectConnection);
     connect(listView_, &CTesselListView::CalendarToggled, this,
             [this](bool shown) { calendarFlag_ = shown; });
+}
+
+void CMainFrame::SizePanes() {
+    // The folder pane 200 pixels wide, the list half the client height less 60.
+    const int clientHeight = height();
+    leftSplitter_->setSizes({200, std::max(1, width() - 200)});
+    const int listHeight = std::max(0, clientHeight / 2 - 60);
+    rightSplitter_->setSizes({listHeight, std::max(1, clientHeight - listHeight)});
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    // The window's real size is known once it is shown (it may have been resized since its
+    // creation): the panes are sized from it then, once.
+    if (!panesSized_) {
+        panesSized_ = true;
+        SizePanes();
+    }
+    QMainWindow::showEvent(event);
 }
 
 void CMainFrame::OnApplicationLook(int look) {

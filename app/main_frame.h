@@ -94,11 +94,13 @@ class CMainFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     bool OnCreate();
     void OnCreateClient();
+    void SizePanes();
     void OnClose(QCloseEvent* event);
     QAction* MakeCommand(int id, const QString& text, const QString& prompt, const QString& tip);
 
@@ -126,6 +128,7 @@ class CMainFrame : public QMainWindow {
     bool stopFlag_ = false;
     int busyDepth_ = 0;
     bool closingNow_ = false;
+    bool panesSized_ = false;
     bool listViewActive_ = false;
     bool handCursor_ = false;
     struct MouseStamp {

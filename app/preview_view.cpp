@@ -1,11 +1,19 @@
 #include "app/preview_view.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/image_lists.h"
+
+namespace {
+const QString kAttachments = QStringLiteral("Attachments:");
+constexpr int kLabelGap = 2;  // between the label's text and a list moved right of it
+}  // namespace
 
 CPreviewListCtrl::CPreviewListCtrl(QWidget* parent) : QListWidget(parent) {
     setViewMode(QListView::ListMode);
@@ -71,6 +79,17 @@ bool CTesselMailPreviewView::HasDetailsColumn(int itemType) {
     return itemType == 6 || itemType == 7 || itemType == 8 || itemType == 9 || itemType == 11;
 }
 
+QSize CTesselMailPreviewView::minimumSizeHint() const {
+    // The body's top and bottom margins of the layout with the attachment list (the larger).
+    return QSize(0, 3 * kBorder + 110 + 2 * kBorder + kMinimumBodyHeight);
+}
+
+QFont CTesselMailPreviewView::HeaderFont(bool bold) const {
+    QFont header = font();
+    header.setBold(bold);
+    return header;
+}
+
 int CTesselMailPreviewView::SeparatorY() const {
     return labelShown_ ? kHeaderLineBase + 15 : kHeaderLineBase - 5;
 }
@@ -81,7 +100,12 @@ void CTesselMailPreviewView::LayoutPreviewPanes(bool list, int cx, int cy) {
     if (list) {
         labelShown_ = true;
         host_->setGeometry(f, 3 * d + 110, cx - 2 * d - f, cy - 5 * d - 110);
-        list_->setGeometry(2 * d + 100, 75, cx - 4 * d - 100, 35);
+        // The list starts 100 pixels right of the panel's inner margin, or right of the
+        // "Attachments:" label when the header font makes the label wider than that.
+        const int labelRight =
+            3 * d + QFontMetrics(HeaderFont(true)).horizontalAdvance(kAttachments);
+        const int listLeft = std::max(2 * d + 100, labelRight + kLabelGap);
+        list_->setGeometry(listLeft, 75, cx - 2 * d - listLeft, 35);
         details_->setGeometry(2 * d, 3 * d + 110, f - 2 * d, cy - 5 * d - 110);
     } else {
         labelShown_ = false;
@@ -94,6 +118,12 @@ void CTesselMailPreviewView::LayoutPreviewPanes(bool list, int cx, int cy) {
 
 void CTesselMailPreviewView::resizeEvent(QResizeEvent*) {
     LayoutPreviewPanes(listShown_, width(), height());
+}
+
+void CTesselMailPreviewView::changeEvent(QEvent* event) {
+    // The attachment list's place follows the header font.
+    if (event->type() == QEvent::FontChange) LayoutPreviewPanes(listShown_, width(), height());
+    QWidget::changeEvent(event);
 }
 
 void CTesselMailPreviewView::SetHeader(const std::u16string& from, const std::u16string& subject,
@@ -161,10 +191,8 @@ void CTesselMailPreviewView::paintEvent(QPaintEvent*) {
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
     };
 
-    QFont regular = font();
-    regular.setBold(false);
-    QFont bold = regular;
-    bold.setBold(true);
+    const QFont regular = HeaderFont(false);
+    const QFont bold = HeaderFont(true);
 
     painter.setFont(regular);
     painter.setPen(Qt::black);
@@ -172,7 +200,7 @@ void CTesselMailPreviewView::paintEvent(QPaintEvent*) {
 
     painter.setFont(bold);
     painter.setPen(QColor(130, 130, 130));
-    if (labelShown_) drawText("Attachments:", 3 * d, 3 * d + 55, w - 3 * d);
+    if (labelShown_) drawText(kAttachments, 3 * d, 3 * d + 55, w - 3 * d);
     drawText("To:", 3 * d, 3 * d + 39, w - 3 * d);
 
     painter.setFont(regular);

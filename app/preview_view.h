@@ -32,6 +32,7 @@ class CTesselMailPreviewView : public QWidget, public IMailPreviewView {
   public:
     static constexpr int kBorder = 7;
     static constexpr int kHeaderLineBase = 100;
+    static constexpr int kMinimumBodyHeight = 48;
 
     explicit CTesselMailPreviewView(QWidget* parent = nullptr);
 
@@ -57,6 +58,10 @@ class CTesselMailPreviewView : public QWidget, public IMailPreviewView {
     bool IsAttachmentListShown() const { return listShown_; }
     bool IsAttachmentsLabelShown() const { return labelShown_; }
 
+    // Room for the header and a few lines of the body: the main window does not shrink the pane
+    // below it.
+    QSize minimumSizeHint() const override;
+
     static QColor FrameColor(int itemType);
     static bool HasDetailsColumn(int itemType);
     // The y of the separator line under the header.
@@ -65,8 +70,12 @@ class CTesselMailPreviewView : public QWidget, public IMailPreviewView {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The header's texts: the view's font, regular or bold.
+    QFont HeaderFont(bool bold) const;
+
     CPreviewHostDlg* host_;
     CPreviewListCtrl* list_;
     QTextEdit* details_;

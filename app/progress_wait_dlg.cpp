@@ -15,24 +15,25 @@ CProgressBarControl::CProgressBarControl(QWidget* parent) : QProgressBar(parent)
 
 CProgressWaitDlg::CProgressWaitDlg(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Please wait while current process finishes...");
-    setFixedSize(DluX(266), DluY(182));
+    const CDialogUnits du(font());
+    setFixedSize(du.Size(266, 182));
     setModal(false);
 
     auto* picture = new QLabel(this);
-    picture->setGeometry(DluRect(0, 0, 267, 25));
-    picture->setPixmap(ArtworkPixmap("progress_header", picture->size()));
+    picture->setGeometry(du.Rect(0, 0, 267, 25));
+    picture->setPixmap(ArtworkPixmap("progress_header", picture->size(), devicePixelRatioF()));
     animation_ = new CBusyAnimation(this);
-    animation_->setGeometry(DluRect(0, 25, 266, 40));
+    animation_->setGeometry(du.Rect(0, 25, 266, 40));
     name_ = new CStaticText("Static", this);
-    name_->setGeometry(DluRect(7, 78, 252, 12));
+    name_->setGeometry(du.Rect(7, 78, 252, 12));
     step_ = new CStaticText("Static", this);
-    step_->setGeometry(DluRect(7, 100, 252, 16));
+    step_->setGeometry(du.Rect(7, 100, 252, 16));
     counter_ = new CStaticText("Static", this);
-    counter_->setGeometry(DluRect(7, 119, 252, 14));
+    counter_->setGeometry(du.Rect(7, 119, 252, 14));
     bar_ = new CProgressBarControl(this);
-    bar_->setGeometry(DluRect(7, 141, 252, 10));
+    bar_->setGeometry(du.Rect(7, 141, 252, 10));
     cancel_ = new QPushButton("Cancel", this);
-    cancel_->setGeometry(DluRect(107, 160, 50, 14));
+    cancel_->setGeometry(du.Rect(107, 160, 50, 14));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &CProgressWaitDlg::OnCancel);
 

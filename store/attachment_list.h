@@ -1,5 +1,5 @@
-// The attachments of one item as parallel lists, one entry per attachment row in the order the
-// rows were met; entry i of every list belongs to the same attachment.
+// The attachments of one item, as the rows of the attachment tables (older layout) or of the body
+// table (newer layout) give them, and the item's list of attachment keys.
 #pragma once
 
 #include <cstddef>
@@ -8,22 +8,46 @@
 #include <vector>
 
 #include "ese/column_value.h"
+#include "ese/row_values.h"
+#include "ese/table_def.h"
 
+// Parallel lists, one entry per attachment row in the order the rows were met.
 struct CAttachmentList {
     std::vector<std::u16string> mimeTypes;    // "S370e"
     std::vector<std::u16string> contentIds;   // "S3712"
-    std::vector<std::u16string> fileNames;    // first non-empty of the display and file names
-    std::vector<CColumnValue> data;           // "N3701": the data or a long-value reference
+    std::vector<std::u16string> fileNames;    // first of "S3001", "S3704", "S3707", "S10f3", "Se1d"
+    std::vector<CColumnValue> data;           // "N3701": inline data or a long-value reference
     std::vector<std::u16string> secondNames;  // "S678e", else "S4031"
-    std::vector<int64_t> keys;                // "N67b0", 0 when not 8 bytes long
+    std::vector<int64_t> keys;                // "N67b0" as stored (little-endian), 0 unless 8 bytes
+    // The row-set name of the table each row came from: its long values live in that table's
+    // long-value tree, and ids repeat from table to table.
+    std::vector<std::u16string> sourceTables;
 
     size_t Count() const { return fileNames.size(); }
-    void Clear() {
-        mimeTypes.clear();
-        contentIds.clear();
-        fileNames.clear();
-        data.clear();
-        secondNames.clear();
-        keys.clear();
-    }
+    void Clear();
 };
+
+// Appends the attachment of one row (a column the table lacks reads as empty).
+void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list);
+
+// The attachment key list: 12-byte entries, each a key in its first 8 bytes, most significant
+// byte first (bytes 8 to 11 are not used); a remainder shorter than an entry is ignored.
+constexpr size_t kAttachmentKeyEntrySize = 12;
+// More entries than this are not read: no item has that many attachments, and each key costs a
+// walk of the attachment tables.
+constexpr size_t kMaxAttachmentKeys = 4096;
+// A key list held as a long value is read up to this many bytes.
+constexpr size_t kMaxAttachmentKeyListBytes = kMaxAttachmentKeys * kAttachmentKeyEntrySize;
+
+// The keys of a key list, in order, at most kMaxAttachmentKeys; zero keys are kept.
+std::vector<int64_t> ReadAttachmentKeys(const uint8_t* data, size_t length);
+
+// The name an attachment file is written under: the last component of the stored name (after its
+// last '\', '/' or ':'). The empty text when the stored name is empty; `replacement` when that
+// component is "", "." or "..", holds a control character or is longer than 255 bytes in UTF-8.
+std::u16string AttachmentFileName(const std::u16string& storedName,
+                                  const std::u16string& replacement);
+
+// The n-th form of a file name made unique: n = 1 is the name itself, n = 2 gives "x (2).pdf"
+// for "x.pdf" (the number before the last extension; a leading dot starts no extension).
+std::u16string NumberedFileName(const std::u16string& name, int n);

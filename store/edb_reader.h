@@ -23,6 +23,8 @@
 #include "store/progress_controls.h"
 #include "store/tree_control.h"
 
+struct CAttachmentList;
+struct CItemContentFiles;
 struct CItemRecord;
 struct ItemListColumns;
 struct FolderTreeIndex;
@@ -73,6 +75,23 @@ class CEdbReader {
     // Item content (row-only path for the item list's sender lookup).
     std::u16string LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,
                                    std::u16string& from, CItemRecord* record, bool rowOnly);
+    // Feeds the preview (and the calendar, for appointments) with a loaded item.
+    void ShowItemInPanes(CItemContentFiles& files, int itemType,
+                         const CAttachmentList& attachments);
+
+    // Attachments. The rows of the keys of a key list (12-byte entries; the list may itself be a
+    // long value of the item's body table) are collected into `list`, emptied first.
+    void LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList* list);
+    // Writes each named attachment into `folder` (ending in '/') as a new file of mode 0600 under
+    // the last component of its name, made unique ("x (2).pdf") so that nothing in the folder is
+    // replaced; appends each path tried to `paths`, written or not, and lists the written ones
+    // in the auxiliary list file.
+    void SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
+                             const CAttachmentList& list);
+    // Writes the long value `longValueId` of the table of a row set ("Msg", "1-23", ...; from
+    // revision 17 on the selected folder's body table) to `path`. False when nothing was written.
+    bool WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
+                               const std::string& path);
 
     // ----- Item values as files -----
     // Writes one value of an item or attachment row to a file: without `attachment`, to the work
@@ -169,8 +188,27 @@ class CEdbReader {
 
   private:
     // Row sets that the dispatch tells apart by the descriptor's name.
-    enum class RowSetKind { kCatalog, kMailbox, kFolders, kFolderItems, kItemBody, kOther };
+    enum class RowSetKind {
+        kCatalog,
+        kMailbox,
+        kFolders,
+        kFolderItems,
+        kItemBody,
+        kAttachments,
+        kOther
+    };
     static RowSetKind RowSetKindOf(const std::u16string& name);
+    // The MIME archive of an HTML body with the attachment files written for it; the HTML path
+    // itself when no archive could be built.
+    std::string BuildHtmlArchive(const std::string& folder, const std::string& htmlPath,
+                                 const CAttachmentList& attachments,
+                                 const std::vector<std::string>& attachmentPaths,
+                                 const std::u16string& dateText);
+    // Appends the names of the attachments of a MIME file.
+    void ListMimeAttachmentNames(const std::string& mimePath, std::vector<std::u16string>* names);
+    // Writes attachment `index`'s data into the new file `fd` at `path`, and closes it.
+    bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd,
+                             const std::string& path);
     // The descriptor and name of the last dispatched row, and the kind of that name.
     const CTableDef* dispatchTable_ = nullptr;
     std::u16string dispatchName_;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ese/page_header.h"
+#include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "store/selected_item.h"
@@ -33,6 +34,8 @@ CEdbReader::RowSetKind CEdbReader::RowSetKindOf(const std::u16string& name) {
     if (name == u"Folders") return RowSetKind::kFolders;
     if (name == u"To Display Folders") return RowSetKind::kFolderItems;
     if (name == u"Msg") return RowSetKind::kItemBody;
+    if (name == u"1-23" || name == u"1-A" || name == u"1-24" || name == u"1-25" || name == u"1-26")
+        return RowSetKind::kAttachments;
     return RowSetKind::kOther;
 }
 
@@ -113,7 +116,16 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         return 0;
     }
 
-    // Attachment rows ("1-23", "1-A", "1-24", "1-25", "1-26") are not read yet; rows of any other
-    // name are dropped.
+    // An attachment row: its own key ("Q3f88" in the older layout, "N65f9" in the newer), or else
+    // its "Q674a", read big-endian, is the walk's search key.
+    if (kind == RowSetKind::kAttachments) {
+        if (searchKey == 0) return 0;
+        const int64_t own = BigEndianOf(table, row, formatRevision <= 16 ? u"Q3f88" : u"N65f9");
+        if (own == searchKey || BigEndianOf(table, row, u"Q674a") == searchKey)
+            AddAttachmentRow(table, row, static_cast<CAttachmentList*>(extra));
+        return 0;
+    }
+
+    // Rows of any other name are dropped.
     return 0;
 }

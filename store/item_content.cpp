@@ -1,28 +1,46 @@
-// Loading an item's body row. Only the part that the item list needs is here: the body row is
-// found by the item key and its sender handed back; the body files and the preview come later.
+// Loading a selected item: its body row into the record, its bodies, recipients and attachments
+// into the files and texts the preview is fed with.
+#include <memory>
 #include <string>
 
 #include "platform/folder_tree.h"
 #include "platform/text_replace.h"
+#include "store/attachment_list.h"
+#include "store/body_files.h"
 #include "store/edb_reader.h"
+#include "store/item_content_files.h"
 #include "store/item_record.h"
+
+namespace {
+
+// The file extension each body slot is written with.
+constexpr struct {
+    CItemRecord::Slot slot;
+    const char* extension;
+} kBodySlots[] = {
+    {CItemRecord::kTextBody1, ".txt"},  {CItemRecord::kTextBody2, ".txt"},
+    {CItemRecord::kTextBody3, ".txt"},  {CItemRecord::kTextBody4, ".txt"},
+    {CItemRecord::kTextBody5, ".txt"},  {CItemRecord::kHtmlBody1, ".html"},
+    {CItemRecord::kHtmlBody2, ".html"}, {CItemRecord::kRtfBody, ".txt"},
+    {CItemRecord::kStmExtents, ".eml"},
+};
+
+}  // namespace
 
 std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
                                            std::u16string& recipients, std::u16string& from,
                                            CItemRecord* record, bool rowOnly) {
-    (void)recipients;
-    (void)rowOnly;
     CItemRecord scratch;
     if (record == nullptr) record = &scratch;
 
-    // 1. A fresh record of the given kind.
+    // A fresh record of the given kind.
     record->ResetWithEmptyValues();
     record->itemType = itemType;
 
-    // 2. Every item load starts with an empty work folder.
+    // Every item load starts with an empty work folder.
     DeleteFolderTree(decoder.GetWorkFolder());
 
-    // 3.-5. The body row with this key, through the row dispatch of "Msg" rows.
+    // The body row with this key, through the row dispatch of "Msg" rows.
     const int64_t searchKey = key ? *key : 0;
     if (searchKey != 0) {
         if (formatRevision <= 16) {
@@ -43,9 +61,50 @@ std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
         }
     }
 
-    // 6. The sender of the body row stands in for an empty From text.
+    // The sender of the body row stands in for an empty From text.
     if (from.empty()) from = record->sender;
+    if (rowOnly) return {};
 
-    // 7. Row-only loads end here; so, for now, do all others.
+    auto slot = [record](CItemRecord::Slot s) -> const CColumnValue& {
+        return *record->values[static_cast<size_t>(s)];
+    };
+    CAttachmentList attachments;
+    LoadAttachmentRows(slot(CItemRecord::kAttachments), &attachments);
+
+    CItemContentFiles files;
+    files.detailsText = record->detailsText;
+
+    // Recipients: a list held as a long value is read back from its own file.
+    files.recipientsText = slot(CItemRecord::kRecipients).DecodeRecipients();
+    if (files.recipientsText.empty()) {
+        const std::string path =
+            SaveColumnToTempFile(&slot(CItemRecord::kRecipients), ".txt", false);
+        if (!path.empty()) {
+            auto buffer = std::make_unique<uint8_t[]>(kSmallFileMost);
+            const size_t length = ReadSmallFile(path, buffer.get());
+            const CColumnValue whole(buffer.get(), static_cast<uint32_t>(length));
+            files.recipientsText = whole.DecodeRecipients();
+        }
+    }
+    recipients = files.recipientsText;
+
+    std::string bodyPaths[std::size(kBodySlots)];
+    for (size_t i = 0; i < std::size(kBodySlots); ++i)
+        bodyPaths[i] =
+            SaveColumnToTempFile(&slot(kBodySlots[i].slot), kBodySlots[i].extension, false);
+    for (size_t i = 0; i < files.textPaths.size(); ++i) files.textPaths[i] = bodyPaths[i];
+    files.htmlPaths[0] = bodyPaths[5];
+    files.htmlPaths[1] = bodyPaths[6];
+    files.rtfPath = DecompressRtfToFile(bodyPaths[7]);
+    files.mimePath = bodyPaths[8];
+    if (!files.mimePath.empty())
+        files.mimePath = BuildMhtFromStmExtents(files.mimePath, streamingFile);
+
+    files.attachmentNames = attachments.fileNames;
+    if (!files.mimePath.empty() && attachments.Count() == 0)
+        ListMimeAttachmentNames(files.mimePath, &files.attachmentNames);
+    files.dateText = record->dateText;
+
+    ShowItemInPanes(files, itemType, attachments);
     return {};
 }

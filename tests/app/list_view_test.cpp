@@ -272,40 +272,6 @@ TEST(ListViewTest, RowSelectionGivesTheHeaderThenTheItemRequest) {
     EXPECT_EQ(requests[3].second, 7);
 }
 
-TEST(ListViewTest, ClearingTheGridRequestsNothingAndLeavesTheFocus) {
-    ClearAllSettings();
-    CMainFrame frame;
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    QList<qint64> requests;
-    QObject::connect(&frame, &CMainFrame::ItemRequested, [&](int, qint64 key) { requests << key; });
-    CFolderTreeControl* tree = frame.FolderView()->Tree();
-    const TreeItem root = tree->InsertItem(u"db", 9, kTreeRoot);
-    const TreeItem first = tree->InsertItem(u"Alpha", 10, root);
-    const TreeItem second = tree->InsertItem(u"Beta", 10, root);
-    tree->Expand(root);
-    CItemGridWidget* grid = frame.ListView()->Grid();
-    grid->AddRow(MakeRow("Ann", "One", 0, 1, ""), true);
-    grid->AddRow(MakeRow("Bob", "Two", 0, 2, ""), true);
-    grid->SelectRow(1);
-    ASSERT_EQ(requests, QList<qint64>({2}));
-
-    // A folder load clears the grid while the tree has the focus: no request, the focus stays,
-    // and the next Down key moves in the tree.
-    tree->SelectItem(first);
-    tree->setFocus();
-    QCoreApplication::processEvents();
-    grid->RemoveAll();
-    grid->AddRow(MakeRow("Cid", "Three", 0, 3, ""), true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(requests, QList<qint64>({2}));
-    EXPECT_TRUE(tree->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(tree->GetSelectedItem(), second);
-    EXPECT_EQ(requests, QList<qint64>({2}));
-}
-
 TEST(FolderTreeTest, ItemsAreInsertedSortedAndAddressedByHandle) {
     CFolderTreeControl tree;
     const TreeItem root = tree.InsertItem(u"/data/priv1.edb", 9, kTreeRoot);

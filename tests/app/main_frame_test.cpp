@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/about_info_dlg.h"
 #include "app/application_look.h"
 #include "app/command_ids.h"
 #include "app/image_lists.h"
@@ -64,28 +67,69 @@ TEST_F(MainFrameTest, BarsMenusAndToolbarButtons) {
     EXPECT_FALSE(frame.ProgressDialog()->shownFlag);
 }
 
-TEST_F(MainFrameTest, PanesSitInTheSplittersWithTheirInitialSizes) {
-    CMainFrame frame;
-    const int initialHeight = frame.height();
-    QSplitter* left = frame.LeftSplitter();
-    QSplitter* right = frame.RightSplitter();
-    ASSERT_EQ(left->count(), 2);
-    EXPECT_EQ(left->widget(0), frame.FolderView());
-    EXPECT_EQ(left->widget(1), right);
-    ASSERT_EQ(right->count(), 2);
-    EXPECT_EQ(right->widget(0), frame.ListView());
-    EXPECT_EQ(right->widget(1), frame.PreviewView());
+// The preview's body lies inside the window, at least this high.
+::testing::AssertionResult BodyShown(CMainFrame& frame, int minimumHeight) {
+    QWidget* body = frame.PreviewView()->GetHostDialog();
+    const QRect inWindow(body->mapTo(&frame, QPoint(0, 0)), body->size());
+    if (!body->isVisible() || !frame.rect().contains(inWindow) || body->height() < minimumHeight)
+        return ::testing::AssertionFailure()
+               << "body at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width()
+               << "x" << inWindow.height() << " in a window of " << frame.height();
+    return ::testing::AssertionSuccess();
+}
 
+TEST_F(MainFrameTest, PanesSitInTheSplittersAndAreSizedFromTheShownWindow) {
+    {
+        CMainFrame frame;
+        QSplitter* left = frame.LeftSplitter();
+        QSplitter* right = frame.RightSplitter();
+        ASSERT_EQ(left->count(), 2);
+        EXPECT_EQ(left->widget(0), frame.FolderView());
+        EXPECT_EQ(left->widget(1), right);
+        ASSERT_EQ(right->count(), 2);
+        EXPECT_EQ(right->widget(0), frame.ListView());
+        EXPECT_EQ(right->widget(1), frame.PreviewView());
+    }
+    // The window is sized after its creation, as a desktop or a saved placement does: the list
+    // takes half the shown window's height less 60 where that leaves the preview room for its
+    // body, and the preview keeps its body otherwise.
+    const struct {
+        const char* what;
+        QSize size;
+        bool listByFormula;
+    } cases[] = {
+        {"large", {1400, 860}, true}, {"medium", {900, 600}, true}, {"small", {640, 420}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame frame;
+        frame.resize(c.size);
+        frame.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.LeftSplitter()->sizes()[0], 200);
+        const int listHeight = frame.RightSplitter()->sizes()[0];
+        if (c.listByFormula)
+            EXPECT_EQ(listHeight, c.size.height() / 2 - 60);
+        else
+            EXPECT_LE(listHeight, c.size.height() / 2 - 60);
+        EXPECT_GT(listHeight, 25);  // the list's top row and some of its grid
+        EXPECT_TRUE(BodyShown(frame, CTesselMailPreviewView::kMinimumBodyHeight));
+    }
+
+    // A larger window gives the extra room to the list's neighbours, not to the fixed panes; a
+    // smaller one keeps the preview's body.
+    CMainFrame frame;
     frame.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(left->sizes()[0], 200);
-    EXPECT_EQ(right->sizes()[0], initialHeight / 2 - 60);
-
-    // A larger window gives the extra room to the list's neighbours, not to the fixed panes.
+    const int listHeight = frame.height() / 2 - 60;
+    EXPECT_EQ(frame.RightSplitter()->sizes()[0], listHeight);
     frame.resize(frame.width() + 300, frame.height() + 200);
     QCoreApplication::processEvents();
-    EXPECT_EQ(left->sizes()[0], 200);
-    EXPECT_EQ(right->sizes()[0], initialHeight / 2 - 60);
+    EXPECT_EQ(frame.LeftSplitter()->sizes()[0], 200);
+    EXPECT_EQ(frame.RightSplitter()->sizes()[0], listHeight);
+    frame.resize(640, 420);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BodyShown(frame, CTesselMailPreviewView::kMinimumBodyHeight));
+    EXPECT_GT(frame.RightSplitter()->sizes()[0], 25);
 }
 
 TEST_F(MainFrameTest, CloseAsksAndNoChangesNothing) {
@@ -268,17 +312,96 @@ TEST(MainToolBarTest, BannerSitsBottomRightAndTheBandCoversItOnNarrowBars) {
     EXPECT_EQ(narrow.pixelColor(10, 60), expected.pixelColor(10, 60));
 }
 
-TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
-    CMainFrame frame;
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    QList<qint64> requests;
-    QObject::connect(&frame, &CMainFrame::ItemRequested, [&](int, qint64 key) { requests << key; });
-    CItemGridWidget* grid = frame.ListView()->Grid();
-    CFolderTreeControl* tree = frame.FolderView()->Tree();
-    tree->InsertItem(u"db", 9, kTreeRoot);
-    for (qint64 key : {11, 22, 33}) {
+// The share of pixels whose colours differ by more than a rounding step between two pictures
+// of the same size.
+double DifferentShare(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size()) return 1.0;
+    qint64 different = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            const int delta =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (delta > 8) ++different;
+        }
+    }
+    return double(different) / (qint64(x.width()) * x.height());
+}
+
+// The artwork drawn straight from its file into `pixels`, over `background`.
+QImage RenderSvg(const QString& name, QSize pixels, QColor background = Qt::transparent) {
+    ArtworkIcon(name);  // registers the artwork
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QSvgRenderer renderer(QStringLiteral(":/images/%1.svg").arg(name));
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    return image;
+}
+
+// On a screen scaled by 2 the pictures are drawn with its pixels, not enlarged from 1x ones.
+TEST(ArtworkTest, PicturesAreRenderedAtTheDevicePixelRatio) {
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap logo = ArtworkPixmap("logo", QSize(48, 48), ratio);
+        EXPECT_EQ(logo.devicePixelRatio(), ratio);
+        EXPECT_EQ(logo.deviceIndependentSize(), QSizeF(48, 48));
+        EXPECT_LT(DifferentShare(logo.toImage(), RenderSvg("logo", logo.size())), 0.01);
+    }
+    // What the test tells apart: a 1x picture enlarged is visibly coarser.
+    const QImage enlarged = ArtworkPixmap("logo", QSize(48, 48)).toImage().scaled(96, 96);
+    EXPECT_GT(DifferentShare(enlarged, RenderSvg("logo", QSize(96, 96))), 0.03);
+
+    // The toolbar's banner painted on a device of ratio 2: its 904 x 134 pixels at the bottom
+    // right of the bar, one logical pixel below it (the bar is 1000 x 70).
+    QImage bar(2000, 140, QImage::Format_ARGB32_Premultiplied);
+    bar.setDevicePixelRatio(2);
+    bar.fill(Qt::black);
+    {
+        QPainter painter(&bar);
+        CMainToolBar::PaintBannerBackground(painter, QRect(0, 0, 1000, 70));
+    }
+    const QImage drawn = bar.copy(QRect(2 * (1000 - 452), 8, 904, 132));
+    const QImage expected =
+        RenderSvg("banner", QSize(904, 134), kBannerFillColor).copy(QRect(0, 0, 904, 132));
+    EXPECT_LT(DifferentShare(drawn, expected), 0.01);
+}
+
+// The dialogs' pictures follow the ratio of the screen they are made on (checked again when the
+// suite runs with QT_SCALE_FACTOR=2).
+TEST(ArtworkTest, DialogPicturesFollowTheScreen) {
+    ClearAllSettings();
+    QWidget owner;
+    CProgressWaitDlg progress(&owner);
+    CAboutInfoDlg about;
+    int pictures = 0;
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&progress, &about}) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            const QPixmap picture = label->pixmap();
+            if (picture.isNull()) continue;
+            ++pictures;
+            EXPECT_EQ(picture.devicePixelRatio(), dialog->devicePixelRatioF());
+        }
+    }
+    EXPECT_EQ(pictures, 3);  // the progress header, the about box's banner and logo
+}
+
+// A shown, active main window whose item requests are recorded by key.
+class GridRequestTest : public MainFrameTest {
+  protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        frame.show();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QObject::connect(&frame, &CMainFrame::ItemRequested,
+                         [this](int, qint64 key) { requests << key; });
+    }
+    void AddRow(qint64 key) {
         GridRow row;
         row.cells.resize(kGridColumnCount);
         row.cells[4].text = u"row";
@@ -286,6 +409,16 @@ TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
         row.cells[6].value = key;
         grid->AddRow(row, true);
     }
+
+    CMainFrame frame;
+    CItemGridWidget* grid = frame.ListView()->Grid();
+    CFolderTreeControl* tree = frame.FolderView()->Tree();
+    QList<qint64> requests;
+};
+
+TEST_F(GridRequestTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
+    tree->InsertItem(u"db", 9, kTreeRoot);
+    for (qint64 key : {11, 22, 33}) AddRow(key);
     QCoreApplication::processEvents();
 
     // The mouse over the filled grid takes the focus (Qt then makes a row current) and over the
@@ -303,6 +436,41 @@ TEST_F(MainFrameTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) {
     ASSERT_FALSE(third.isEmpty());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(requests, QList<qint64>({33}));
+
+    // Into a refilled grid by the keyboard: the first Down selects the first row.
+    tree->setFocus();
+    grid->RemoveAll();
+    AddRow(44);
+    AddRow(55);
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(requests, QList<qint64>({33, 44, 55}));
+}
+
+TEST_F(GridRequestTest, ClearingTheGridRequestsNothingAndLeavesTheFocus) {
+    const TreeItem root = tree->InsertItem(u"db", 9, kTreeRoot);
+    const TreeItem first = tree->InsertItem(u"Alpha", 10, root);
+    const TreeItem second = tree->InsertItem(u"Beta", 10, root);
+    tree->Expand(root);
+    AddRow(1);
+    AddRow(2);
+    grid->SelectRow(1);
+    ASSERT_EQ(requests, QList<qint64>({2}));
+
+    // A folder load clears the grid while the tree has the focus: no request, the focus stays,
+    // and the next Down key moves in the tree.
+    tree->SelectItem(first);
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    grid->RemoveAll();
+    AddRow(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests, QList<qint64>({2}));
+    EXPECT_TRUE(tree->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(tree->GetSelectedItem(), second);
+    EXPECT_EQ(requests, QList<qint64>({2}));
 }
 
 TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
@@ -330,9 +498,16 @@ TEST_F(MainFrameTest, ListToolbarFollowsTheActiveViewsRules) {
     EXPECT_TRUE(enabled(ID_SAVE_LIST_HTML));
 
     // The list view's rules while it is active: Stop only while a folder loads, the calendar
-    // types by its own flag, the report by its own count.
+    // types by its own flag, the report by its own count (rows not yet counted). Focusing the
+    // filled grid requests no item.
+    int requests = 0;
+    QObject::connect(&frame, &CMainFrame::ItemRequested, [&] { ++requests; });
+    GridRow row;
+    row.cells.resize(kGridColumnCount);
+    list->Grid()->AddRow(row, true);
     list->Grid()->setFocus();
     QCoreApplication::processEvents();
+    EXPECT_EQ(requests, 0);
     frame.UpdateCommandUI();
     EXPECT_TRUE(frame.IsListViewActive());
     EXPECT_FALSE(enabled(ID_STOP_PROCESS));

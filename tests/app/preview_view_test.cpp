@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -66,6 +67,46 @@ TEST_F(PreviewTest, LayoutFiguresByItemType) {
         EXPECT_EQ(view.SeparatorY(), 115);
         EXPECT_TRUE(view.IsAttachmentsLabelShown());
     }
+}
+
+// The pixels that differ between two pictures inside some rows.
+QRect ChangedPixels(const QImage& a, const QImage& b, int top, int bottom) {
+    QRect changed;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+TEST_F(PreviewTest, AttachmentListStartsRightOfTheDrawnLabelAtEveryFontSize) {
+    const int d = 7;
+    // The view's own drawing, without the list on top of it.
+    auto paintHeader = [&] {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+    };
+    for (const int points : {0, 9, 10, 11, 12, 14}) {
+        SCOPED_TRACE(points);
+        QFont font = QApplication::font();
+        if (points) font.setPointSize(points);
+        view.setFont(font);
+        view.SetHeader(u"Ann", u"Subject", 0);
+        const QImage without = paintHeader();
+        view.FillAttachmentList({u"a.txt"});
+        const QImage with = paintHeader();
+        // "Attachments:" is drawn from y 76; the separators at 95 and 115 stay out.
+        const QRect label = ChangedPixels(with, without, 76, 94);
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_LE(std::abs(label.left() - 3 * d), 2);  // the label, not some other text
+        const QRect list = view.AttachmentList()->geometry();
+        EXPECT_GT(list.left(), label.right());
+        EXPECT_GE(list.left(), 114);  // never left of its place at small fonts
+        EXPECT_EQ(list.right(), kWidth - 2 * d - 1);
+        EXPECT_EQ(list.top(), 75);
+    }
+    view.setFont(QApplication::font());
 }
 
 TEST_F(PreviewTest, HeaderIsDrawnInTheFrameColourOnAWhitePanel) {

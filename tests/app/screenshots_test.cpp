@@ -3,8 +3,10 @@
 // panes are filled through the interfaces the store drives.
 #include <gtest/gtest.h>
 
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QWebEngineView>
+#include <functional>
 
 #include "app/about_info_dlg.h"
 #include "app/edb_version_dlg.h"
@@ -57,8 +59,48 @@ void FillTree(ITreeControl* tree) {
     tree->Expand(ann);
 }
 
-bool Save(QWidget* widget, const QString& name) {
-    return widget->grab().save(ScreenshotDir() + "/" + name);
+// Saves the picture of a widget for a reviewer ("name@2x.png" on a screen scaled by 2) and
+// returns it for the checks of what it shows.
+QImage Shoot(QWidget* widget, const QString& name) {
+    const QPixmap picture = widget->grab();
+    const QString file = picture.devicePixelRatio() > 1
+                             ? QString(name).replace(".png", QStringLiteral("@2x.png"))
+                             : name;
+    EXPECT_TRUE(picture.save(ScreenshotDir() + "/" + file)) << file.toStdString();
+    return picture.toImage();
+}
+
+// The colour of a picture at a position in the widget's own (logical) coordinates.
+QColor At(const QImage& picture, QPoint logical) {
+    return picture.pixelColor((QPointF(logical) * picture.devicePixelRatio()).toPoint());
+}
+
+// How many pixels inside a logical rectangle of the picture satisfy a condition.
+int Count(const QImage& picture, const QRect& logical, const std::function<bool(QColor)>& test) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels = QRect((QPointF(logical.topLeft()) * ratio).toPoint(),
+                               (QSizeF(logical.size()) * ratio).toSize())
+                             .intersected(picture.rect());
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (test(picture.pixelColor(x, y))) ++count;
+    return count;
+}
+
+bool IsDark(QColor c) {
+    return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+}
+
+// Styles shade their highlights: a colour near the palette's counts.
+bool Near(QColor c, QColor target) {
+    return std::abs(c.red() - target.red()) <= 40 && std::abs(c.green() - target.green()) <= 40 &&
+           std::abs(c.blue() - target.blue()) <= 40;
+}
+
+// The place of a child widget in the coordinates of one of its ancestors.
+QRect PlaceIn(const QWidget* ancestor, const QWidget* child) {
+    return QRect(child->mapTo(ancestor, QPoint(0, 0)), child->size());
 }
 
 TEST(ScreenshotsTest, MainWindowWithTreeListCalendarAndPreview) {
@@ -90,7 +132,23 @@ TEST(ScreenshotsTest, MainWindowWithTreeListCalendarAndPreview) {
     frame.PreviewView()->GetHostDialog()->ShowPlainText(
         u"Hello all,\n\nthe budget meeting moves to room 4.\n\nBob");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Save(&frame, "main_window.png"));
+    const QImage picture = Shoot(&frame, "main_window.png");
+
+    // The preview's frame in the appointment colour, the selected row highlighted, the
+    // appointments in the planner, and the folder names in the tree.
+    const QRect pane = PlaceIn(&frame, frame.PreviewView());
+    EXPECT_EQ(At(picture, pane.topLeft() + QPoint(3, pane.height() / 2)), QColor(80, 80, 255));
+    CItemGridWidget* rows = frame.ListView()->Grid();
+    const QRect selected = rows->visualItemRect(rows->topLevelItem(1))
+                               .translated(rows->viewport()->mapTo(&frame, QPoint(0, 0)));
+    const QColor highlight = rows->palette().color(QPalette::Highlight);
+    auto highlighted = [&](QColor c) { return Near(c, highlight); };
+    EXPECT_GT(Count(picture, selected, highlighted), selected.width() * selected.height() / 2);
+    const QColor budget(0xF0, 0xC0, 0x80);  // 0x80C0F0 as a COLORREF
+    EXPECT_GT(
+        Count(picture, PlaceIn(&frame, list->Planner()), [&](QColor c) { return c == budget; }),
+        200);
+    EXPECT_GT(Count(picture, PlaceIn(&frame, frame.FolderView()->Tree()), IsDark), 500);
 }
 
 TEST(ScreenshotsTest, PreviewOfEachItemType) {
@@ -111,8 +169,16 @@ TEST(ScreenshotsTest, PreviewOfEachItemType) {
         view.SetItemDetailsText(u"Details of the item\nSecond line");
         view.GetHostDialog()->ShowPlainText(u"The body of the item.");
         QCoreApplication::processEvents();
-        EXPECT_TRUE(
-            Save(&view, QStringLiteral("preview_type_%1.png").arg(type, 2, 10, QChar('0'))));
+        const QImage picture =
+            Shoot(&view, QStringLiteral("preview_type_%1.png").arg(type, 2, 10, QChar('0')));
+        // The frame in the type's colour, the subject's text, the body's text.
+        SCOPED_TRACE(type);
+        EXPECT_EQ(At(picture, QPoint(3, 300)), CTesselMailPreviewView::FrameColor(type));
+        EXPECT_GT(Count(picture, QRect(21, 21, 300, 14), IsDark), 30);
+        EXPECT_GT(Count(picture, PlaceIn(&view, view.GetHostDialog()), IsDark), 30);
+        if (type % 2 == 1) {
+            EXPECT_GT(Count(picture, PlaceIn(&view, view.AttachmentList()), IsDark), 30);
+        }
     }
 }
 
@@ -135,7 +201,9 @@ TEST(ScreenshotsTest, PreviewWithAnHtmlBody) {
     view.GetHostDialog()->NavigateContentBrowser(path.toStdString());
     ASSERT_TRUE(WaitFor([&] { return finished; }));
     QTest::qWait(300);  // let the page paint
-    EXPECT_TRUE(Save(&view, "preview_html_body.png"));
+    const QImage picture = Shoot(&view, "preview_html_body.png");
+    // The page's heading and text are in the body.
+    EXPECT_GT(Count(picture, PlaceIn(&view, view.GetHostDialog()), IsDark), 200);
 }
 
 TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {
@@ -153,7 +221,11 @@ TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {
     view.SetHeader(u"Ann Lee", u"RTF body", 1);
     view.GetHostDialog()->ShowRtfFile(path.toStdString());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Save(&view, "preview_rtf_body.png"));
+    const QImage body = Shoot(&view, "preview_rtf_body.png");
+    // The text, and the red of its coloured words.
+    const QRect host = PlaceIn(&view, view.GetHostDialog());
+    EXPECT_GT(Count(body, host, IsDark), 200);
+    EXPECT_GT(Count(body, host, [](QColor c) { return c.red() > 150 && c.green() < 80; }), 20);
 
     ClearAllSettings();
     CAboutInfoDlg about;
@@ -170,10 +242,51 @@ TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {
     CInformationDlg information;
     information.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Save(&about, "about_box.png"));
-    EXPECT_TRUE(Save(&progress, "progress_dialog.png"));
-    EXPECT_TRUE(Save(&version, "version_dialog.png"));
-    EXPECT_TRUE(Save(&information, "information_dialog.png"));
+    const QColor lightBlue(213, 228, 242);
+    auto notBackground = [&](QColor c) { return c != lightBlue; };
+
+    // About box: the banner across the top and the logo are drawn, the texts are shown.
+    const QImage aboutPicture = Shoot(&about, "about_box.png");
+    EXPECT_GT(Count(aboutPicture, QRect(0, 0, about.width(), 40), notBackground),
+              about.width() * 40 * 9 / 10);
+    EXPECT_GT(Count(aboutPicture, PlaceIn(&about, about.VersionText()), IsDark), 200);
+    EXPECT_GT(Count(aboutPicture, PlaceIn(&about, about.ProductLink()),
+                    [](QColor c) { return c.blue() > 150 && c.red() < 100; }),
+              20);
+
+    // Progress dialog: the bar filled to 45 percent, the step text written.
+    const QImage progressPicture = Shoot(&progress, "progress_dialog.png");
+    const QRect bar = PlaceIn(&progress, progress.ProgressBar());
+    const QColor filled =
+        At(progressPicture, bar.topLeft() + QPoint(bar.width() * 30 / 100, bar.height() / 2));
+    const QColor empty =
+        At(progressPicture, bar.topLeft() + QPoint(bar.width() * 70 / 100, bar.height() / 2));
+    EXPECT_TRUE(Near(filled, progress.ProgressBar()->palette().color(QPalette::Highlight)));
+    EXPECT_FALSE(Near(empty, filled));
+    EXPECT_GT(Count(progressPicture, PlaceIn(&progress, progress.StepText()), IsDark), 50);
+
+    // Version prompt: the first choice drawn checked, the others not.
+    const QImage versionPicture = Shoot(&version, "version_dialog.png");
+    auto indicator = [&](int choice) {
+        QRadioButton* radio = version.Option(choice);
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect mark = radio->style()
+                               ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio)
+                               .translated(radio->mapTo(&version, QPoint(0, 0)));
+        const qreal ratio = versionPicture.devicePixelRatio();
+        return versionPicture.copy(QRect((QPointF(mark.topLeft()) * ratio).toPoint(),
+                                         (QSizeF(mark.size()) * ratio).toSize()));
+    };
+    EXPECT_NE(indicator(1), indicator(2));
+    EXPECT_EQ(indicator(2), indicator(3));
+
+    // Notice dialog: the information icon and the bold notice on the light blue.
+    const QImage informationPicture = Shoot(&information, "information_dialog.png");
+    EXPECT_EQ(At(informationPicture, QPoint(information.width() - 3, information.height() / 2)),
+              lightBlue);
+    EXPECT_GT(Count(informationPicture, PlaceIn(&information, information.MainText()), IsDark),
+              200);
 }
 
 }  // namespace

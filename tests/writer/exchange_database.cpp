@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -162,10 +163,43 @@ EseTableDesign FoldersTable(const std::string& name, const std::vector<ExchangeF
     return t;
 }
 
+LongValueStorage StorageFromText(const std::string& text) {
+    if (text == "auto") return LongValueStorage::Automatic;
+    if (text == "inline") return LongValueStorage::Intrinsic;
+    if (text == "separated") return LongValueStorage::Separated;
+    Fail("storage must be auto, inline or separated: " + text);
+}
+
+ValueCompression CompressionFromText(const std::string& text) {
+    if (text == "default") return ValueCompression::ColumnDefault;
+    if (text == "none") return ValueCompression::None;
+    if (text == "7bit") return ValueCompression::SevenBitAscii;
+    if (text == "7bitUnicode") return ValueCompression::SevenBitUnicode;
+    if (text == "xpress") return ValueCompression::Xpress;
+    Fail("compression must be default, none, 7bit, 7bitUnicode or xpress: " + text);
+}
+
+Bytes HexBytes(const std::string& name, const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ' ') digits += c;
+    if (digits.size() % 2) Fail(name + " needs an even number of hexadecimal digits");
+    Bytes out;
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        char* end = nullptr;
+        std::string pair = digits.substr(i, 2);
+        unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+        if (*end) Fail(name + " is not hexadecimal");
+        out.push_back(static_cast<uint8_t>(b));
+    }
+    return out;
+}
+
 // Further columns that items name ("columns", "bodyColumns"): S text (tagged), T date (fixed
 // Currency), Q 8-byte id (fixed Binary), anything else binary given as hexadecimal digits
-// (tagged long binary).
+// (tagged long binary); or a value object (ExchangeValueFromJson).
 Bytes ExtraValue(const std::string& name, const JsonValue& v) {
+    if (v.IsObject()) return ExchangeValueFromJson(name, v).bytes;
     switch (name.empty() ? ' ' : name[0]) {
         case 'S':
             return Utf16(v.AsString(name));
@@ -173,22 +207,16 @@ Bytes ExtraValue(const std::string& name, const JsonValue& v) {
             return Le64(static_cast<uint64_t>(ParseDate(v, name)));
         case 'Q':
             return ParseId(v, name);
-        default: {
-            std::string digits;
-            for (char c : v.AsString(name))
-                if (c != ' ') digits += c;
-            if (digits.size() % 2) Fail(name + " needs an even number of hexadecimal digits");
-            Bytes out;
-            for (size_t i = 0; i < digits.size(); i += 2) {
-                char* end = nullptr;
-                std::string pair = digits.substr(i, 2);
-                unsigned long b = std::strtoul(pair.c_str(), &end, 16);
-                if (*end) Fail(name + " is not hexadecimal");
-                out.push_back(static_cast<uint8_t>(b));
-            }
-            return out;
-        }
+        default:
+            return HexBytes(name, v.AsString(name));
     }
+}
+
+void SetValue(EseRow& row, uint32_t column, const ExchangeValue& value) {
+    EseCell& cell = row.cells[column];
+    cell.bytes = value.bytes;
+    cell.storage = value.storage;
+    cell.compression = value.compression;
 }
 
 using ExtraMember = std::map<std::string, JsonValue> ExchangeItem::*;
@@ -208,8 +236,16 @@ std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const Exchange
         for (const auto& item : f->items) {
             for (const auto& [name, value] : item.*member) {
                 if (ids.count(name)) continue;
-                for (const auto& c : t.columns)
-                    if (c.name == name) Fail(name + " is written from its own member");
+                bool overrides = false;
+                for (const auto& c : t.columns) {
+                    if (c.name != name) continue;
+                    // Values the builder makes from other members may be given raw instead.
+                    if (name != "N67b3" && name != "N67b4" && name != "F6659")
+                        Fail(name + " is written from its own member");
+                    ids[name] = c.id;
+                    overrides = true;
+                }
+                if (overrides) continue;
                 if (name[0] == 'T' || name[0] == 'Q') {
                     if (nextFixed > 127) Fail("too many fixed columns in " + t.name);
                     ids[name] = nextFixed;
@@ -298,7 +334,7 @@ EseTableDesign ContentsTable(const std::string& name,
         if (!item.subject.empty()) r.Set(258, Utf16(item.subject));
         if (item.from) r.Set(259, Utf16(*item.from));
         for (const auto& [name, value] : item.columns)
-            r.Set(extra.at(name), ExtraValue(name, value));
+            SetValue(r, extra.at(name), ExchangeValueFromJson(name, value, item.baseFolder));
         return r;
     };
     for (const ExchangeFolder* f : folders)
@@ -320,19 +356,106 @@ Bytes AddressList(const std::string& name, const std::string& address) {
     return v;
 }
 
+// The MIME content of the items in the streaming file: after its two header pages, item after
+// item in description order; per item its pieces as (offset, length) in content order.
+constexpr uint64_t kStmContentStart = 8192;
+using StmPlacements = std::map<const ExchangeItem*, std::vector<std::pair<uint64_t, uint64_t>>>;
+
+StmPlacements PlaceStmContent(const ExchangeDescription& d) {
+    StmPlacements placed;
+    uint64_t cursor = kStmContentStart;
+    auto place = [&](const ExchangeItem& item) {
+        if (item.mimeContent.empty()) return;
+        const uint64_t total = item.mimeContent.size();
+        const uint64_t count = std::min<uint64_t>(item.mimeExtents, total);
+        const uint64_t piece = (total + count - 1) / count;
+        std::vector<std::pair<uint64_t, uint64_t>> extents;
+        for (uint64_t start = 0; start < total; start += piece)
+            extents.push_back({0, std::min(piece, total - start)});
+        auto at = [&](size_t k) -> std::pair<uint64_t, uint64_t>& {
+            return item.mimeReverse ? extents[extents.size() - 1 - k] : extents[k];
+        };
+        for (size_t k = 0; k < extents.size(); ++k) {
+            at(k).first = cursor;
+            cursor += at(k).second + item.mimeGap;
+        }
+        placed[&item] = std::move(extents);
+    };
+    for (const auto& m : d.mailboxes)
+        for (const auto& f : m.folders)
+            for (const auto& item : f.items) place(item);
+    for (const auto& f : d.publicFolders)
+        for (const auto& item : f.items) place(item);
+    return placed;
+}
+
+// The extent list of F6659: total and count, then per extent its length and offset (24 bytes
+// each, the third 8 bytes unused).
+Bytes ExtentList(uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& extents) {
+    Bytes out;
+    auto add = [&](uint64_t v) {
+        const Bytes b = Le64(v);
+        out.insert(out.end(), b.begin(), b.end());
+    };
+    add(total);
+    add(extents.size());
+    add(0);
+    for (const auto& [offset, length] : extents) {
+        add(length);
+        add(offset);
+        add(0);
+    }
+    return out;
+}
+
+// The attachment key list of an item's body row: 12 bytes per attachment, its key first.
+Bytes AttachmentKeyList(const ExchangeItem& item) {
+    Bytes list;
+    for (const auto& a : item.attachmentRows) {
+        list.insert(list.end(), a.key.begin(), a.key.end());
+        list.insert(list.end(), 4, 0);
+    }
+    return list;
+}
+
+EseColumnDesign AttachmentColumn(uint32_t id, const std::string& name, uint32_t rev) {
+    return name[0] == 'S' ? Str(id, name, rev) : Bin(id, name, rev);
+}
+
+// An attachment's columns into a row: `id` gives the column id of a name.
+void SetAttachmentColumns(const ExchangeAttachment& a, const std::map<std::string, uint32_t>& ids,
+                          EseRow& r) {
+    for (const auto& [name, value] : a.columns) {
+        auto it = ids.find(name);
+        if (it == ids.end()) Fail("attachment column " + name + " is not written");
+        SetValue(r, it->second, value);
+    }
+}
+
 EseTableDesign BodyTable(const std::string& name, const std::vector<const ExchangeFolder*>& folders,
-                         const ExchangeDescription& d) {
+                         const ExchangeDescription& d, const StmPlacements& stm) {
     const uint32_t rev = d.formatRevision;
     EseTableDesign t;
     t.name = name;
-    t.columns = {Id8(1, "N67b0", rev), Date(2, "T39", rev), Str(256, "S1000", rev),
-                 Bin(257, "N67b5", rev), Bin(258, "N6776", rev)};
+    t.columns = {Id8(1, "N67b0", rev),   Date(2, "T39", rev),    Str(256, "S1000", rev),
+                 Bin(257, "N67b5", rev), Bin(258, "N6776", rev), Bin(259, "N67b3", rev),
+                 Bin(260, "N67b4", rev), Bin(261, "F6659", rev)};
+    // From revision 17 on, attachments are rows of the body table, keyed by N67b0 as well.
+    std::map<std::string, uint32_t> attachmentIds;
+    if (rev >= 17) {
+        t.columns.push_back(Id8(3, "N65f9", rev));
+        uint32_t id = 262;
+        for (const auto& column : AttachmentColumnNames()) {
+            attachmentIds[column] = id;
+            t.columns.push_back(AttachmentColumn(id++, column, rev));
+        }
+    }
     const std::map<std::string, uint32_t> extra =
         AddExtraColumns(folders, &ExchangeItem::bodyColumns, t, rev);
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;
-    auto row = [extra](const ExchangeItem& item, EseRow& r) {
+    auto row = [extra, stm](const ExchangeItem& item, EseRow& r) {
         if (!item.bodyRow) return false;
         r.Set(1, item.key);
         if (item.date) r.Set(2, Le64(static_cast<uint64_t>(*item.date)));
@@ -340,14 +463,28 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
         if (!item.senderName.empty() || !item.senderAddress.empty()) {
             r.Set(257, AddressList(item.senderName, item.senderAddress));
         }
+        if (!item.attachmentRows.empty() && !item.bodyColumns.count("N67b3")) {
+            SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}});
+        }
+        if (item.recipients) SetValue(r, 260, *item.recipients);
+        if (auto placed = stm.find(&item); placed != stm.end())
+            r.Set(261, ExtentList(item.mimeContent.size(), placed->second));
         for (const auto& [name, value] : item.bodyColumns)
-            r.Set(extra.at(name), ExtraValue(name, value));
+            SetValue(r, extra.at(name), ExchangeValueFromJson(name, value, item.baseFolder));
         return true;
+    };
+    auto attachmentRow = [attachmentIds](const ExchangeAttachment& a) {
+        EseRow r;
+        r.Set(1, a.key).Set(3, a.key);
+        SetAttachmentColumns(a, attachmentIds, r);
+        return r;
     };
     for (const ExchangeFolder* f : folders) {
         for (const auto& item : f->items) {
             EseRow r;
             if (row(item, r)) t.rows.push_back(std::move(r));
+            if (rev >= 17)
+                for (const auto& a : item.attachmentRows) t.rows.push_back(attachmentRow(a));
         }
     }
     t.rowSource = GeneratedRows(folders, [row](const ExchangeFolder&, const ExchangeItem& item,
@@ -355,22 +492,80 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
     return t;
 }
 
-void AddAttachmentTables(EseDatabaseDesign& design, uint32_t rev) {
+// The attachment tables of the older layout, derived from one template, keyed by Q3f88; each
+// holds the attachments of the items that name it.
+void AddAttachmentTables(EseDatabaseDesign& design, const std::vector<const ExchangeFolder*>& all,
+                         uint32_t rev) {
     EseTableDesign templ;
     templ.name = "AttachTemplate";
     templ.isTemplate = true;
-    templ.columns = {Id8(1, "Q3f88", rev), Id8(2, "Q674a", rev), Str(256, "S3704", rev),
-                     Bin(257, "N3701", rev)};
+    templ.columns = {Id8(1, "Q3f88", rev), Id8(2, "Q674a", rev), Id8(3, "N67b0", rev)};
+    std::map<std::string, uint32_t> ids;
+    uint32_t id = 256;
+    for (const auto& column : AttachmentColumnNames()) {
+        ids[column] = TemplateColumn(id);
+        templ.columns.push_back(AttachmentColumn(id++, column, rev));
+    }
     design.tables.push_back(templ);
     for (const char* name : {"1-23", "1-24", "1-25", "1-26", "1-A"}) {
         EseTableDesign t;
         t.name = name;
         t.templateTable = "AttachTemplate";
+        t.keyColumn = 1;
+        for (const ExchangeFolder* f : all) {
+            for (const auto& item : f->items) {
+                for (const auto& a : item.attachmentRows) {
+                    if (a.table != name) continue;
+                    EseRow r;
+                    r.Set(TemplateColumn(1), a.key).Set(TemplateColumn(3), a.key);
+                    SetAttachmentColumns(a, ids, r);
+                    t.rows.push_back(std::move(r));
+                }
+            }
+        }
         design.tables.push_back(std::move(t));
     }
 }
 
-ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
+// The default key of an item's n-th attachment: the item key's low six bytes behind two bytes
+// that no item key of a description uses (0x40 and above, and never 0x7f in the second byte).
+Bytes DefaultAttachmentKey(const Bytes& itemKey, size_t n) {
+    Bytes key = itemKey;
+    key.resize(8);
+    key[0] = static_cast<uint8_t>(0x40 + n / 100);
+    key[1] = static_cast<uint8_t>(n % 100);
+    return key;
+}
+
+// Friendly names of the attachment members, by column.
+const std::map<std::string, std::string>& AttachmentMembers() {
+    static const std::map<std::string, std::string> members{
+        {"name", "S3704"},      {"displayName", "S3001"}, {"longName", "S3707"},
+        {"urlName", "S10f3"},   {"subject", "Se1d"},      {"mimeType", "S370e"},
+        {"contentId", "S3712"}, {"secondName", "S678e"},  {"data", "N3701"}};
+    return members;
+}
+
+ExchangeAttachment AttachmentFromJson(const JsonValue& j, const Bytes& itemKey, size_t n,
+                                      const std::string& baseFolder) {
+    ExchangeAttachment a;
+    a.key = j.Has("key") ? ParseId(j["key"], "attachment key") : DefaultAttachmentKey(itemKey, n);
+    a.table = j.GetString("table", "1-23");
+    static const std::set<std::string> tables{"1-23", "1-24", "1-25", "1-26", "1-A"};
+    if (!tables.count(a.table)) Fail("attachment table " + a.table + " is not one of 1-23 ... 1-A");
+    for (const auto& [member, value] : j.AsObject("attachment")) {
+        if (member == "key" || member == "table") continue;
+        auto it = AttachmentMembers().find(member);
+        const std::string column = it != AttachmentMembers().end() ? it->second : member;
+        const auto& known = AttachmentColumnNames();
+        if (std::find(known.begin(), known.end(), column) == known.end())
+            Fail("unknown attachment member " + member);
+        a.columns[column] = ExchangeValueFromJson(column, value, baseFolder);
+    }
+    return a;
+}
+
+ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::string& baseFolder) {
     ExchangeFolder f;
     f.id = ParseId(j["id"], "folder id");
     f.parent = ParseId(j["parent"], "folder parent");
@@ -388,7 +583,49 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
         if (ij.Has("date")) it.date = ParseDate(ij["date"], "date");
         if (ij.Has("created")) it.created = ParseDate(ij["created"], "created");
         it.deleted = ij.GetBool("deleted");
-        it.hasAttachments = ij.GetBool("attachments");
+        if (ij["attachments"].IsArray()) {
+            for (const auto& aj : ij["attachments"].AsArray("attachments"))
+                it.attachmentRows.push_back(
+                    AttachmentFromJson(aj, it.key, it.attachmentRows.size(), baseFolder));
+            it.hasAttachments = !it.attachmentRows.empty();
+        } else {
+            it.hasAttachments = ij.GetBool("attachments");
+        }
+        it.keyListStorage = StorageFromText(ij.GetString("keyListStorage", "auto"));
+        if (ij.Has("recipients")) {
+            std::vector<ExchangeRecipient> list;
+            for (const auto& rj : ij["recipients"].AsArray("recipients")) {
+                ExchangeRecipient r;
+                r.name = rj.GetString("name");
+                r.address = rj.GetString("address");
+                const std::string charset = rj.GetString("charset", "utf16");
+                if (charset != "utf16" && charset != "8bit")
+                    Fail("recipient charset must be utf16 or 8bit");
+                r.wide = charset == "utf16";
+                list.push_back(std::move(r));
+            }
+            const int64_t padding = ij.GetInt("recipientsPadding", 0);
+            if (padding < 0 || padding > (int64_t{1} << 26)) Fail("recipientsPadding out of range");
+            it.recipients =
+                ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
+                              StorageFromText(ij.GetString("recipientsStorage", "auto")),
+                              ValueCompression::ColumnDefault};
+        }
+        if (ij.Has("mime")) {
+            const JsonValue& mj = ij["mime"];
+            it.mimeContent = ExchangeValueFromJson("mime", mj, baseFolder).bytes;
+            const int64_t extents = mj.GetInt("extents", 1);
+            const int64_t gap = mj.GetInt("gap", 0);
+            if (extents < 1 || extents > 100000 || gap < 0 || gap > (1 << 20))
+                Fail("mime extents must be 1 to 100000 and gap 0 to 1 MiB");
+            it.mimeExtents = static_cast<uint32_t>(extents);
+            it.mimeGap = static_cast<uint32_t>(gap);
+            const std::string order = mj.GetString("order", "forward");
+            if (order != "forward" && order != "reverse")
+                Fail("mime order must be forward or reverse");
+            it.mimeReverse = order == "reverse";
+        }
+        it.baseFolder = baseFolder;
         it.body = ij.GetString("body");
         it.senderName = ij.GetString("senderName");
         it.senderAddress = ij.GetString("senderAddress");
@@ -402,7 +639,7 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
             auto& target = std::string(member) == "columns" ? it.columns : it.bodyColumns;
             for (const auto& [k, v] : ij[member].AsObject(member)) {
                 if (k.empty()) Fail("empty column name");
-                ExtraValue(k, v);  // refuse bad values early
+                ExchangeValueFromJson(k, v, baseFolder);  // refuse bad values early
                 target[k] = v;
             }
         }
@@ -425,6 +662,81 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal) {
 }
 
 }  // namespace
+
+Bytes RecipientListValue(const std::vector<ExchangeRecipient>& recipients, size_t padding) {
+    Bytes out;
+    for (const auto& r : recipients) {
+        const Bytes name = r.wide ? Utf16(r.name) : Bytes(r.name.begin(), r.name.end());
+        const Bytes address = r.wide ? Utf16(r.address) : Bytes(r.address.begin(), r.address.end());
+        const size_t zero = r.wide ? 2 : 1;
+        // Marker, the count of bytes the reader skips (header and name), three unused bytes.
+        const size_t skip = 6 + name.size() + zero;
+        out.push_back(r.wide ? 0xB0 : 0xE4);
+        out.push_back(0x04);
+        out.push_back(static_cast<uint8_t>(std::min<size_t>(skip, 255)));
+        out.insert(out.end(), 3, 0);
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), zero, 0);
+        out.insert(out.end(), address.begin(), address.end());
+        out.insert(out.end(), zero, 0);
+    }
+    out.insert(out.end(), padding, 0);
+    return out;
+}
+
+const std::vector<std::string>& AttachmentColumnNames() {
+    static const std::vector<std::string> names{"S3704", "S3001", "S3707", "S10f3", "Se1d",
+                                                "S370e", "S3712", "S678e", "S4031", "N3701"};
+    return names;
+}
+
+ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& v,
+                                    const std::string& baseFolder) {
+    ExchangeValue value;
+    if (!v.IsObject()) {
+        value.bytes = ExtraValue(column, v);
+        return value;
+    }
+    int sources = 0;
+    if (v.Has("text")) {
+        ++sources;
+        const std::string& text = v["text"].AsString(column + " text");
+        const std::string charset = v.GetString("charset", "utf16");
+        if (charset == "utf16") {
+            value.bytes = Utf16(text);
+        } else if (charset == "8bit") {
+            value.bytes.assign(text.begin(), text.end());
+        } else {
+            Fail(column + " charset must be utf16 or 8bit");
+        }
+    }
+    if (v.Has("hex")) {
+        ++sources;
+        value.bytes = HexBytes(column, v["hex"].AsString(column + " hex"));
+    }
+    if (v.Has("file")) {
+        ++sources;
+        std::string path = v["file"].AsString(column + " file");
+        if (!path.empty() && path[0] != '/' && !baseFolder.empty()) path = baseFolder + "/" + path;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) Fail(column + ": cannot read " + path);
+        value.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (v.Has("repeat")) {
+        ++sources;
+        const std::string& unit = v["repeat"].AsString(column + " repeat");
+        const int64_t size = v.GetInt("size");
+        if (unit.empty() || size < 0 || size > (int64_t{1} << 31))
+            Fail(column + ": repeat needs a text and a size up to 2 GiB");
+        value.bytes.resize(static_cast<size_t>(size));
+        for (size_t i = 0; i < value.bytes.size(); ++i)
+            value.bytes[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+    }
+    if (sources != 1) Fail(column + " needs exactly one of text, hex, file and repeat");
+    value.storage = StorageFromText(v.GetString("storage", "auto"));
+    value.compression = CompressionFromText(v.GetString("compression", "default"));
+    return value;
+}
 
 size_t ItemCount(const ExchangeFolder& folder) {
     return folder.items.size() + static_cast<size_t>(folder.generated.count);
@@ -492,7 +804,8 @@ int64_t FileTimeFromIso(const std::string& text) {
     return seconds * 10000000LL;
 }
 
-ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json) {
+ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json,
+                                                const std::string& baseFolder) {
     ExchangeDescription d;
     std::string layout = json.GetString("layout");
     if (layout == "exchange2003") {
@@ -522,7 +835,7 @@ ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json) {
             m.number = ParseId(mj["number"], "mailbox number");
             if (mj.Has("folders")) {
                 for (const auto& fj : mj["folders"].AsArray("folders"))
-                    m.folders.push_back(FolderFromJson(fj, ++ordinal));
+                    m.folders.push_back(FolderFromJson(fj, ++ordinal, baseFolder));
             }
             d.mailboxes.push_back(std::move(m));
         }
@@ -532,7 +845,7 @@ ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json) {
                                   ? ParseId(json["publicStoreNumber"], "publicStoreNumber")
                                   : Bytes{1, 0, 0, 0, 0, 0, 0, 1};
         for (const auto& fj : json["publicFolders"].AsArray("publicFolders"))
-            d.publicFolders.push_back(FolderFromJson(fj, ++ordinal));
+            d.publicFolders.push_back(FolderFromJson(fj, ++ordinal, baseFolder));
     }
     return d;
 }
@@ -543,6 +856,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
     design.formatRevision = d.formatRevision;
     const uint32_t rev = d.formatRevision;
     design.tables.push_back(MailboxTable(d));
+    const StmPlacements stm = PlaceStmContent(d);
     static const std::set<std::string> attachmentNames{"1-23", "1-24", "1-25", "1-26", "1-a"};
 
     if (rev <= 16) {
@@ -574,8 +888,8 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
             design.tables.push_back(ContentsTable(name, {f}, d));
             bodies.push_back(f);
         }
-        design.tables.push_back(BodyTable("Msg", bodies, d));
-        AddAttachmentTables(design, rev);
+        design.tables.push_back(BodyTable("Msg", bodies, d, stm));
+        AddAttachmentTables(design, all, rev);
         return design;
     }
 
@@ -585,7 +899,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
         std::vector<const ExchangeFolder*> folders;
         for (const auto& f : m.folders) folders.push_back(&f);
         design.tables.push_back(ContentsTable("MsgHeader-" + n, folders, d));
-        design.tables.push_back(BodyTable("Body-" + n, folders, d));
+        design.tables.push_back(BodyTable("Body-" + n, folders, d, stm));
     }
     if (!d.publicFolders.empty()) {
         design.tables.push_back(FoldersTable("Folders", d.publicFolders, d.publicStoreNumber, d));
@@ -594,7 +908,7 @@ EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& d) {
             std::string n = FolderIdTableName(f.id);
             if (!names.insert(n).second) continue;
             design.tables.push_back(ContentsTable("MsgHeader-" + n, {&f}, d));
-            design.tables.push_back(BodyTable("Body-" + n, {&f}, d));
+            design.tables.push_back(BodyTable("Body-" + n, {&f}, d, stm));
         }
     }
     return design;
@@ -616,6 +930,16 @@ EseWriteResult WriteExchangeDatabase(const ExchangeDescription& d, const std::st
         StoreHeaderChecksum(header.data(), ps);
         std::ofstream out(stmPath, std::ios::binary | std::ios::trunc);
         for (int i = 0; i < 2; ++i) out.write(reinterpret_cast<const char*>(header.data()), ps);
+        // The MIME content of the items, piece by piece; gaps between pieces hold zeros.
+        for (const auto& [item, extents] : PlaceStmContent(d)) {
+            uint64_t start = 0;
+            for (const auto& [offset, length] : extents) {
+                out.seekp(static_cast<std::streamoff>(offset));
+                out.write(reinterpret_cast<const char*>(item->mimeContent.data() + start),
+                          static_cast<std::streamsize>(length));
+                start += length;
+            }
+        }
         if (!out) Fail("cannot write " + stmPath);
     }
     return result;

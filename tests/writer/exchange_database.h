@@ -28,6 +28,41 @@
 
 namespace esewriter {
 
+// A column value as a description gives it, with how it is stored (tools/edbbuild/README.md).
+struct ExchangeValue {
+    Bytes bytes;
+    LongValueStorage storage = LongValueStorage::Automatic;
+    ValueCompression compression = ValueCompression::ColumnDefault;
+};
+
+// The value of a column named `column` from its description: a string (S columns UTF-16LE text,
+// T a date, Q 16 hexadecimal digits, any other hexadecimal digits) or an object with one of
+// "text", "hex", "file", "repeat" and the storage members. `baseFolder` resolves relative
+// "file" paths. Throws std::runtime_error.
+ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& value,
+                                    const std::string& baseFolder = "");
+
+// One attachment of an item: a row of an attachment table (older layout) or of the body table
+// (newer layout), keyed by `key`, its columns by name (S3704, S3001, S370e, S3712, N3701, ...).
+struct ExchangeAttachment {
+    Bytes key;                   // Q3f88 (older layout), N67b0 and N65f9 (newer layout)
+    std::string table = "1-23";  // older layout: "1-23", "1-24", "1-25", "1-26" or "1-A"
+    std::map<std::string, ExchangeValue> columns;
+};
+
+// A recipient list value: per recipient a header with the code-page marker of its charset
+// (0x04B0 for UTF-16LE, 0x04E4 for 8-bit text), the display name, then the address in the
+// same charset; `padding` zero bytes follow.
+struct ExchangeRecipient {
+    std::string name;
+    std::string address;
+    bool wide = true;
+};
+Bytes RecipientListValue(const std::vector<ExchangeRecipient>& recipients, size_t padding);
+
+// The columns an attachment row may carry, in the order the tables list them.
+const std::vector<std::string>& AttachmentColumnNames();
+
 struct ExchangeItem {
     Bytes key;                        // N67b0, 8 bytes
     std::string messageClass;         // S1a
@@ -47,6 +82,20 @@ struct ExchangeItem {
     // letter gives the kind: S text, T date, Q 8-byte id, any other letter binary (hex digits).
     std::map<std::string, JsonValue> columns;
     std::map<std::string, JsonValue> bodyColumns;
+    // Attachment rows; their keys also form the body row's key list (N67b3) unless bodyColumns
+    // names N67b3.
+    std::vector<ExchangeAttachment> attachmentRows;
+    LongValueStorage keyListStorage = LongValueStorage::Automatic;
+    // The recipient list (N67b4) built from entries, unless bodyColumns names N67b4.
+    std::optional<ExchangeValue> recipients;
+    // Raw MIME content kept in the streaming file, split into `mimeExtents` pieces placed in
+    // reverse order when `mimeReverse`, `mimeGap` bytes apart; F6659 lists them unless
+    // bodyColumns names F6659.
+    Bytes mimeContent;
+    uint32_t mimeExtents = 1;
+    bool mimeReverse = false;
+    uint32_t mimeGap = 0;
+    std::string baseFolder;  // resolves relative "file" values of bodyColumns
 };
 
 // Many similar items, made when the database is written (not held in memory).
@@ -99,8 +148,10 @@ std::string MailboxNumberTableName(const Bytes& id);  // per-mailbox tables
 // are refused. Throws std::runtime_error on bad text.
 int64_t FileTimeFromIso(const std::string& text);
 
-// Reads a description (format: tools/edbbuild/README.md). Throws std::runtime_error.
-ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json);
+// Reads a description (format: tools/edbbuild/README.md); relative "file" values are taken from
+// `baseFolder`. Throws std::runtime_error.
+ExchangeDescription ExchangeDescriptionFromJson(const JsonValue& json,
+                                                const std::string& baseFolder = "");
 
 // The ESE tables of a description.
 EseDatabaseDesign BuildExchangeDesign(const ExchangeDescription& description);

@@ -23,8 +23,11 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     esewriter::ExchangeDescription description;
     try {
-        description =
-            esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+        const std::string path = argv[1];
+        const size_t slash = path.find_last_of('/');
+        description = esewriter::ExchangeDescriptionFromJson(
+            esewriter::JsonValue::Parse(text.str()),
+            slash == std::string::npos ? "." : path.substr(0, slash));
     } catch (const std::exception& e) {
         std::cerr << "edbbuild: " << argv[1] << ": " << e.what() << "\n";
         return 2;

@@ -1,28 +1,37 @@
 // edbtree: what the store makes of an Exchange database, with the tree, grid and calendar drawn
 // as text.
-//   edbtree FILE.edb [FILE.stm] [--list PATH]
+//   edbtree FILE.edb [FILE.stm] [--list PATH] [--item PATH N [--save DIR]]
 // Prints the folder tree, one item per line ("text [image]", two blanks of indent per level).
 // With --list, PATH names a folder by its item texts below the database item joined by "/"
 // (for example "Alice/Inbox"); its item list follows the tree, one line per grid row: the eleven
 // cells separated by tabs (an image cell as "#n", the key cell as its number, "!" after the text
 // of a red cell), then, for an appointment, a tab and "appointment START - END colour 0xRRGGBB".
-// Exit status: 0 when it could run (also when the folder of --list is not in the tree), 1 when the
-// file cannot be read as an ESE database, 2 on wrong arguments.
+// With --item, the N-th listed item (from 1) of the folder PATH is loaded as a selection loads it,
+// and what the preview receives follows, one line per call in call order: "date: ", "to: ",
+// "attachments: " (names separated by "; "), "details: " (line breaks shown as "\r\n"),
+// "navigate: NAME (SIZE bytes)" and "rtf: NAME (SIZE bytes)" for the files shown, "plain: TEXT".
+// With --save, the files of the work folder are copied into DIR (created when missing).
+// Exit status: 0 when it could run (also when the folder of --list or --item is not in the tree
+// or has no N-th item), 1 when the file cannot be read as an ESE database, 2 on wrong arguments.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
+#include "store/item_record.h"
 #include "tests/store/recording_fakes.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: edbtree FILE.edb [FILE.stm] [--list PATH]\n");
+    std::fprintf(stderr,
+                 "usage: edbtree FILE.edb [FILE.stm] [--list PATH] [--item PATH N [--save DIR]]\n");
     return 2;
 }
 
@@ -39,6 +48,81 @@ TreeItem FindFolder(const fakes::RecordingTree& tree, TreeItem databaseItem,
     return tree.FindPath(databaseItem, Utf8ToUtf16(path));
 }
 
+// A preview call as a line: files by name and size, line breaks escaped.
+std::string CallLine(const std::u16string& call) {
+    const size_t colon = call.find(u':');
+    const std::string kind = Utf16ToUtf8(call.substr(0, colon));
+    std::u16string rest = colon == std::u16string::npos ? u"" : call.substr(colon + 1);
+    if (kind == "navigate" || kind == "rtf") {
+        const std::string path = Utf16ToUtf8(rest);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        return kind + ": " + std::filesystem::path(path).filename().string() + " (" +
+               (error ? std::string("missing") : std::to_string(size) + " bytes") + ")";
+    }
+    if (kind == "attachments") {
+        if (!rest.empty() && rest.back() == u';') rest.pop_back();
+        std::string names;
+        for (const char c : Utf16ToUtf8(rest))
+            names += c == ';' ? std::string("; ") : std::string(1, c);
+        return kind + ": " + names;
+    }
+    std::string text;
+    for (const char c : Utf16ToUtf8(rest)) {
+        if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else {
+            text += c;
+        }
+    }
+    return kind + ": " + text;
+}
+
+// Loads the n-th listed item of the folder into the recording preview and prints its calls.
+void ShowItem(CEdbReader& reader, fakes::RecordingTree& tree, TreeItem databaseItem,
+              const std::string& folderPath, long n, const std::string& saveFolder) {
+    const TreeItem item = FindFolder(tree, databaseItem, folderPath);
+    if (item == 0 || item == databaseItem) {
+        std::fprintf(stderr, "edbtree: no folder \"%s\"\n", folderPath.c_str());
+        return;
+    }
+    fakes::RecordingGrid grid;
+    reader.LoadFolderItems(item, &grid);
+    if (n < 1 || static_cast<size_t>(n) > grid.rows.size()) {
+        std::fprintf(stderr, "edbtree: \"%s\" has no item %ld\n", folderPath.c_str(), n);
+        return;
+    }
+    grid.selected = static_cast<int>(n - 1);
+    const GridRow& row = grid.rows[static_cast<size_t>(n - 1)];
+    const int type = row.cells.size() > 1 ? row.cells[1].image : 0;
+    const int64_t key = row.cells.size() > 6 ? row.cells[6].value : 0;
+    fakes::RecordingPreview preview;
+    reader.previewView = &preview;
+    reader.previewHost = &preview;
+    CItemRecord record;
+    std::u16string recipients;
+    std::u16string from;
+    reader.LoadItemContent(type, &key, recipients, from, &record, false);
+    reader.previewView = nullptr;
+    reader.previewHost = nullptr;
+    std::printf("-- %s item %ld\n", folderPath.c_str(), n);
+    for (const std::u16string& call : preview.calls) std::printf("%s\n", CallLine(call).c_str());
+
+    if (!saveFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(saveFolder, error);
+        for (const auto& entry :
+             std::filesystem::directory_iterator(reader.decoder.GetWorkFolder(), error)) {
+            if (!entry.is_regular_file()) continue;
+            std::filesystem::copy_file(entry.path(), saveFolder / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error) std::fprintf(stderr, "edbtree: cannot copy %s\n", entry.path().c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,12 +130,25 @@ int main(int argc, char** argv) {
     std::string stmPath;
     std::string listPath;
     bool list = false;
+    std::string itemPath;
+    long itemNumber = 0;
+    std::string saveFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--list") {
             if (i + 1 >= argc || list) return Usage();
             list = true;
             listPath = argv[++i];
+        } else if (arg == "--item") {
+            if (i + 2 >= argc || !itemPath.empty()) return Usage();
+            itemPath = argv[++i];
+            char* end = nullptr;
+            itemNumber = std::strtol(argv[++i], &end, 10);
+            if (*end != 0 || itemNumber < 1 || itemPath.empty()) return Usage();
+        } else if (arg == "--save") {
+            if (i + 1 >= argc || !saveFolder.empty()) return Usage();
+            saveFolder = argv[++i];
+            if (saveFolder.empty()) return Usage();
         } else if (arg.starts_with("--")) {
             return Usage();
         } else if (edbPath.empty()) {
@@ -62,7 +159,7 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (edbPath.empty()) return Usage();
+    if (edbPath.empty() || (!saveFolder.empty() && itemPath.empty())) return Usage();
 
     EseDatabaseInfo info;
     if (!GetDatabaseFileInfo(edbPath, info) || info.pageSize == 0) {
@@ -113,6 +210,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (!itemPath.empty())
+            ShowItem(reader, tree, databaseItem, itemPath, itemNumber, saveFolder);
     }
     return 0;
 }

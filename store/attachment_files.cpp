@@ -1,0 +1,177 @@
+// An item's attachments: the rows of its attachment keys, and their data written as files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/guid_name.h"
+#include "platform/text_codec.h"
+#include "platform/text_replace.h"
+#include "store/app_temp_folder.h"
+#include "store/attachment_list.h"
+#include "store/edb_reader.h"
+#include "store/long_value_ref.h"
+
+namespace {
+
+// The auxiliary list of the attachment files written for the item shown last.
+constexpr char kAttachmentListFileName[] = "11comtextjjAttach.t";
+
+// The name of a file whose stored name is unusable.
+constexpr char16_t kReplacementFileName[] = u"attachment";
+
+// Numbered forms tried for one name before the attachment is given up.
+constexpr int kMaxNameNumbers = 1000;
+
+// Creates a new file, never replacing or following anything there: mode 0600. -1 on failure
+// (errno set).
+int CreateExclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Creates the first free numbered form of `name` in `folder`; -1 when none could be made. `path`
+// receives the path created, or the plain name's path when none was.
+int CreateUniqueFile(const std::string& folder, const std::u16string& name, std::string* path) {
+    *path = folder + Utf16ToUtf8(name);
+    for (int n = 1; n <= kMaxNameNumbers; ++n) {
+        const std::string candidate = folder + Utf16ToUtf8(NumberedFileName(name, n));
+        const int fd = CreateExclusive(candidate);
+        if (fd >= 0) {
+            *path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool CEdbReader::WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
+                                       const std::string& path) {
+    if (longValueId == 0) return false;
+    std::u16string tableName = rowSetName;
+    if (formatRevision >= 17) tableName = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
+    const uint32_t objid = catalog.GetTableObjid(tableName);
+    const uint32_t root = objid == 0 ? 0 : catalog.GetTreeFdpPage(objid, u"LV");
+    if (root == 0) return false;
+    VisitedPages visited;
+    const int64_t searchKey = static_cast<int64_t>(uint64_t{longValueId} << 32);
+    WalkPageTree(root, visited, nullptr, searchKey, path, nullptr);
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList* list) {
+    if (list == nullptr) return;
+    list->Clear();
+
+    // A long key list is kept as a long value of the item's body table.
+    std::vector<uint8_t> resolved;
+    const uint8_t* bytes = keyList.Data();
+    size_t length = keyList.Empty() ? 0 : static_cast<size_t>(keyList.Length());
+    uint32_t longValueId = 0;
+    if (HoldsLongValueReference(keyList, &longValueId)) {
+        const std::string path = decoder.GetWorkFolder() + MakeGuidName() + ".keys";
+        if (WriteLongValueOfTable(u"Msg", longValueId, path)) {
+            if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+                resolved.resize(kMaxAttachmentKeyListBytes);
+                resolved.resize(std::fread(resolved.data(), 1, resolved.size(), file));
+                std::fclose(file);
+            }
+        }
+        std::remove(path.c_str());
+        bytes = resolved.data();
+        length = resolved.size();
+    }
+
+    for (const int64_t key : ReadAttachmentKeys(bytes, length)) {
+        // A zero key matches no row: nothing is walked for it.
+        if (key == 0) continue;
+        if (formatRevision >= 17) {
+            const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
+            const uint32_t root = catalog.GetTableFdpPage(bodyTable);
+            if (root == 0) continue;
+            CTableDef rows(u"1-23");
+            LoadTableColumns(&rows, catalog.GetTableObjid(bodyTable), false);
+            VisitedPages visited;
+            WalkPageTree(root, visited, &rows, key, std::string(), list);
+            DestroyRowList(rows.keptRows);
+        } else {
+            for (CTableDef* table :
+                 {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table}) {
+                const uint32_t root = catalog.GetTableFdpPage(table->name);
+                if (root == 0) continue;
+                VisitedPages visited;
+                WalkPageTree(root, visited, table, key, std::string(), list);
+            }
+        }
+    }
+}
+
+bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, int fd,
+                                     const std::string& path) {
+    const CColumnValue& data = list.data[index];
+    uint32_t longValueId = 0;
+    if (!HoldsLongValueReference(data, &longValueId)) {
+        const bool ok = WriteAll(fd, data.Data(), data.Empty() ? 0 : data.Length());
+        return ::close(fd) == 0 && ok;
+    }
+    ::close(fd);
+    // The long value is collected into a fresh file beside the target, which then takes the
+    // target's place (the target, made empty above, keeps its name reserved meanwhile).
+    const std::string collected =
+        path.substr(0, path.find_last_of('/') + 1) + MakeGuidName() + ".part";
+    if (!WriteLongValueOfTable(list.sourceTables[index], longValueId, collected)) return false;
+    if (::chmod(collected.c_str(), 0600) != 0 || ::rename(collected.c_str(), path.c_str()) != 0) {
+        std::remove(collected.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
+                                     const CAttachmentList& list) {
+    const std::string appTemp = GetAppTempFolder();
+    const std::string listPath =
+        appTemp.empty() ? std::string() : appTemp + kAttachmentListFileName;
+    if (!listPath.empty()) ::unlink(listPath.c_str());
+    if (list.Count() == 0) return;
+
+    // The list file is a by-product: the attachments are written without it as well.
+    const int listFd = listPath.empty() ? -1 : CreateExclusive(listPath);
+
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const std::u16string name = AttachmentFileName(list.fileNames[i], kReplacementFileName);
+        if (name.empty()) continue;
+        std::string path;
+        const int fd = CreateUniqueFile(folder, name, &path);
+        if (fd >= 0) {
+            if (WriteAttachmentData(list, i, fd, path)) {
+                const std::string line = path + "\r\n";
+                if (listFd >= 0)
+                    WriteAll(listFd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+            } else {
+                ::unlink(path.c_str());
+            }
+        }
+        if (paths != nullptr) paths->push_back(path);
+    }
+    if (listFd >= 0) ::close(listFd);
+}

@@ -1,0 +1,92 @@
+#include "store/attachment_list.h"
+
+#include "platform/text_codec.h"
+
+namespace {
+
+// Longest file name most file systems take, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+
+std::u16string TextOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
+    const int index = table->GetColumnIndex(column);
+    return index < 0 ? std::u16string() : row->GetText(index);
+}
+
+size_t Utf8Length(const std::u16string& text) {
+    return Utf16ToUtf8(text).size();
+}
+
+}  // namespace
+
+void CAttachmentList::Clear() {
+    mimeTypes.clear();
+    contentIds.clear();
+    fileNames.clear();
+    data.clear();
+    secondNames.clear();
+    keys.clear();
+    sourceTables.clear();
+}
+
+void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list) {
+    if (table == nullptr || row == nullptr || list == nullptr) return;
+    list->mimeTypes.push_back(TextOf(table, row, u"S370e"));
+    list->contentIds.push_back(TextOf(table, row, u"S3712"));
+    std::u16string name;
+    for (const char16_t* column : {u"S3001", u"S3704", u"S3707", u"S10f3", u"Se1d"}) {
+        name = TextOf(table, row, column);
+        if (!name.empty()) break;
+    }
+    list->fileNames.push_back(std::move(name));
+    CColumnValue data;
+    data.Assign(row->GetValue(table->GetColumnIndex(u"N3701")));
+    list->data.push_back(std::move(data));
+    std::u16string second = TextOf(table, row, u"S678e");
+    if (second.empty()) second = TextOf(table, row, u"S4031");
+    list->secondNames.push_back(std::move(second));
+    const CColumnValue* key = row->GetValue(table->GetColumnIndex(u"N67b0"));
+    list->keys.push_back(key != nullptr ? key->GetInt64() : 0);
+    list->sourceTables.push_back(table->name);
+}
+
+std::vector<int64_t> ReadAttachmentKeys(const uint8_t* data, size_t length) {
+    std::vector<int64_t> keys;
+    if (data == nullptr) return keys;
+    size_t count = length / kAttachmentKeyEntrySize;
+    if (count > kMaxAttachmentKeys) count = kMaxAttachmentKeys;
+    keys.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* entry = data + i * kAttachmentKeyEntrySize;
+        uint64_t key = 0;
+        for (int b = 0; b < 8; ++b) key = (key << 8) | entry[b];
+        keys.push_back(static_cast<int64_t>(key));
+    }
+    return keys;
+}
+
+std::u16string AttachmentFileName(const std::u16string& storedName,
+                                  const std::u16string& replacement) {
+    if (storedName.empty()) return {};
+    const size_t cut = storedName.find_last_of(u"\\/:");
+    std::u16string name = cut == std::u16string::npos ? storedName : storedName.substr(cut + 1);
+    if (name.empty() || name == u"." || name == u"..") return replacement;
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7F) return replacement;
+    if (Utf8Length(name) > kMaxFileNameBytes) return replacement;
+    return name;
+}
+
+std::u16string NumberedFileName(const std::u16string& name, int n) {
+    if (n <= 1) return name;
+    const size_t dot = name.find_last_of(u'.');
+    const bool hasExtension = dot != std::u16string::npos && dot > 0;
+    std::u16string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::u16string extension = hasExtension ? name.substr(dot) : std::u16string();
+    const std::u16string number = u" (" + Utf8ToUtf16(std::to_string(n)) + u")";
+    // The number never pushes the name over the length limit: the stem gives way.
+    while (!stem.empty() && Utf8Length(stem + number + extension) > kMaxFileNameBytes) {
+        stem.pop_back();
+        if (!stem.empty() && (stem.back() & 0xFC00) == 0xD800) stem.pop_back();  // half a pair
+    }
+    return stem + number + extension;
+}

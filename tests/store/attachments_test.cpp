@@ -1,0 +1,202 @@
+// Attachments on written databases of every layout: the rows of an item's key list, their
+// columns, and the files written for them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "item_content_fixture.h"
+#include "platform/text_codec.h"
+#include "store/app_temp_folder.h"
+#include "store/attachment_list.h"
+
+namespace {
+
+using itemfixture::ItemContentTest;
+using itemfixture::ReadFile;
+
+constexpr uint64_t kItem = 0x0001000100000001;
+
+// One item whose attachments cover the naming rules and both kinds of data. On the older layout
+// two of them lie in other tables, with long values whose ids repeat those of "1-23".
+const char kAttachmentItem[] = R"([{"key": "0001000100000001", "subject": "Files", "from": "Bob",
+  "date": "2011-05-14T15:30:00Z", "attachments": [
+    {"name": "report.txt", "mimeType": "text/plain", "contentId": "r1@x",
+     "data": {"text": "inline data", "charset": "8bit"}},
+    {"displayName": "big.bin", "table": "1-A", "secondName": "second",
+     "data": {"repeat": "B", "size": 5000, "storage": "separated"}},
+    {"name": "a.txt", "table": "1-24", "data": {"repeat": "Z", "size": 3000, "storage": "separated"}},
+    {"name": "first.txt", "data": {"repeat": "F", "size": 2000, "storage": "separated"}},
+    {"name": "x.pdf", "data": {"text": "first x.pdf", "charset": "8bit"}},
+    {"name": "x.pdf", "data": {"text": "second x.pdf", "charset": "8bit"}},
+    {"longName": "C:\\temp\\..\\evil.txt", "data": {"text": "evil data", "charset": "8bit"}},
+    {"longName": "long.doc", "name": "short.doc", "data": {"text": "short doc", "charset": "8bit"}},
+    {"name": "..", "data": {"text": "dots data", "charset": "8bit"}},
+    {"name": "rrrtf.rtf", "data": {"text": "not the body", "charset": "8bit"}},
+    {"mimeType": "image/png", "contentId": "nameless", "data": {"hex": "89504e47"}}
+  ]}])";
+
+class AttachmentsTest : public ItemContentTest {};
+
+TEST(AttachmentKeys, EntriesOfTwelveBytesMostSignificantFirst) {
+    std::vector<uint8_t> list(25, 0);
+    for (int i = 0; i < 8; ++i) list[static_cast<size_t>(i)] = static_cast<uint8_t>(0x10 + i);
+    list[12] = 0x80;
+    list[24] = 0xFF;  // a remainder shorter than an entry
+    const std::vector<int64_t> keys = ReadAttachmentKeys(list.data(), list.size());
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(static_cast<uint64_t>(keys[0]), 0x1011121314151617ULL);
+    EXPECT_EQ(static_cast<uint64_t>(keys[1]), 0x8000000000000000ULL);
+    EXPECT_TRUE(ReadAttachmentKeys(list.data(), 11).empty());
+    EXPECT_TRUE(ReadAttachmentKeys(nullptr, 24).empty());
+
+    const std::vector<uint8_t> huge((kMaxAttachmentKeys + 10) * kAttachmentKeyEntrySize, 1);
+    EXPECT_EQ(ReadAttachmentKeys(huge.data(), huge.size()).size(), kMaxAttachmentKeys);
+}
+
+TEST(AttachmentNames, LastComponentRefusalsAndNumbers) {
+    const std::u16string longName(256, u'n');
+    struct Case {
+        const char* what;
+        std::u16string stored;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {"plain name", u"report.pdf", u"report.pdf"},
+        {"empty: no file", u"", u""},
+        {"Windows folders", u"C:\\Users\\x\\report.pdf", u"report.pdf"},
+        {"POSIX folders", u"../../etc/passwd", u"passwd"},
+        {"drive only", u"C:evil.txt", u"evil.txt"},
+        {"ends in a separator", u"folder/", u"attachment"},
+        {"dot", u".", u"attachment"},
+        {"dot dot", u"a\\..", u"attachment"},
+        {"line feed", u"a\nb.txt", u"attachment"},
+        {"delete character", u"a\x7f.txt", u"attachment"},
+        {"over 255 bytes", longName, u"attachment"},
+        {"255 bytes", longName.substr(1), longName.substr(1)},
+        {"hidden file", u".profile", u".profile"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttachmentFileName(c.stored, u"attachment"), c.written) << c.what;
+
+    EXPECT_EQ(NumberedFileName(u"x.pdf", 1), u"x.pdf");
+    EXPECT_EQ(NumberedFileName(u"x.pdf", 2), u"x (2).pdf");
+    EXPECT_EQ(NumberedFileName(u"archive.tar.gz", 3), u"archive.tar (3).gz");
+    EXPECT_EQ(NumberedFileName(u".profile", 2), u".profile (2)");
+    EXPECT_EQ(NumberedFileName(u"noext", 12), u"noext (12)");
+    // The number never makes a name too long: the stem gives way.
+    const std::u16string numbered = NumberedFileName(longName.substr(4) + u".pdf", 2);
+    EXPECT_EQ(Utf16ToUtf8(numbered).size(), 255u);
+    EXPECT_TRUE(numbered.ends_with(u"n (2).pdf"));
+}
+
+TEST_P(AttachmentsTest, RowsOfTheKeyListInOrder) {
+    Open(kAttachmentItem);
+    Load(kItem);
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    EXPECT_EQ(list.fileNames,
+              (std::vector<std::u16string>{u"report.txt", u"big.bin", u"a.txt", u"first.txt",
+                                           u"x.pdf", u"x.pdf", u"C:\\temp\\..\\evil.txt",
+                                           u"short.doc", u"..", u"rrrtf.rtf", u""}));
+    ASSERT_EQ(list.Count(), 11u);
+    EXPECT_EQ(list.mimeTypes[0], u"text/plain");
+    EXPECT_EQ(list.contentIds[0], u"r1@x");
+    EXPECT_EQ(list.secondNames[1], u"second");
+    EXPECT_EQ(list.mimeTypes[10], u"image/png");
+    EXPECT_EQ(list.data[10].Length(), 4);
+    // The key as stored, read little-endian: the builder's default key of the first attachment.
+    EXPECT_EQ(static_cast<uint64_t>(list.keys[0]), 0x0100000001000040ULL);
+    if (!Revision17()) {
+        EXPECT_EQ(list.sourceTables[1], u"1-A");
+        EXPECT_EQ(list.sourceTables[2], u"1-24");
+    }
+
+    // A list reloaded starts empty.
+    reader->LoadAttachmentRows(CColumnValue(), &list);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST_P(AttachmentsTest, FilesAreNewUniqueAndHoldTheirOwnData) {
+    Open(kAttachmentItem);
+    Load(kItem);
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    const std::string folder = tmp.Path() + "/target/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // A body file already in the folder is never replaced.
+    { std::ofstream(folder + "rrrtf.rtf") << "{\\rtf1 body}"; }
+
+    std::vector<std::string> paths;
+    reader->SaveAttachmentFiles(folder, &paths, list);
+    const std::vector<std::string> names = {"report.txt", "big.bin",      "a.txt",    "first.txt",
+                                            "x.pdf",      "x (2).pdf",    "evil.txt", "short.doc",
+                                            "attachment", "rrrtf (2).rtf"};
+    ASSERT_EQ(paths.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(paths[i], folder + names[i]);
+
+    EXPECT_EQ(ReadFile(folder + "report.txt"), "inline data");
+    // Each long value comes from the tree of the table its row came from.
+    EXPECT_EQ(ReadFile(folder + "big.bin"), std::string(5000, 'B'));
+    EXPECT_EQ(ReadFile(folder + "a.txt"), std::string(3000, 'Z'));
+    EXPECT_EQ(ReadFile(folder + "first.txt"), std::string(2000, 'F'));
+    EXPECT_EQ(ReadFile(folder + "x.pdf"), "first x.pdf");
+    EXPECT_EQ(ReadFile(folder + "x (2).pdf"), "second x.pdf");
+    EXPECT_EQ(ReadFile(folder + "evil.txt"), "evil data");
+    EXPECT_EQ(ReadFile(folder + "attachment"), "dots data");
+    EXPECT_EQ(ReadFile(folder + "rrrtf.rtf"), "{\\rtf1 body}");
+    EXPECT_EQ(ReadFile(folder + "rrrtf (2).rtf"), "not the body");
+    for (const std::string& path : paths) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+    }
+
+    // The auxiliary list names every file written, one line each.
+    std::string expected;
+    for (const std::string& path : paths) expected += path + "\r\n";
+    EXPECT_EQ(ReadFile(GetAppTempFolder() + "11comtextjjAttach.t"), expected);
+}
+
+TEST_P(AttachmentsTest, AKeyListHeldAsALongValue) {
+    // A hundred attachments make a key list of 1200 bytes, stored apart from the record.
+    std::string attachments;
+    for (int i = 0; i < 100; ++i) {
+        if (i) attachments += ",";
+        attachments += R"({"name": "f)" + std::to_string(i) +
+                       R"(.txt", "data": {"text": "data of )" + std::to_string(i) +
+                       R"(", "charset": "8bit"}})";
+    }
+    Open(R"([{"key": "0001000100000001", "subject": "Many", "from": "Bob",
+              "keyListStorage": "separated", "attachments": [)" +
+         attachments + "]}]");
+    Load(kItem);
+    ASSERT_LE(record.values[CItemRecord::kAttachments]->Length(), 6);
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    ASSERT_EQ(list.Count(), 100u);
+    EXPECT_EQ(list.fileNames[0], u"f0.txt");
+    EXPECT_EQ(list.fileNames[99], u"f99.txt");
+}
+
+TEST_P(AttachmentsTest, AZeroKeyWalksNothing) {
+    Open(kAttachmentItem);
+    int walkedPages = 0;
+    reader->cancelCheck = [](void* context) {
+        ++*static_cast<int*>(context);
+        return false;
+    };
+    reader->cancelContext = &walkedPages;
+    CAttachmentList list;
+    const std::vector<uint8_t> zeroKeys(36, 0);
+    reader->LoadAttachmentRows(CColumnValue(zeroKeys.data(), 36), &list);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(walkedPages, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AttachmentsTest, ::testing::ValuesIn(itemfixture::AllLayouts()));
+
+}  // namespace

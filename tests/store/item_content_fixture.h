@@ -1,0 +1,120 @@
+// Exchange databases described in the builder's JSON, written, scanned and opened for the item
+// content tests: one folder "Alice Example/Inbox" whose items the tests describe.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "recording_fakes.h"
+#include "store/edb_reader.h"
+#include "store/item_record.h"
+#include "tests/support/fresh_tmpdir.h"
+#include "tests/support/tz_guard.h"
+#include "tests/writer/exchange_database.h"
+#include "tests/writer/json_value.h"
+
+namespace itemfixture {
+
+// An environment variable set for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The layouts, by the builder's names.
+inline std::vector<std::string> AllLayouts() {
+    return {"exchange2003", "exchange2007", "exchange2010", "exchange2013"};
+}
+
+class ItemContentTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    // Writes a database of the test's layout whose Inbox holds `itemsJson` (a JSON array), scans
+    // it and lists the Inbox.
+    void Open(const std::string& itemsJson, const std::string& stmContent = "") {
+        const std::string json = R"({"layout": ")" + GetParam() + R"(", "mailboxes": [
+          {"name": "Alice Example", "number": "0100000000000065", "folders": [
+            {"id": "0100000000000101", "parent": "0100000000000065",
+             "name": "Top of Information Store", "class": "IPF.Note", "url": "/"},
+            {"id": "0100000000000102", "parent": "0100000000000101", "name": "Inbox",
+             "class": "IPF.Note", "url": "/Inbox", "items": )" +
+                                 itemsJson + "}]}]}";
+        (void)stmContent;
+        description =
+            esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
+        edb = tmp.Path() + "/items.edb";
+        stm = tmp.Path() + "/items.stm";
+        esewriter::WriteExchangeDatabase(description, edb, stm);
+        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
+        reader->formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader->decoder.formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader->planner = &planner;
+        reader->previewView = &preview;
+        reader->previewHost = &preview;
+        root = tree.InsertItem(u"items.edb", 9, kTreeRoot);
+        reader->rootItem = root;
+        ASSERT_TRUE(reader->ScanDatabase(edb, stm, description.pageSize, &tree));
+        const TreeItem inbox = tree.FindPath(root, u"Alice Example/Inbox");
+        ASSERT_NE(inbox, 0u);
+        ASSERT_TRUE(reader->LoadFolderItems(inbox, &grid));
+    }
+
+    // Loads the item of this key (16 hexadecimal digits) as a selection does.
+    void Load(uint64_t key, int itemType = 0) {
+        const int64_t key64 = static_cast<int64_t>(key);
+        std::u16string recipients;
+        std::u16string from;
+        preview.calls.clear();
+        reader->LoadItemContent(itemType, &key64, recipients, from, &record, false);
+    }
+
+    std::string WorkFolder() const { return reader->decoder.GetWorkFolder(); }
+    bool Revision17() const { return description.formatRevision >= 17; }
+
+    FreshTmpdir tmp;
+    ScopedEnv data{"XDG_DATA_HOME", tmp.Path() + "/data"};
+    TzGuard tz{"UTC"};
+    esewriter::ExchangeDescription description;
+    std::string edb;
+    std::string stm;
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    fakes::RecordingPlanner planner;
+    fakes::RecordingPreview preview;
+    TreeItem root = 0;
+    std::unique_ptr<CEdbReader> reader;
+    CItemRecord record;
+};
+
+}  // namespace itemfixture
