@@ -14,6 +14,16 @@ namespace {
 // Up to this many decoded bytes of an HTML body are searched for "cid:" names; a longer body
 // takes every part that has a content id.
 constexpr size_t kMaxScannedHtml = 32u << 20;
+// A named part larger than this (as stored) is left out: the web engine parses a whole archive
+// before it shows any of it, about a minute for 100 MiB. The attachment stays in the list.
+constexpr int64_t kMaxShownPartBytes = 16 << 20;
+
+// The stored size of a leaf's content; -1 when unknown.
+int64_t StoredSize(GMimeObject* leaf) {
+    if (!GMIME_IS_PART(leaf)) return -1;
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(leaf));
+    return content ? g_mime_stream_length(g_mime_data_wrapper_get_stream(content)) : -1;
+}
 
 bool IsType(GMimeObject* object, const char* type, const char* subtype) {
     return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
@@ -144,6 +154,7 @@ bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displa
             const char* id = g_mime_object_get_content_id(leaf);
             if (leaf == body || id == nullptr || *id == '\0') return;
             if (scanned && html.find("cid:" + LowerAscii(id)) == std::string::npos) return;
+            if (StoredSize(leaf) > kMaxShownPartBytes) return;
             g_mime_multipart_add(related.get(), leaf);
         });
     }

@@ -3,7 +3,8 @@
 // siblings of that part; a message nests its body in multipart/mixed, alternative and related
 // parts, and an archive built from an HTML body keeps its parts in a container. The display
 // form is a multipart/related archive of the body a reader shows first (HTML before plain text;
-// plain text written as an HTML page) followed by the parts that this body names by "cid:".
+// plain text written as an HTML page) followed by the parts that this body names by "cid:" (up
+// to a bound of size each).
 #pragma once
 
 #include <string>

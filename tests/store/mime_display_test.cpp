@@ -54,10 +54,13 @@ TEST(MimeDisplay, RealMessagesGiveTheirBodyAndTheirReferencedParts) {
     }
 }
 
-TEST(MimeDisplay, BuiltArchiveShowsItsHtmlWithTheNamedAttachmentsOnly) {
+TEST(MimeDisplay, BuiltArchiveShowsItsHtmlWithTheNamedAttachmentsOfBoundedSizeOnly) {
     FreshTmpdir tmp;
     const std::string folder = tmp.Path() + "/";
-    std::ofstream(folder + "body.html") << "<p>Chart</p><img src=\"CID:Chart@X\">";
+    std::ofstream(folder + "body.html")
+        << "<p>Chart</p><img src=\"CID:Chart@X\"><img src=\"cid:huge@x\">";
+    // Named by the body, but too large to be parsed before anything is shown.
+    std::ofstream(folder + "huge.bin") << std::string((16 << 20) + 1, 'h');
     std::ofstream(folder + "chart.png") << "png";
     std::ofstream(folder + "big.bin") << "not named by the body";
     CAttachmentList list;
@@ -76,7 +79,8 @@ TEST(MimeDisplay, BuiltArchiveShowsItsHtmlWithTheNamedAttachmentsOnly) {
     GMimeObject* top = g_mime_message_get_mime_part(form.get());
     ASSERT_EQ(ChildCount(top), 2);
     EXPECT_EQ(TypeOf(Child(top, 0)), "text/html");
-    EXPECT_EQ(DecodedContent(Child(top, 0)), "<p>Chart</p><img src=\"CID:Chart@X\">");
+    EXPECT_EQ(DecodedContent(Child(top, 0)),
+              "<p>Chart</p><img src=\"CID:Chart@X\"><img src=\"cid:huge@x\">");
     EXPECT_STREQ(g_mime_object_get_content_id(Child(top, 1)), "chart@x");
     EXPECT_EQ(DecodedContent(Child(top, 1)), "png");
 
