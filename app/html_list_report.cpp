@@ -7,38 +7,55 @@
 #include <climits>
 #include <string>
 
-#include "platform/text_codec.h"
-
 namespace {
 
 constexpr std::string_view kEmptyCell = "<TD>&nbsp;</TD>\r\n";
 // Queued text is written once it reaches this size.
 constexpr size_t kWriteBlock = 64 * 1024;
 
-// A cell text with its markup characters as character references and each line break as CR LF
-// (the report's line break), in UTF-8.
-std::string ReportText(std::u16string_view text) {
-    std::u16string escaped;
-    escaped.reserve(text.size());
-    for (char16_t c : text) {
+// Appends a cell text in UTF-8 with its markup characters as character references and each line
+// break as CR LF (the report's line break). A lone surrogate becomes U+FFFD.
+void AppendReportText(std::string* html, std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
         switch (c) {
             case u'&':
-                escaped += u"&amp;";
-                break;
+                html->append("&amp;");
+                continue;
             case u'<':
-                escaped += u"&lt;";
-                break;
+                html->append("&lt;");
+                continue;
             case u'>':
-                escaped += u"&gt;";
-                break;
+                html->append("&gt;");
+                continue;
             case u'\n':
-                escaped += u"\r\n";
-                break;
+                html->append("\r\n");
+                continue;
             default:
-                escaped += c;
+                break;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            html->push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            html->push_back(static_cast<char>(0xC0 | (c >> 6)));
+            html->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            html->push_back(static_cast<char>(0xE0 | (c >> 12)));
+            html->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            html->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            html->push_back(static_cast<char>(0xF0 | (c >> 18)));
+            html->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            html->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            html->push_back(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
-    return Utf16ToUtf8(escaped);
 }
 
 std::string ReportFileName(int number) {
@@ -65,24 +82,22 @@ const char* ItemTypeWord(int image) {
 }
 
 void AppendReportCell(std::string* html, const GridCell* cell, std::string_view columnName) {
-    if (cell == nullptr) {
-        html->append(kEmptyCell);
-        return;
+    const char* word = nullptr;
+    if (cell != nullptr && columnName == "Item Type") {
+        word = ItemTypeWord(cell->image);
+    } else if (cell != nullptr && columnName == "Attachment" && cell->image == kAttachmentImage) {
+        word = "Yes";
     }
-    std::string text;
-    if (columnName == "Item Type") {
-        text = ItemTypeWord(cell->image);
-    } else if (columnName == "Attachment" && cell->image == kAttachmentImage) {
-        text = "Yes";
-    } else {
-        text = ReportText(cell->text);
-    }
-    if (text.empty()) {
+    if (cell == nullptr || (word == nullptr && cell->text.empty())) {
         html->append(kEmptyCell);
         return;
     }
     html->append("<TD>");
-    html->append(text);
+    if (word != nullptr) {
+        html->append(word);
+    } else {
+        AppendReportText(html, cell->text);
+    }
     html->append("</TD>\r\n");
 }
 

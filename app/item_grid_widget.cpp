@@ -145,16 +145,20 @@ GridRow CItemGridWidget::RowCells(const QTreeWidgetItem* item) const {
     GridRow row;
     if (item == nullptr) return row;
     row.cells.resize(kGridColumnCount);
-    for (int column = 0; column < kGridColumnCount; ++column) {
-        GridCell& cell = row.cells[column];
-        cell.text = item->text(column).toStdU16String();
-        const QVariant image = item->data(column, kImageRole);
-        cell.image = image.isValid() ? image.toInt() : -1;
-        cell.textColor = item->data(column, kColorRole).toUInt();
-        cell.hasValue = item->data(column, kHasValueRole).toBool();
-        cell.value = cell.hasValue ? item->data(column, kValueRole).value<qint64>() : 0;
-    }
+    for (int column = 0; column < kGridColumnCount; ++column)
+        CellOf(item, column, &row.cells[column]);
     return row;
+}
+
+void CItemGridWidget::CellOf(const QTreeWidgetItem* item, int column, GridCell* cell) {
+    const QString text = item->text(column);
+    cell->text.assign(reinterpret_cast<const char16_t*>(text.utf16()),
+                      static_cast<size_t>(text.size()));
+    const QVariant image = item->data(column, kImageRole);
+    cell->image = image.isValid() ? image.toInt() : -1;
+    cell->textColor = item->data(column, kColorRole).toUInt();
+    cell->hasValue = item->data(column, kHasValueRole).toBool();
+    cell->value = cell->hasValue ? item->data(column, kValueRole).value<qint64>() : 0;
 }
 
 quint64 CItemGridWidget::RowSerial(const QTreeWidgetItem* item) {

@@ -22,6 +22,8 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
 
     // The cells of a row; the serial number a row got when it was added (never reused).
     GridRow RowCells(const QTreeWidgetItem* item) const;
+    // One cell of a row into `cell`, reusing its text's storage.
+    static void CellOf(const QTreeWidgetItem* item, int column, GridCell* cell);
     static quint64 RowSerial(const QTreeWidgetItem* item);
     // How many cells the row was given when it was added (at most the column count).
     static int CellCount(const QTreeWidgetItem* item);

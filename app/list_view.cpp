@@ -169,11 +169,17 @@ void CTesselListView::OnSaveListToHtml() {
     if (!file.Create(QFile::encodeName(folder).toStdString())) return;
     const int rows = grid_->GetRowCount();
     file.Write(kReportHead);
+    // The row and line buffers are reused: their storage stays from row to row.
     std::string line;
+    GridRow cells;
     for (int index = 0; index < rows; ++index) {
         const QTreeWidgetItem* item = grid_->topLevelItem(index);
-        GridRow cells = grid_->RowCells(item);
-        cells.cells.resize(grid_->CellCount(item));
+        const int given = CItemGridWidget::CellCount(item);
+        if (cells.cells.size() != static_cast<size_t>(given)) cells.cells.resize(given);
+        // Only the cells the report shows are read.
+        for (const ReportColumn& column : kReportColumns)
+            if (column.gridColumn < given)
+                CItemGridWidget::CellOf(item, column.gridColumn, &cells.cells[column.gridColumn]);
         line.clear();
         AppendReportRow(&line, index + 1, cells);
         file.Write(line);

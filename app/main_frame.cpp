@@ -7,13 +7,38 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QThread>
 
 #include "app/about_info_dlg.h"
 #include "app/app_settings.h"
 #include "app/application_look.h"
 #include "app/command_ids.h"
+#include "app/database_page_size.h"
 #include "app/image_lists.h"
+#include "app/information_dlg.h"
+#include "app/select_source_dlg.h"
 #include "app/shell_services.h"
+#include "store/edb_reader.h"
+#include "store/item_record.h"
+
+namespace {
+
+// Runs a function when the scope is left, by return or by exception.
+template <typename F>
+class ScopeExit {
+  public:
+    explicit ScopeExit(F onExit) : onExit_(std::move(onExit)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() { onExit_(); }
+
+  private:
+    F onExit_;
+};
+
+constexpr char16_t kPleaseWait[] = u"Please wait while current process finish";
+
+}  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     look_ = ReadApplicationLook();
@@ -25,6 +50,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    reader_.reset();
     if (handCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -226,9 +252,103 @@ void CMainFrame::OnSelectFile() {
         ShowMessage(this, "Please stop the current process.");
         return;
     }
-    // The source selection and the opening of the chosen database are served here once the
-    // source dialog exists; until then the command has no further effect.
-    if (closePending_) CloseFrameNow();
+    CSelectSourceDlg dialog(this);
+    dialog.SetOpenFiles(databasePath_, streamPath_);
+    if (dialog.exec() == QDialog::Accepted) {
+        listView_->SetFolderCaption(QString(), QIcon(), false);
+        calendarFlag_ = false;
+        listedItemCount_ = 0;
+        // A fixed wait without dispatching events.
+        QThread::msleep(static_cast<unsigned long>(openDelayMs_));
+        folderView_->Tree()->DeleteAllItems();
+        progressDlg_->StepText()->setText(QString());
+        progressDlg_->NameText()->setText(QString());
+        progressDlg_->CounterText()->setText(QString());
+        progressDlg_->ProgressBar()->SetPosition(0);
+        databasePath_ = dialog.GetEdbPath();
+        streamPath_ = dialog.GetStmPath();
+        workFolder_ = dialog.GetTempFolder();
+        BeginWork();
+        const ScopeExit work([this] { EndWork(); });
+        OpenAndScanDatabase(databasePath_, streamPath_, workFolder_);
+    }
+    if (closePending_ && !closingNow_) CloseFrameNow();
+}
+
+void CMainFrame::EnablePanes(bool enabled) {
+    folderView_->Tree()->setEnabled(enabled);
+    listView_->Grid()->setEnabled(enabled);
+    listView_->Planner()->setEnabled(enabled);
+    previewView_->GetHostDialog()->setEnabled(enabled);
+}
+
+bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString& streamPath,
+                                     const QString& workFolder) {
+    CFolderTreeControl* tree = folderView_->Tree();
+    CItemGridWidget* grid = listView_->Grid();
+    listView_->Planner()->RemoveAllAppointments(true);
+    grid->RemoveAll();
+    grid->Invalidate();
+    const TreeItem root = tree->InsertItem(databasePath.toStdU16String(), 9, kTreeRoot);
+
+    EnablePanes(false);
+    previewView_->GetHostDialog()->ShowPlainText(kPleaseWait);
+    previewView_->SetToText(u"");
+    previewView_->SetDateText(u"");
+    previewView_->SetHeader(u"", u"", -1);
+    progressDlg_->shownFlag = true;
+    progressDlg_->show();
+
+    // However the opening ends, the progress dialog goes and the panes come back.
+    const ScopeExit finish([this] {
+        progressDlg_->shownFlag = false;
+        progressDlg_->hide();
+        OnScanFinished();
+        previewView_->GetHostDialog()->ShowPlainText(u"");
+    });
+
+    stopFlag_ = false;
+    reader_.reset();
+    int32_t revision = 0;
+    const int32_t pageSize = DetectDatabasePageSize(databasePath, advanced_[0], &revision, this);
+    if (pageSize == 0) return true;
+
+    reader_ = std::make_unique<CEdbReader>(QFile::encodeName(workFolder).toStdString());
+    CEdbReader* reader = reader_.get();
+    reader->previewView = previewView_;
+    reader->previewHost = previewView_->GetHostDialog();
+    reader->planner = listView_->Planner();
+    reader->settingShowAllItems = advanced_[1];
+    reader->settingSkipContentCheck = advanced_[2];
+    reader->settingAllPagesCorrupted = advanced_[3];
+    reader->settingFromMessageTable = advanced_[4];
+    reader->settingShowDuplicateFolders = advanced_[5];
+    reader->stepText = progressDlg_->StepText();
+    reader->nameText = progressDlg_->NameText();
+    reader->counterText = progressDlg_->CounterText();
+    reader->progressBar = progressDlg_->ProgressBar();
+    reader->pageSize = pageSize;
+    reader->decoder.pageSize = pageSize;
+    reader->formatRevision = revision;
+    reader->decoder.formatRevision = revision;
+    reader->rootItem = root;
+    reader->cancelCheck = &PumpMessagesAndCheckCancel;
+    reader->cancelContext = this;
+
+    reader->ScanDatabase(QFile::encodeName(databasePath).toStdString(),
+                         QFile::encodeName(streamPath).toStdString(), pageSize, tree);
+
+    if (tree->GetChildItem(root) != 0 || stopFlag_) {
+        progressDlg_->shownFlag = false;
+        progressDlg_->hide();
+        CInformationDlg notice(this);
+        notice.exec();
+    } else {
+        reader_.reset();
+        ShowMessage(this, "The EDB file is severely damaged.");
+        tree->DeleteAllItems();
+    }
+    return true;
 }
 
 void CMainFrame::OnAbout() {
@@ -259,12 +379,122 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 // ----- User messages -----
 
 void CMainFrame::OnFolderSelected(TreeItem item) {
+    newestRequest_ = item;
+    if (itemLoadDepth_ > 0) {
+        // Never a folder load inside an item load: the request is served once the item is shown.
+        folderRequestDeferred_ = true;
+        return;
+    }
     emit FolderRequested(item);
+    BeginWork();
+    const ScopeExit work([this] { EndWork(); });
+    if (!folderLoadRunning_) {
+        ShowFolderContents(item);
+        stopFlag_ = false;
+    } else if (item != loadingFolder_) {
+        stopFlag_ = true;
+        loadCutBySwitch_ = true;
+    }
+}
+
+void CMainFrame::ShowFolderContents(TreeItem item) {
+    folderLoadRunning_ = true;
+    loadCutBySwitch_ = false;
+    CItemGridWidget* grid = listView_->Grid();
+    // The load-running flag and the list's busy look end with the load, by exception too.
+    const ScopeExit running([this] {
+        listView_->SetBusy(false);
+        folderLoadRunning_ = false;
+    });
+    loadingFolder_ = item;
+    grid->RemoveAll();
+    listView_->Planner()->RemoveAllAppointments(true);
+
+    previewView_->SetToText(u"");
+    previewView_->SetDateText(u"");
+    previewView_->SetHeader(u"", u"", -1);
+    previewView_->GetHostDialog()->ShowPlainText(u"");
+
+    CFolderTreeControl* tree = folderView_->Tree();
+    const int image = tree->GetItemImage(item);
+    const QList<QIcon>& images = FolderImages();
+    const QIcon icon = image >= 0 && image < images.size() ? images[image] : QIcon();
+    const bool calendar = image == 1;
+    listView_->SetFolderCaption(QString::fromStdU16String(tree->GetItemText(item)), icon, calendar);
+    calendarFlag_ = calendar;
+    listedItemCount_ = 0;
+
+    listView_->SetBusy(true);
+    listView_->repaint();
+    if (reader_) {
+        stopFlag_ = false;
+        reader_->LoadFolderItems(item, grid);
+    }
+    listedItemCount_ = listView_->UpdateItemCount(icon);
+    listView_->SetBusy(false);
+    listView_->repaint();
+    folderLoadRunning_ = false;
+
+    // The newest request is served next; so is this folder again when its load was cut short by
+    // a request for another folder (the list would otherwise stay incomplete).
+    if (newestRequest_ != item || loadCutBySwitch_) {
+        loadCutBySwitch_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, next = newestRequest_] { OnFolderSelected(next); }, Qt::QueuedConnection);
+    }
 }
 
 void CMainFrame::OnItemSelected(int itemType, qint64 key) {
     previewView_->SetDateText(itemDateText_.toStdU16String());
+    if (itemLoadDepth_ > 0) {
+        // Never an item load inside another: the newest item is loaded once this one has ended.
+        itemRequestDeferred_ = true;
+        deferredItemType_ = itemType;
+        deferredItemKey_ = key;
+        return;
+    }
     emit ItemRequested(itemType, key);
+    if (!reader_) return;
+    BeginWork();
+    const ScopeExit work([this] { EndWork(); });
+    CFolderTreeControl* tree = folderView_->Tree();
+    CItemGridWidget* grid = listView_->Grid();
+    tree->setEnabled(false);
+    grid->setEnabled(false);
+    ++itemLoadDepth_;
+    {
+        const ScopeExit restore([this, tree, grid] {
+            --itemLoadDepth_;
+            tree->setEnabled(true);
+            grid->setEnabled(true);
+            grid->setFocus();
+        });
+        CItemRecord record;
+        std::u16string recipients;
+        std::u16string from;
+        const int64_t itemKey = key;
+        try {
+            reader_->LoadItemContent(itemType, &itemKey, recipients, from, &record, false);
+        } catch (...) {
+            // The preview stays as far as the load got; nothing is reported.
+        }
+    }
+    PostDeferredRequests();
+}
+
+void CMainFrame::PostDeferredRequests() {
+    if (itemRequestDeferred_) {
+        itemRequestDeferred_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, type = deferredItemType_, key = deferredItemKey_] { OnItemSelected(type, key); },
+            Qt::QueuedConnection);
+    }
+    if (folderRequestDeferred_) {
+        folderRequestDeferred_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, next = newestRequest_] { OnFolderSelected(next); }, Qt::QueuedConnection);
+    }
 }
 
 void CMainFrame::SetPreviewHeader(const QString& from, const QString& subject, int itemType,
@@ -274,13 +504,12 @@ void CMainFrame::SetPreviewHeader(const QString& from, const QString& subject, i
 }
 
 void CMainFrame::OnScanFinished() {
-    folderView_->Tree()->setEnabled(true);
-    listView_->Grid()->setEnabled(true);
-    listView_->Planner()->setEnabled(true);
-    previewView_->GetHostDialog()->setEnabled(true);
+    EnablePanes(true);
 }
 
 void CMainFrame::OnStopRequest() {
+    // A stop asked for while nothing runs would end the next item load before it read anything.
+    if (!IsBusy()) return;
     stopFlag_ = true;
 }
 

@@ -12,12 +12,15 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 #include "app/folder_view.h"
 #include "app/list_view.h"
 #include "app/main_tool_bar.h"
 #include "app/preview_view.h"
 #include "app/progress_wait_dlg.h"
+
+class CEdbReader;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -54,8 +57,29 @@ class CMainFrame : public QMainWindow {
     void BeginWork();
     void EndWork();
 
+    // The reader of the open database; nullptr when none is open.
+    CEdbReader* Reader() const { return reader_.get(); }
+    QString DatabasePath() const { return databasePath_; }
+    QString StreamPath() const { return streamPath_; }
+    QString WorkFolder() const { return workFolder_; }
+
+    // The fixed wait between the source selection and the opening, in milliseconds.
+    static constexpr int kOpenDelayMs = 2000;
+    // Shortens the wait (benchmarks and tests, which measure or check what follows it).
+    void SetOpenDelayForTesting(int milliseconds) { openDelayMs_ = milliseconds; }
+
     // Commands.
     void OnSelectFile();
+    // Opens and scans a database into the panes; called by OnSelectFile while the frame is busy.
+    bool OpenAndScanDatabase(const QString& databasePath, const QString& streamPath,
+                             const QString& workFolder);
+    // The folder load behind a folder request.
+    void ShowFolderContents(TreeItem item);
+    // Folder-request state: a folder load is running, the folder it loads, the newest request.
+    bool IsFolderLoadRunning() const { return folderLoadRunning_; }
+    TreeItem LoadingFolder() const { return loadingFolder_; }
+    TreeItem NewestFolderRequest() const { return newestRequest_; }
+    bool IsItemLoadRunning() const { return itemLoadDepth_ > 0; }
     void OnAbout();
     void OnSaveToPst();
     void OnFileNew();
@@ -88,7 +112,8 @@ class CMainFrame : public QMainWindow {
                           const QString& date);
 
   signals:
-    // What the folder and item requests ask for; the loads are served by the store.
+    // Each folder or item request as it is served (a request that arrives during an item load is
+    // served, and reported, once that load has ended).
     void FolderRequested(TreeItem item);
     void ItemRequested(int itemType, qint64 key);
 
@@ -103,6 +128,9 @@ class CMainFrame : public QMainWindow {
     void SizePanes();
     void OnClose(QCloseEvent* event);
     QAction* MakeCommand(int id, const QString& text, const QString& prompt, const QString& tip);
+    void EnablePanes(bool enabled);
+    // Requests that arrived during an item load, served once it has ended.
+    void PostDeferredRequests();
 
     // Panes and bars.
     QSplitter* leftSplitter_ = nullptr;
@@ -114,6 +142,22 @@ class CMainFrame : public QMainWindow {
     CProgressWaitDlg* progressDlg_ = nullptr;
     QMap<int, QAction*> actions_;
     QTimer idleUpdate_;
+
+    // The open database.
+    std::unique_ptr<CEdbReader> reader_;
+    int openDelayMs_ = kOpenDelayMs;
+
+    // Folder and item requests.
+    TreeItem newestRequest_ = 0;
+    TreeItem loadingFolder_ = 0;
+    bool folderLoadRunning_ = false;
+    // The running folder load was stopped because another folder was asked for.
+    bool loadCutBySwitch_ = false;
+    int itemLoadDepth_ = 0;
+    bool folderRequestDeferred_ = false;
+    bool itemRequestDeferred_ = false;
+    int deferredItemType_ = 0;
+    qint64 deferredItemKey_ = 0;
 
     // State.
     int listedItemCount_ = 0;

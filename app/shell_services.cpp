@@ -11,6 +11,11 @@ MessageBoxHook& BoxHook() {
     return hook;
 }
 
+FileChooserHook& FileHook() {
+    static FileChooserHook hook;
+    return hook;
+}
+
 UrlOpenHook& OpenHook() {
     static UrlOpenHook hook;
     return hook;
@@ -46,6 +51,24 @@ void ShowMessage(QWidget* parent, const QString& text) {
 bool AskYesNo(QWidget* parent, const QString& text) {
     return RunBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+void SetFileChooserHook(FileChooserHook hook) {
+    FileHook() = std::move(hook);
+}
+
+QString ChooseExistingFile(QWidget* parent, const QString& filter) {
+    if (FileHook()) return FileHook()(filter);
+    QFileDialog dialog(parent, "Open", QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly);
+    // Only local files: a remote location of the desktop's chooser is no path the reader opens.
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QList<QUrl> chosen = dialog.selectedUrls();
+    if (chosen.isEmpty() || !chosen.front().isLocalFile()) return {};
+    return chosen.front().toLocalFile();
 }
 
 void SetUrlOpenHook(UrlOpenHook hook) {

@@ -1,6 +1,6 @@
-// Message boxes titled "Vantorview", opening of addresses through the desktop, the folder chooser
-// and the file system type of a folder. Each can be answered by a hook (the tests answer
-// questions, pick folders and record opened addresses this way).
+// Message boxes titled "Vantorview", opening of addresses through the desktop, the open-file and
+// folder choosers and the file system type of a folder. Each can be answered by a hook (the tests
+// answer questions, pick files and folders and record opened addresses this way).
 #pragma once
 
 #include <QMessageBox>
@@ -21,6 +21,12 @@ void SetMessageBoxHook(MessageBoxHook hook);
 void ShowMessage(QWidget* parent, const QString& text);
 // A Yes/No question; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+
+// Asks for one existing local file. `filter` is a chooser filter ("EDB File(*.EDB *.edb)");
+// the result is the chosen path, or empty when the user cancelled.
+using FileChooserHook = std::function<QString(const QString& filter)>;
+void SetFileChooserHook(FileChooserHook hook);
+QString ChooseExistingFile(QWidget* parent, const QString& filter);
 
 // Opens an address (web page, "mailto:") with the desktop's handler; failures are not reported.
 using UrlOpenHook = std::function<void(const QUrl&)>;

@@ -16,8 +16,9 @@ class CRawFile {
 
     // Opens an existing file read-only. With `exclusive` (the default, the way the database and
     // streaming files are opened) an advisory exclusive lock is taken and held while the file is
-    // open; the open fails when another process holds a lock on the file. Any file held before is
-    // closed first.
+    // open; the open fails when another process holds a lock on the file. Anything but a regular
+    // file (a folder, a FIFO, a device, a socket) is refused without blocking. Any file held before
+    // is closed first.
     bool Open(const std::string& path, bool exclusive = true);
 
     // Reads up to `count` bytes at the current position; returns the number read, 0 on failure.

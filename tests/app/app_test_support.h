@@ -54,6 +54,24 @@ class ScopedUrlRecorder {
     QList<QUrl> urls;
 };
 
+// Answers the open-file chooser with the queued paths (then with nothing, as a cancel) and
+// records the filters it was asked with.
+class ScopedFileChooser {
+  public:
+    ScopedFileChooser() {
+        SetFileChooserHook([this](const QString& filter) {
+            filters.append(filter);
+            if (answers.empty()) return QString();
+            const QString answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~ScopedFileChooser() { SetFileChooserHook(nullptr); }
+    std::deque<QString> answers;
+    QStringList filters;
+};
+
 // Writes `data` to a new file at `path`; false when it could not be written.
 inline bool WriteTestFile(const QString& path, const QByteArray& data) {
     QFile file(path);

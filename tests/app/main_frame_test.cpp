@@ -16,7 +16,9 @@
 #include "app/application_look.h"
 #include "app/command_ids.h"
 #include "app/image_lists.h"
+#include "app/select_source_dlg.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/modal_script.h"
 
 namespace {
 
@@ -196,7 +198,12 @@ TEST_F(MainFrameTest, SelectFileIsRefusedWhileBusyAndCtrlRThenDoesNothing) {
     ScopedMessageBoxes boxes;
     CMainFrame frame;
     frame.show();
+    // Idle: the source dialog opens (and is cancelled here).
+    ModalScript script;
+    script.Then<CSelectSourceDlg>(
+        [](CSelectSourceDlg* dialog) { dialog->CancelButton()->click(); });
     frame.CommandAction(ID_SELECT_FILE)->trigger();
+    EXPECT_TRUE(script.Done());
     EXPECT_TRUE(boxes.texts.isEmpty());
 
     frame.BeginWork();
@@ -207,6 +214,7 @@ TEST_F(MainFrameTest, SelectFileIsRefusedWhileBusyAndCtrlRThenDoesNothing) {
     QTest::keyClick(frame.ListView()->Grid(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(boxes.texts.size(), 2);
     frame.EndWork();
+    EXPECT_TRUE(script.unexpected.isEmpty());
 }
 
 TEST_F(MainFrameTest, DocumentKeysActOnlyWhileNoWorkRuns) {
@@ -240,15 +248,21 @@ TEST_F(MainFrameTest, DocumentKeysActOnlyWhileNoWorkRuns) {
     EXPECT_EQ(dialogs.size(), 2);
 }
 
-TEST_F(MainFrameTest, StopRequestsSetTheStopFlag) {
+TEST_F(MainFrameTest, StopRequestsSetTheStopFlagOnlyWhileWorkRuns) {
     CMainFrame frame;
+    ScopedMessageBoxes boxes(QMessageBox::Yes);
+    // Nothing runs: a stop would only end the next item load before it read anything.
+    frame.ListView()->CommandAction(ID_STOP_PROCESS)->trigger();
+    frame.ProgressDialog()->CancelButton()->click();
     EXPECT_FALSE(frame.StopFlag());
+
+    frame.BeginWork();
     frame.ListView()->CommandAction(ID_STOP_PROCESS)->trigger();
     EXPECT_TRUE(frame.StopFlag());
     frame.ClearStopFlag();
-    ScopedMessageBoxes boxes(QMessageBox::Yes);
     frame.ProgressDialog()->CancelButton()->click();
     EXPECT_TRUE(frame.StopFlag());
+    frame.EndWork();
 }
 
 TEST_F(MainFrameTest, BannerZoneOpensThePage) {

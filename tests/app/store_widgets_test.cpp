@@ -24,62 +24,13 @@
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/sample_database.h"
 #include "tests/store/recording_fakes.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
 
 namespace {
-
-// Follows "a/b/c" from `from` through any tree control; 0 when a step is missing.
-TreeItem FindPath(const ITreeControl& tree, TreeItem from, const std::u16string& path) {
-    TreeItem item = from;
-    size_t start = 0;
-    while (item != 0) {
-        const size_t slash = path.find(u'/', start);
-        const std::u16string step = path.substr(start, slash - start);
-        TreeItem child = tree.GetChildItem(item);
-        while (child != 0 && tree.GetItemText(child) != step)
-            child = tree.GetNextSiblingItem(child);
-        item = child;
-        if (slash == std::u16string::npos) break;
-        start = slash + 1;
-    }
-    return item;
-}
-
-// The fake tree's dump format ("text [image]", two blanks per level), with "+" for an expanded
-// item, read from the widget items themselves. A widget item whose icon is not the folder image
-// of its index is marked "(icon?)".
-void DumpWidgetLevel(const CFolderTreeControl& tree, const QTreeWidgetItem* item, int depth,
-                     std::string* out) {
-    const int image = tree.GetItemImage(tree.HandleOf(item));
-    const auto& images = FolderImages();
-    const bool iconMatches =
-        image >= 0 && image < images.size() && item->icon(0).cacheKey() == images[image].cacheKey();
-    *out += std::string(static_cast<size_t>(depth) * 2, ' ') + item->text(0).toStdString() + " [" +
-            std::to_string(image) + "]" + (item->isExpanded() ? "+" : "") +
-            (iconMatches ? "" : "(icon?)") + "\n";
-    for (int i = 0; i < item->childCount(); ++i)
-        DumpWidgetLevel(tree, item->child(i), depth + 1, out);
-}
-
-std::string DumpWidgetTree(const CFolderTreeControl& tree) {
-    std::string out;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        DumpWidgetLevel(tree, tree.topLevelItem(i), 0, &out);
-    return out;
-}
-
-void DumpFakeLevel(const fakes::RecordingTree& tree, TreeItem parent, int depth, std::string* out) {
-    for (TreeItem child : tree.Children(parent)) {
-        *out += std::string(static_cast<size_t>(depth) * 2, ' ') +
-                Utf16ToUtf8(tree.GetItemText(child)) + " [" +
-                std::to_string(tree.GetItemImage(child)) + "]" +
-                (tree.IsExpanded(child) ? "+" : "") + "\n";
-        DumpFakeLevel(tree, child, depth + 1, out);
-    }
-}
 
 class StoreWidgetsTest : public ::testing::Test {
   protected:
@@ -144,7 +95,7 @@ TEST_F(StoreWidgetsTest, ScanAndCalendarListFillTheWidgetsAsTheyFillTheFakes) {
         MakeReader("fake", &fakeTree, &fakePlanner, &fakeStep, &fakeName, &fakeCounter, &fakeBar);
     ASSERT_TRUE(fakeReader->ScanDatabase(edb, stm, info.pageSize, &fakeTree));
     const TreeItem fakeCalendar =
-        FindPath(fakeTree, fakeReader->rootItem, u"Alice Example/Calendar");
+        FindTreePath(fakeTree, fakeReader->rootItem, u"Alice Example/Calendar");
     ASSERT_NE(fakeCalendar, 0u);
     AppointmentColorCounter = 10;
     ASSERT_TRUE(fakeReader->LoadFolderItems(fakeCalendar, &fakeGrid));
@@ -172,7 +123,7 @@ TEST_F(StoreWidgetsTest, ScanAndCalendarListFillTheWidgetsAsTheyFillTheFakes) {
     EXPECT_EQ(progress->StepText()->text().toStdU16String(), fakeStep.Last());
 
     // The calendar folder's list: the rows and their eleven cells, shown as the store gave them.
-    const TreeItem calendar = FindPath(*tree, reader->rootItem, u"Alice Example/Calendar");
+    const TreeItem calendar = FindTreePath(*tree, reader->rootItem, u"Alice Example/Calendar");
     ASSERT_NE(calendar, 0u);
     EXPECT_EQ(tree->GetItemImage(calendar), 1);
     AppointmentColorCounter = 10;

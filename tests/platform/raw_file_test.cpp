@@ -137,18 +137,41 @@ TEST_F(RawFileTest, LockIsReleasedByDestructionAndByOpeningAnotherFile) {
     EXPECT_TRUE(probeOther.Open(other));
 }
 
-TEST_F(RawFileTest, OnlyRegularFilesOpen) {
+TEST_F(RawFileTest, OnlyRegularFilesOpenAndNothingBlocks) {
     ASSERT_EQ(::mkdir((tmp_.Path() + "/folder.edb").c_str(), 0700), 0);
-    const std::string cases[] = {tmp_.Path() + "/folder.edb", tmp_.Path() + "/missing.edb",
-                                 tmp_.Path() + "/no/such/folder/x.edb", ""};
-    for (const std::string& path : cases) {
-        SCOPED_TRACE(path);
+    // A FIFO without a writer: a plain open would wait for ever.
+    ASSERT_EQ(::mkfifo((tmp_.Path() + "/fifo.edb").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((tmp_.Path() + "/fifo.edb").c_str(), (tmp_.Path() + "/link.edb").c_str()),
+              0);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"folder", tmp_.Path() + "/folder.edb"},
+        {"FIFO", tmp_.Path() + "/fifo.edb"},
+        {"link to a FIFO", tmp_.Path() + "/link.edb"},
+        {"character device", "/dev/null"},
+        {"missing file", tmp_.Path() + "/missing.edb"},
+        {"missing folder", tmp_.Path() + "/no/such/folder/x.edb"},
+        {"empty path", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         for (bool exclusive : {true, false}) {
             CRawFile file;
-            EXPECT_FALSE(file.Open(path, exclusive));
+            EXPECT_FALSE(file.Open(c.path, exclusive));
             EXPECT_FALSE(file.IsOpen());
         }
     }
+
+    // A link to a regular file opens it, and reads block as usual afterwards.
+    ASSERT_EQ(::symlink(path_.c_str(), (tmp_.Path() + "/data-link.edb").c_str()), 0);
+    CRawFile linked;
+    ASSERT_TRUE(linked.Open(tmp_.Path() + "/data-link.edb"));
+    uint8_t byte = 0;
+    EXPECT_EQ(linked.ReadAt(3, &byte, 1), 1u);
+    EXPECT_EQ(byte, content_[3]);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// End to end, for each sample database: the application starts, the source dialog is answered
+// as a user answers it (Browse, Ok), the notice is accepted, and the window then shows the tree
+// the store reads from the same file; a folder click lists the store's rows and an item click
+// puts the row's header into the preview. Each step leaves a screenshot.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "app/folder_view.h"
+#include "app/information_dlg.h"
+#include "app/list_view.h"
+#include "app/main_frame.h"
+#include "app/preview_view.h"
+#include "app/select_source_dlg.h"
+#include "app/vantor_app.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/modal_script.h"
+#include "tests/app/sample_database.h"
+#include "tests/support/tz_guard.h"
+
+namespace {
+
+struct EndToEndCase {
+    const char* what;        // the sample's name
+    const char16_t* folder;  // the folder clicked, below the database item
+};
+
+const EndToEndCase kSamples[] = {
+    {"exchange2003", u"Alice Example/Inbox"},
+    {"exchange2007", u"Alice Example/Inbox"},
+    {"exchange2013", u"Alice Example/Bulk"},
+    {"public2013", u"Public Folder/IPM_SUBTREE/Announcements"},
+};
+
+void Shoot(QWidget* widget, const std::string& name) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget->grab().save(ScreenshotDir() + "/" + QString::fromStdString(name) + ".png"))
+        << name;
+}
+
+TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStoreReads) {
+    const TzGuard tz("UTC");
+    for (const EndToEndCase& sample : kSamples) {
+        SCOPED_TRACE(sample.what);
+        const std::string name = sample.what;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const SampleDatabase db = WriteSampleDatabase(name, dir.path().toStdString());
+        const StoreView expected =
+            ReadStoreView(db, db.info.pageSize, db.info.formatRevision, sample.folder,
+                          dir.path().toStdString() + "/store-view");
+        ASSERT_FALSE(expected.rows.empty());
+
+        ClearAllSettings();
+        ScopedMessageBoxes boxes;
+        ScopedFileChooser chooser;
+        chooser.answers = {QString::fromStdString(db.edb)};
+        CVantorExchengeMigrationApp app(CreateInstanceMutex());
+        ModalScript script;
+        script
+            .Then<CSelectSourceDlg>([&](CSelectSourceDlg* dialog) {
+                dialog->BrowseEdbButton()->click();
+                EXPECT_EQ(dialog->EdbCombo()->currentText().toStdString(), db.edb);
+                // The streaming file beside the database is found by Browse.
+                EXPECT_EQ(dialog->StmCombo()->currentText().toStdString(), db.stm);
+                Shoot(dialog, "open_" + name + "_1_source_dialog");
+                dialog->OkButton()->click();
+            })
+            .Then<CInformationDlg>([&](CInformationDlg* notice) {
+                Shoot(app.MainFrame(), "open_" + name + "_2_scanned");
+                notice->accept();
+            });
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_TRUE(WaitFor([&] { return script.Done() && !frame->IsBusy(); }, 60000));
+        EXPECT_TRUE(script.unexpected.isEmpty()) << script.unexpected.join(",").toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("|").toStdString();
+        ASSERT_NE(frame->Reader(), nullptr);
+        EXPECT_EQ(frame->DatabasePath().toStdString(), db.edb);
+        EXPECT_EQ(frame->StreamPath().toStdString(), db.stm);
+
+        // The tree is the store's tree, and the panes are usable again.
+        CFolderTreeControl* tree = frame->FolderView()->Tree();
+        EXPECT_EQ(DumpWidgetTree(*tree), expected.tree);
+        EXPECT_TRUE(tree->isEnabled());
+        EXPECT_TRUE(frame->ListView()->Grid()->isEnabled());
+        EXPECT_FALSE(frame->ProgressDialog()->isVisible());
+
+        // A click on the folder's label lists the store's rows.
+        const TreeItem root = tree->HandleOf(tree->topLevelItem(0));
+        const TreeItem folder = FindTreePath(*tree, root, sample.folder);
+        ASSERT_NE(folder, 0u);
+        tree->scrollToItem(tree->ItemOf(folder));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(folder).center());
+        CItemGridWidget* grid = frame->ListView()->Grid();
+        ASSERT_TRUE(WaitFor([&] {
+            return !frame->IsBusy() && grid->topLevelItemCount() == int(expected.rows.size());
+        }));
+        EXPECT_EQ(WidgetRows(*grid), expected.rows);
+        EXPECT_EQ(frame->ListedItemCount(), int(expected.rows.size()));
+        Shoot(frame, "open_" + name + "_3_folder");
+
+        // A click on the first row puts its header into the preview.
+        QTreeWidgetItem* first = grid->topLevelItem(0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(first).center());
+        ASSERT_TRUE(WaitFor([&] { return !frame->IsBusy(); }));
+        CTesselMailPreviewView* preview = frame->PreviewView();
+        EXPECT_EQ(preview->SubjectText(), first->text(4));
+        EXPECT_EQ(preview->FromText(), first->text(3));
+        EXPECT_EQ(preview->DateText(), first->text(7));
+        EXPECT_EQ(preview->ItemType(), grid->RowCells(first).cells[1].image);
+        EXPECT_TRUE(grid->isEnabled());
+        Shoot(frame, "open_" + name + "_4_item");
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+}
+
+}  // namespace
