@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 
 #include "app/dialog_units.h"
+#include "app/image_lists.h"
 #include "app/shell_services.h"
 
 namespace {
@@ -53,8 +54,10 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setGeometry(du.Rect(8, 45, 186, 13));
     browse_ = AddButton("&Browse", 200, 43, 53, 18);
+    browse_->setIcon(ArtworkIcon("btn_browse"));
     browse_->setToolTip("Select path for searching EDB file(s)");
     search_ = AddButton("&Search", 259, 43, 53, 18);
+    search_->setIcon(ArtworkIcon("btn_search"));
     search_->setToolTip("Start search");
 
     progress_ = new QProgressBar(this);

@@ -12,6 +12,7 @@
 
 #include "app/dialog_units.h"
 #include "app/image_lists.h"
+#include "app/search_edb_dlg.h"
 #include "app/shell_services.h"
 #include "platform/raw_file.h"
 #include "platform/temp_folders.h"
@@ -191,8 +192,9 @@ void CSelectSourceDlg::OnBrowseStm() {
 }
 
 QString CSelectSourceDlg::RunDatabaseSearch() {
-    // The database-file search dialog is not part of this program yet: nothing is chosen.
-    return {};
+    CSearchEdbDlg search(this);
+    if (search.exec() != QDialog::Accepted) return {};
+    return search.GetSelectedPath();
 }
 
 void CSelectSourceDlg::OnSearch() {

@@ -13,7 +13,9 @@
 #include <functional>
 #include <ostream>
 
+#include "app/select_source_dlg.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/modal_script.h"
 
 namespace {
 
@@ -286,6 +288,34 @@ TEST_F(SearchEdbDlgTest, EnterEscapeAndCloseRequestsDoNothing) {
     EXPECT_FALSE(dialog_.close());
     EXPECT_TRUE(dialog_.isVisible());
     EXPECT_TRUE(boxes_.texts.isEmpty());
+}
+
+TEST_F(SearchEdbDlgTest, TheChosenFileReachesTheSourceDialog) {
+    MakeChain();
+    Touch("sub/middle.stm");
+    CSelectSourceDlg source;
+    ModalScript script;
+    script
+        .Then<CSearchEdbDlg>([this](CSearchEdbDlg* search) {
+            search->SetRefreshInterval(0);
+            search->PathEdit()->setText(Base());
+            search->OnSearch();
+            // Rows: own.edb, middle.EDB, bottom.edb.
+            search->ResultList()->selectionModel()->select(
+                search->Results().index(1, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            search->OkButton()->click();
+        })
+        .Then<CSearchEdbDlg>([](CSearchEdbDlg* search) { search->CancelButton()->click(); });
+    source.SearchButton()->click();
+    EXPECT_EQ(source.EdbCombo()->currentText(), Base() + "/sub/middle.EDB");
+    EXPECT_EQ(source.StmCombo()->currentText(), Base() + "/sub/middle.stm");
+
+    // A cancelled search changes nothing.
+    source.SearchButton()->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.unexpected.isEmpty());
+    EXPECT_EQ(source.EdbCombo()->currentText(), Base() + "/sub/middle.EDB");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/search_edb_dlg.h"
 #include "platform/raw_file.h"
 #include "platform/temp_folders.h"
 #include "tests/app/app_test_support.h"
@@ -225,9 +226,13 @@ TEST_F(SelectSourceDlgTest, BrowseFillsTheDatabaseItsFolderAndTheFirstStreamingF
     EXPECT_EQ(dialog.LogCombo()->currentText(), Path("db"));
     EXPECT_EQ(dialog.StmCombo()->currentText(), Path("db/a.STM"));
 
-    // A cancelled chooser changes nothing.
+    // A cancelled chooser or search changes nothing.
     dialog.BrowseEdbButton()->click();
     dialog.BrowseStmButton()->click();
+    ModalScript script;
+    script.Then<CSearchEdbDlg>([](CSearchEdbDlg* search) { search->reject(); });
+    dialog.SearchButton()->click();
+    EXPECT_TRUE(script.Done());
     EXPECT_EQ(dialog.EdbCombo()->currentText(), edb);
     EXPECT_EQ(dialog.StmCombo()->currentText(), Path("db/a.STM"));
     EXPECT_EQ(chooser.filters.last(), "Stm File(*.stm *.STM)");
