@@ -26,8 +26,10 @@ CColumnValue& CColumnValue::operator=(CColumnValue&& other) noexcept {
         std::memcpy(inline_, other.inline_, sizeof inline_);
     }
     length_ = other.length_;
+    separated_ = other.separated_;
     other.length_ = 0;
     other.heapCapacity_ = 0;
+    other.separated_ = 0;
     return *this;
 }
 
@@ -37,6 +39,7 @@ CColumnValue::~CColumnValue() {
 
 void CColumnValue::SetDataOutOfLine(const uint8_t* bytes, uint32_t length) {
     length_ = 0;
+    separated_ = 0;
     if (length == 0 || bytes == nullptr || length > kLengthMost) return;
     const uint32_t needed = length + 3;
     uint8_t* buffer = nullptr;
@@ -64,6 +67,7 @@ void CColumnValue::SetDataOutOfLine(const uint8_t* bytes, uint32_t length) {
 
 uint8_t* CColumnValue::PrepareDataOutOfLine(uint32_t length) {
     length_ = 0;
+    separated_ = 0;
     if (length == 0 || length > kLengthMost) return nullptr;
     const uint32_t needed = length + 3;
     if (!Fits(needed)) {
@@ -86,11 +90,13 @@ void CColumnValue::Assign(const CColumnValue* source) {
         return;
     }
     SetData(source->Buffer(), static_cast<uint32_t>(source->length_));
+    separated_ = source->separated_;
 }
 
 void CColumnValue::Clear() {
     FreeHeap();
     length_ = 0;
+    separated_ = 0;
 }
 
 const uint8_t* CColumnValue::Data() const {

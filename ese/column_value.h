@@ -1,6 +1,8 @@
 // One column value: an owned byte buffer and its length. Every filled value carries three zero
 // bytes after its data (not counted in the length), so that its bytes read as a zero-terminated
-// 8-bit or 16-bit string from any offset inside the data. Copies are deep.
+// 8-bit or 16-bit string from any offset inside the data. Copies are deep. A value that a record
+// stores apart from itself (a long value in the table's long-value tree) holds the long value's
+// id and is marked separated.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ class CColumnValue {
             MoveSmall(buffer, bytes, length);
             buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
             length_ = static_cast<int32_t>(length);
+            separated_ = 0;
             return;
         }
         SetDataOutOfLine(bytes, length);
@@ -40,6 +43,7 @@ class CColumnValue {
             uint8_t* buffer = Buffer();
             buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
             length_ = static_cast<int32_t>(length);
+            separated_ = 0;
             return buffer;
         }
         return PrepareDataOutOfLine(length);
@@ -50,11 +54,18 @@ class CColumnValue {
     void Clear();
     // Empties the value but keeps its heap buffer for the next SetData (a row refilled for every
     // record of a walk).
-    void ClearKeepingBuffer() { length_ = 0; }
+    void ClearKeepingBuffer() {
+        length_ = 0;
+        separated_ = 0;
+    }
 
     const uint8_t* Data() const;  // null for an empty value
     int32_t Length() const { return length_; }
     bool Empty() const { return length_ == 0; }
+    // Whether the record stored the value apart: its bytes are then a long-value id. Set by the
+    // record decoder after the data; every change of the data clears it.
+    bool Separated() const { return separated_ != 0; }
+    void SetSeparated(bool separated) { separated_ = separated ? 1U : 0U; }
 
     uint8_t GetFirstByte() const;
     // The data as a little-endian 64-bit integer when the length is exactly 8, else 0.
@@ -83,7 +94,8 @@ class CColumnValue {
     // (the reader keeps every catalog row) stays small.
     static constexpr uint32_t kInlineCapacity = 24;  // data + tail
 
-    static constexpr uint32_t kLengthMost = 0x7FFF'FFF0U;
+    // Heap sizes (data, tail, rounding) stay below 2^31: the capacity has 31 bits.
+    static constexpr uint32_t kLengthMost = 0x7FFF'FF00U;
     // Heap sizes are rounded up, so that a row refilled by a walk reuses its buffers.
     static uint32_t RoundedCapacity(uint32_t needed) { return (needed + 63U) & ~63U; }
     // Whether `needed` bytes (data and tail) fit the buffer in use: the heap buffer when one is
@@ -126,7 +138,8 @@ class CColumnValue {
     }
 
     int32_t length_ = 0;
-    uint32_t heapCapacity_ = 0;  // bytes of heap_, tail included; 0: the inline buffer
+    uint32_t heapCapacity_ : 31 = 0;  // bytes of heap_, tail included; 0: the inline buffer
+    uint32_t separated_ : 1 = 0;
     union {
         uint8_t inline_[kInlineCapacity] = {};
         uint8_t* heap_;

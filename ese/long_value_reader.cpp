@@ -4,6 +4,9 @@
 // 64-bit ids) followed, for a chunk, by the chunk's byte offset (4 bytes); all big-endian. The
 // node whose key is the id alone is the long value's root: it holds the value's size, not its
 // bytes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "ese/column_compression.h"
@@ -22,6 +25,20 @@ uint32_t ChunkSizeForPage(int64_t pageSize) {
         default:
             return pageSize > 82 ? static_cast<uint32_t>(pageSize - 82) : 0;
     }
+}
+
+// The most a long value may give: the size its root declares, and never more than the largest
+// long value there is (a damaged chain would otherwise run on).
+int64_t LongValueBound(const LongValueChain& chain) {
+    return chain.totalSize >= 0 ? std::min(chain.totalSize, kLongValueMost) : kLongValueMost;
+}
+
+// Appends a chunk's bytes, up to the bound.
+void WriteChunk(const uint8_t* data, size_t length, std::FILE* out, LongValueChain& chain) {
+    const int64_t room = LongValueBound(chain) - chain.written;
+    if (room <= 0) return;
+    const size_t count = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(length)));
+    chain.written += static_cast<int64_t>(std::fwrite(data, 1, count, out));
 }
 
 }  // namespace
@@ -116,22 +133,27 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
             scratch_.clear();
             if (DecompressLongValueChunk(data, node.dataLength, expected, formatRevision,
                                          scratch_)) {
-                if (!scratch_.empty()) std::fwrite(scratch_.data(), 1, scratch_.size(), out);
+                if (!scratch_.empty()) WriteChunk(scratch_.data(), scratch_.size(), out, chain);
                 continue;
             }
         }
-        std::fwrite(data, 1, node.dataLength, out);
+        WriteChunk(data, node.dataLength, out, chain);
     }
     chain.pages.insert(static_cast<uint32_t>(page));
-    if (!matched) return false;
+    if (!matched || chain.written >= LongValueBound(chain)) return false;
     nextPage = ReadU32(buffer + 20);
     return chain.pages.count(nextPage) == 0;
 }
 
 bool CEsePageDecoder::ReadLongValueToFile(int64_t firstPage, const std::string& path,
                                           int64_t searchKey) {
-    std::FILE* out = std::fopen(path.c_str(), "w+b");
-    if (out == nullptr) return false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::FILE* out = ::fdopen(fd, "w+b");
+    if (out == nullptr) {
+        ::close(fd);
+        return false;
+    }
     LongValueChain chain;
     uint32_t next = 0;
     int64_t page = firstPage;

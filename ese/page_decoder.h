@@ -128,10 +128,14 @@ struct LongValueNode {
     uint16_t prefixLength = 0;
 };
 
+// No long value is longer than this (the largest size a root node can declare).
+constexpr int64_t kLongValueMost = 0x7FFF'FFFF;
+
 // The state of reading one long value along its chain of leaf pages.
 struct LongValueChain {
     std::unordered_set<uint32_t> pages;  // chain pages read so far
     int64_t totalSize = -1;              // the long value's size from its root node, -1 when unseen
+    int64_t written = 0;                 // bytes written so far
     int64_t treeObjid = -1;  // object id of the chain's first page; later pages must match
 };
 
@@ -200,8 +204,10 @@ class CEsePageDecoder {
     void ReadLongValueNodes(const uint8_t* page, const PageTagLists& tags,
                             std::vector<LongValueNode>& nodes, uint32_t& prefixOffset,
                             uint16_t& prefixLength) const;
-    // Reads a whole long value from its first leaf page into a file at `path`; an empty result
-    // leaves no file. False when the file could not be created.
+    // Reads a whole long value from its first leaf page into a file at `path` (created with mode
+    // 0600, never through a symbolic link); an empty result leaves no file. The output stops at
+    // the size the value's root declares, and at kLongValueMost. False when the file could not
+    // be created.
     bool ReadLongValueToFile(int64_t firstPage, const std::string& path, int64_t searchKey);
 
     // ----- Fields (set by the owner) -----

@@ -1,9 +1,12 @@
 // Recipient-list and address-list texts: display names behind code-page headers and the
 // addresses found by reading a string at every byte offset of the value. Every read is bounded
-// to the data; bytes beyond it count as zero.
+// to the data; bytes beyond it count as zero. The readings at all offsets are examined without
+// building them (a text is built only when it is taken), so that a value is decoded in time
+// that grows with its length.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ese/column_value.h"
@@ -28,39 +31,175 @@ std::u16string PickText(const uint8_t* data, int64_t length, int64_t offset, int
     return narrow;
 }
 
-// Whether a text of more than five characters looks like an address: an "@" after its first
-// character followed later by a ".", or else a "CN" after its first character.
-bool Qualifies(const std::u16string& text, bool anyCaseCn) {
-    const size_t at = text.find(u'@');
-    const size_t dot = text.find(u'.');
-    if (at != std::u16string::npos && at >= 1 && dot != std::u16string::npos && dot > at) {
-        return true;
-    }
-    const std::u16string probe = anyCaseCn ? ToUpperAscii(text) : text;
-    return probe.find(u"CN", 1) != std::u16string::npos;
+// A character that an address may hold (after lower-casing): see IsValidAddress.
+bool AddressCharacter(uint32_t c) {
+    static constexpr std::u16string_view kMarks = u"!$&*-=^`|~#%'+/\\?_{}@.";
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c < 0x80 && kMarks.find(static_cast<char16_t>(c)) != std::u16string_view::npos;
 }
+
+// The characters of the readings of a value at every byte offset, without building the texts:
+// the 8-bit reading at k is bytes k, k+1, ... up to a zero byte; the 16-bit reading at k is the
+// units at k, k+2, ... up to a zero unit. Each question "the first position at or after j, in
+// steps of one character, where ... holds" is answered by a finder that remembers its last
+// answer; the scans ask with positions that only grow (or step back by less than a header), so
+// that all answers together read each byte a bounded number of times.
+class ReadingScan {
+  public:
+    ReadingScan(const uint8_t* data, int64_t length, bool wide)
+        : d_(data), len_(length), step_(wide ? 2 : 1) {}
+
+    // Position one past the reading at j: its first zero character (or the end).
+    int64_t End(int64_t j) {
+        return Find(zero_, j, [&](int64_t k) { return Char(k) == 0; });
+    }
+    // Number of characters of the reading at j.
+    int64_t Count(int64_t j) { return j >= len_ ? 0 : (End(j) - j) / step_; }
+    // Position of the first character c at or after j, or the end of data.
+    int64_t NextAt(int64_t j) {
+        return Find(at_, j, [&](int64_t k) { return Char(k) == '@'; });
+    }
+    int64_t NextDot(int64_t j) {
+        return Find(dot_, j, [&](int64_t k) { return Char(k) == '.'; });
+    }
+    // Position of the first "CN" (or, with `anyCase`, "cn" in any case) at or after j.
+    int64_t NextCn(int64_t j, bool anyCase) {
+        return Find(anyCase ? cnAny_ : cn_, j, [&](int64_t k) {
+            uint32_t c = Char(k);
+            uint32_t n = Char(k + step_);
+            if (anyCase) {
+                if (c == 'c') c = 'C';
+                if (n == 'n') n = 'N';
+            }
+            return c == 'C' && n == 'N';
+        });
+    }
+    // Position of the first character an address cannot hold (a zero ends no search).
+    int64_t NextBad(int64_t j) {
+        return Find(bad_, j, [&](int64_t k) {
+            const uint32_t c = Char(k);
+            return c != 0 &&
+                   (step_ == 1 ? c >= 0x80 || !AddressCharacter(c) : !AddressCharacter(c));
+        });
+    }
+    // Far beyond every position of the data.
+    int64_t Beyond() const { return len_ + 2; }
+
+  private:
+    struct Finder {
+        int64_t from = -1;  // the answer is the first match at or after `from`
+        int64_t found = -1;
+    };
+    uint32_t Char(int64_t k) const {
+        const uint32_t low = k >= 0 && k < len_ ? d_[k] : 0;
+        if (step_ == 1) return low;
+        const uint32_t high = k + 1 >= 0 && k + 1 < len_ ? d_[k + 1] : 0;
+        return low | (high << 8);
+    }
+    template <typename Match>
+    int64_t Find(Finder (&finders)[2], int64_t j, Match match) {
+        Finder& f = finders[step_ == 2 ? (j & 1) : 0];
+        if (f.from >= 0 && j >= f.from && j <= f.found) return f.found;
+        int64_t stop = Beyond();
+        if (f.from >= 0 && j < f.from) stop = f.from;  // between j and `from` only
+        for (int64_t k = j; k < len_ && k < stop; k += step_) {
+            if (match(k)) {
+                f.from = j;
+                f.found = k;
+                return k;
+            }
+        }
+        if (stop != Beyond()) {
+            f.from = j;
+            return f.found;
+        }
+        // No match in the data: the reading's end lies where the data ends, on its step.
+        int64_t end = j;
+        if (end < len_) end += ((len_ - j) + step_ - 1) / step_ * step_;
+        f.from = j;
+        f.found = end;
+        return end;
+    }
+
+    const uint8_t* d_;
+    int64_t len_;
+    int64_t step_;
+    Finder zero_[2], at_[2], dot_[2], cn_[2], cnAny_[2], bad_[2];
+};
+
+// Whether the reading at j (of `count` characters, ending at `end`) looks like an address: an
+// "@" after its first character followed later by a ".", or else a "CN" after its first
+// character; and whether every character may stand in an address.
+bool QualifiesAndValid(ReadingScan& scan, int64_t j, int64_t end, int64_t step, bool anyCaseCn) {
+    const int64_t at = scan.NextAt(j);
+    const int64_t dot = scan.NextDot(j);
+    bool qualifies = at < end && at > j && dot < end && dot > at;
+    if (!qualifies) qualifies = scan.NextCn(j + step, anyCaseCn) + step < end;
+    return qualifies && scan.NextBad(j) >= end;
+}
+
+// Characters that the readings of one value may build at most (names and addresses taken): a
+// hostile value could otherwise make a text that grows with the square of its length. Far more
+// than the recipients of any real item.
+constexpr int64_t kMaxBuiltCharacters = int64_t{1} << 18;
 
 struct Address {
     std::u16string text;
     bool wide = false;
 };
 
-// Steps shared by both scans at offset j: the text there (8-bit, or the picked reading when
-// the 8-bit one is short), qualified and valid, lower-cased without apostrophes. False when
+// The scan of addresses over a value: at each offset j the 8-bit reading, or the 16-bit one when
+// the 8-bit one is short, qualified and valid, lower-cased without apostrophes. False when
 // nothing is taken at j.
-bool TakeAddress(const uint8_t* data, int64_t length, int64_t j, bool anyCaseCn, Address* out) {
-    out->text = ReadEightBitText(data, length, j);
-    out->wide = false;
-    if (out->text.size() < kShortestText) {
-        out->text = PickText(data, length, j, static_cast<int32_t>(length));
-        out->wide = true;
+class AddressScan {
+  public:
+    AddressScan(const uint8_t* data, int64_t length, bool anyCaseCn)
+        : d_(data),
+          len_(length),
+          anyCaseCn_(anyCaseCn),
+          narrow_(data, length, false),
+          wide_(data, length, true) {}
+
+    bool Take(int64_t j, Address* out) {
+        int64_t count = narrow_.Count(j);
+        bool wide = false;
+        ReadingScan* scan = &narrow_;
+        if (count < static_cast<int64_t>(kShortestText)) {
+            wide = true;
+            // The 16-bit reading, unless the 8-bit one has as many characters as the value.
+            if (count < len_) {
+                scan = &wide_;
+                count = wide_.Count(j);
+            }
+        }
+        if (count <= static_cast<int64_t>(kShortestText)) return false;
+        const int64_t step = scan == &wide_ ? 2 : 1;
+        const int64_t end = j + count * step;
+        if (!QualifiesAndValid(*scan, j, end, step, anyCaseCn_)) return false;
+        if (built_ + count > kMaxBuiltCharacters) {
+            exhausted_ = true;
+            return false;
+        }
+        built_ += count;
+        out->text =
+            scan == &wide_ ? ReadSixteenBitText(d_, len_, j) : ReadEightBitText(d_, len_, j);
+        out->wide = wide;
+        out->text = ToLowerAscii(out->text);
+        std::erase(out->text, u'\'');
+        return true;
     }
-    if (out->text.size() <= kShortestText) return false;
-    if (!Qualifies(out->text, anyCaseCn) || !IsValidAddress(out->text)) return false;
-    out->text = ToLowerAscii(out->text);
-    std::erase(out->text, u'\'');
-    return true;
-}
+    bool Exhausted() const { return exhausted_; }
+
+  private:
+    const uint8_t* d_;
+    int64_t len_;
+    bool anyCaseCn_;
+    ReadingScan narrow_;
+    ReadingScan wide_;
+    int64_t built_ = 0;
+    bool exhausted_ = false;
+};
 
 int64_t Advance(const Address& address) {
     const auto n = static_cast<int64_t>(address.text.size());
@@ -105,26 +244,44 @@ std::u16string CColumnValue::DecodeRecipients() const {
     if (length_ <= 0) return {};
     const uint8_t* d = Buffer();
     const int64_t len = length_;
-    std::vector<std::u16string> kept;
+    // The kept texts, lower-cased: a repeat of one of them is not listed again.
+    std::unordered_set<std::u16string> kept;
     std::u16string result;
 
     // Names: each behind a header that starts with a code-page marker word.
+    ReadingScan narrowNames(d, len, false);
+    ReadingScan wideNames(d, len, true);
+    int64_t built = 0;
     for (int64_t i = 0; i < len; ++i) {
         const unsigned marker = ByteAt(d, len, i) | (ByteAt(d, len, i + 1) << 8);
         if (marker != kAnsiMarker && marker != kUnicodeMarker) continue;
         const uint8_t n = ByteAt(d, len, i + 2);
         const uint8_t kind = ByteAt(d, len, i + 6);
         const uint8_t narrow = ByteAt(d, len, i + 9);
-        std::u16string name;
+        // The name's reading: its place, width and length, before any text is built.
+        int64_t at = -1;
+        bool wide = false;
+        int64_t count = 0;
         if (narrow != 0) {
             const bool longHeader = kind == 0x3E || kind == 0x42 || kind == 0x45 || kind == 0x0A;
             const int64_t start = i + (longHeader ? 6 : 4);
-            if (start < len) name = ReadEightBitText(d, len, start + 2);
-        } else {
-            name = PickText(d, len, i + 6, n);
+            if (start < len) {
+                at = start + 2;
+                count = narrowNames.Count(at);
+            }
+        } else if (i + 6 < len) {
+            at = i + 6;
+            count = narrowNames.Count(at);
+            if (count < n) {
+                wide = true;
+                count = wideNames.Count(at);
+            }
         }
-        if (name.size() > kShortestText) {
-            kept.push_back(name);
+        if (count > static_cast<int64_t>(kShortestText) && built + count <= kMaxBuiltCharacters) {
+            built += count;
+            const std::u16string name =
+                wide ? ReadSixteenBitText(d, len, at) : ReadEightBitText(d, len, at);
+            kept.insert(ToLowerAscii(name));
             result += name;
             result += u';';
         }
@@ -132,17 +289,14 @@ std::u16string CColumnValue::DecodeRecipients() const {
     }
 
     // Addresses: a string read at every byte offset; an accepted one is skipped over.
+    AddressScan scan(d, len, false);
     Address address;
     for (int64_t j = 0; j < len; ++j) {
-        if (!TakeAddress(d, len, j, false, &address)) continue;
+        if (!scan.Take(j, &address)) continue;
         if (address.wide) {
             address.text = StripDuplicateLocalPart(address.text, d, static_cast<int32_t>(j));
         }
-        const bool listed = std::any_of(kept.begin(), kept.end(), [&](const std::u16string& k) {
-            return ToLowerAscii(k) == address.text;
-        });
-        if (!listed) {
-            kept.push_back(address.text);
+        if (kept.insert(address.text).second) {
             result += address.text;
             result += u';';
         }
@@ -174,9 +328,10 @@ std::u16string CColumnValue::DecodeAddressList() const {
         result.push_back(static_cast<char16_t>(ByteAt(d, len, formA ? k + 5 : k + 3)));
     }
 
+    AddressScan scan(d, len, true);
     Address address;
     for (int64_t j = 0; j < len; ++j) {
-        if (!TakeAddress(d, len, j, true, &address)) continue;
+        if (!scan.Take(j, &address)) continue;
         result += u'<';
         result += address.text;
         result += u">,";

@@ -273,6 +273,8 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
 
     const CColumnDefList& primary = table->primary;
     const bool decompress = formatRevision >= 17;
+    // Records of the first revisions have no flag byte before their tagged values.
+    const bool flagsTellSeparated = formatRevision >= kFirstRevisionWithTagFlags;
 
     // Stores a found tagged value (decompressed where the revision says so) into column i.
     auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length,
@@ -280,6 +282,12 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         const RecordLayout::Column& column = layout.columns[i];
         if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
         const uint8_t* bytes = node + offset;
+        // A separated value is the id of a long value (whose chunks carry any compression).
+        if (flagsTellSeparated && FlagSaysSeparated(flagByte)) {
+            values[i].SetData(bytes, length);
+            values[i].SetSeparated(true);
+            return;
+        }
         if (decompress && column.id >= 256 && FlagSaysCompressed(flagByte)) {
             // 7-bit text is unpacked straight into the value.
             const SevenBitForm form = SevenBitFormOf(bytes, length, flagByte, formatRevision);

@@ -78,11 +78,13 @@ std::u16string AttachmentFileName(const std::u16string& storedName,
 
 std::u16string NumberedFileName(const std::u16string& name, int n) {
     if (n <= 1) return name;
-    const size_t dot = name.find_last_of(u'.');
-    const bool hasExtension = dot != std::u16string::npos && dot > 0;
-    std::u16string stem = hasExtension ? name.substr(0, dot) : name;
-    const std::u16string extension = hasExtension ? name.substr(dot) : std::u16string();
     const std::u16string number = u" (" + Utf8ToUtf16(std::to_string(n)) + u")";
+    const size_t dot = name.find_last_of(u'.');
+    size_t split = dot != std::u16string::npos && dot > 0 ? dot : name.size();
+    // An extension too long to leave room for the number is taken as part of the stem.
+    if (Utf8Length(number + name.substr(split)) > kMaxFileNameBytes) split = name.size();
+    std::u16string stem = name.substr(0, split);
+    const std::u16string extension = name.substr(split);
     // The number never pushes the name over the length limit: the stem gives way.
     while (!stem.empty() && Utf8Length(stem + number + extension) > kMaxFileNameBytes) {
         stem.pop_back();

@@ -63,6 +63,7 @@ class CLzfuDecoder {
     uint64_t Produced() const { return produced_; }
 
   private:
+    // One decoded byte into the ring and the output; false when decoding ends with it.
     bool Emit(uint8_t byte);
     bool Flush();
 

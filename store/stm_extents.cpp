@@ -1,14 +1,97 @@
 #include "store/stm_extents.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/guid_name.h"
+#include "store/body_files.h"
 #include "store/edb_reader.h"
 
+namespace {
+
+int64_t ReadLe64(const uint8_t* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+    return static_cast<int64_t>(value);
+}
+
+// Extents read from the list at a time.
+constexpr int64_t kExtentsPerRead = 2048;
+
+}  // namespace
+
 int64_t CopyStmRange(const CRawFile& streamingFile, int out, int64_t offset, int64_t length) {
-    (void)streamingFile, (void)out, (void)offset, (void)length;
-    return 0;
+    if (length <= 0 || offset < 0) return 0;
+    const int64_t size = streamingFile.Size();
+    if (size < 0 || offset > size || length > size - offset) return 0;
+    auto buffer = std::make_unique<uint8_t[]>(kStmCopyChunk);
+    int64_t appended = 0;
+    while (appended < length) {
+        const size_t want = static_cast<size_t>(std::min(kStmCopyChunk, length - appended));
+        const size_t got = streamingFile.ReadAt(offset + appended, buffer.get(), want);
+        if (got == 0) break;  // the file ended early: only what was read is appended
+        if (!WriteAllBytes(out, buffer.get(), got)) return -1;
+        appended += static_cast<int64_t>(got);
+    }
+    return appended;
 }
 
 std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
                                                const CRawFile& stmFile) {
-    (void)listPath, (void)stmFile;
-    return {};
+    if (!stmFile.IsOpen()) return {};
+    const int64_t stmSize = stmFile.Size();
+    FileDescriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (list.Get() < 0) return {};
+    struct stat info {};
+    if (::fstat(list.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    const int64_t listSize = static_cast<int64_t>(info.st_size);
+    if (listSize < kExtentEntrySize) return {};
+    uint8_t header[kExtentEntrySize];
+    if (!ReadAllBytesAt(list.Get(), 0, header, sizeof header)) return {};
+    const int64_t total = ReadLe64(header);
+    const int64_t count = ReadLe64(header + 8);
+    // Signs first, then sums and products that cannot overflow.
+    if (total <= 0 || count <= 0) return {};
+    int64_t sum = 0;
+    if (__builtin_add_overflow(total, count, &sum) || sum >= stmSize) return {};
+    if (total >= stmSize) return {};
+    int64_t expectedSize = 0;
+    if (__builtin_mul_overflow(count + 1, kExtentEntrySize, &expectedSize) ||
+        listSize != expectedSize)
+        return {};
+
+    const std::string output = decoder.GetWorkFolder() + MakeGuidName() + ".mht";
+    FileDescriptor out(
+        ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0) return {};
+    auto fail = [&output]() {
+        ::unlink(output.c_str());
+        return std::string();
+    };
+
+    // `total` counts down by each extent's length, copied or skipped; the last extent it reaches
+    // is copied only up to what is left of it.
+    int64_t left = total;
+    auto entries = std::make_unique<uint8_t[]>(kExtentsPerRead * kExtentEntrySize);
+    for (int64_t first = 0; first < count && left > 0; first += kExtentsPerRead) {
+        const int64_t batch = std::min(kExtentsPerRead, count - first);
+        if (!ReadAllBytesAt(list.Get(), (first + 1) * kExtentEntrySize, entries.get(),
+                            static_cast<size_t>(batch * kExtentEntrySize)))
+            return fail();
+        for (int64_t i = 0; i < batch && left > 0; ++i) {
+            const uint8_t* entry = entries.get() + i * kExtentEntrySize;
+            const int64_t length = ReadLe64(entry);
+            const int64_t offset = ReadLe64(entry + 8);
+            if (length <= 0 || offset < 0) continue;  // no range: nothing to copy or count
+            const int64_t take = std::min(left, length);
+            if (CopyStmRange(stmFile, out.Get(), offset, take) < 0) return fail();
+            left -= take;
+        }
+    }
+    if (!out.Close()) return fail();
+    return output;
 }

@@ -81,8 +81,20 @@ TEST_F(LongValues, AChunkOfEightBytesIsDataNotARoot) {
 TEST_F(LongValues, XpressChunksDecompressFromRevision17) {
     const std::string xpress("\x18\x09\x00\x00\x00\x00\x10\x61\x62\x63\x13\x00", 12);
     file.Put(7, LvLeaf({Root(Key(5), 9), Chunk(Key(5, 0), xpress)}, 0));
-    EXPECT_EQ(Read(7, 5, 16), xpress);
+    // Before revision 17 the chunk is taken as it stands, up to the size its root declares.
+    EXPECT_EQ(Read(7, 5, 16), xpress.substr(0, 9));
     EXPECT_EQ(Read(7, 5, 17), "abcabcabc");
+}
+
+TEST_F(LongValues, OutputStopsAtTheDeclaredSize) {
+    // A damaged chain: more chunks of the id than its root declares, on two chained pages.
+    file.Put(7, LvLeaf({Root(Key(5), 14), Chunk(Key(5, 0), "aaaaaaaaaa")}, 8));
+    file.Put(8, LvLeaf({Chunk(Key(5, 10), "bbbbbbbbbb")}, 9));
+    file.Put(9, LvLeaf({Chunk(Key(5, 20), "cccccccccc")}, 0));
+    EXPECT_EQ(Read(7, 5), "aaaaaaaaaabbbb");
+    // A root that declares nothing gives nothing.
+    file.Put(10, LvLeaf({Root(Key(6), 0), Chunk(Key(6, 0), "dddd")}, 0));
+    EXPECT_EQ(Read(10, 6), "<no file>");
 }
 
 TEST_F(LongValues, SixtyFourBitIds) {

@@ -6,8 +6,6 @@
 #include "ese/column_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The recipient scan is quadratic in the value's length by design; item values are small.
-    if (size > 8192) return 0;
     const CColumnValue value(data, static_cast<uint32_t>(size));
     (void)value.ToString();
     (void)value.ToHex();

@@ -166,15 +166,29 @@ TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
     TempDir dir;
     const std::string edb = dir.Path() + "/sample.edb";
     EseWriteResult written = WriteExchangeDatabase(d, edb, dir.Path() + "/sample.stm");
-    EXPECT_EQ(fs::file_size(dir.Path() + "/sample.stm"), 8192u);
+    // The streaming file: its two header pages, then the MIME content of the items that have it.
+    size_t mimeBytes = 0;
+    size_t gaps = 0;
+    for (const auto& m : d.mailboxes)
+        for (const auto& f : m.folders)
+            for (const auto& i : f.items) {
+                mimeBytes += i.mimeContent.size();
+                if (!i.mimeContent.empty()) gaps += (i.mimeExtents - 1) * i.mimeGap;
+            }
+    EXPECT_EQ(fs::file_size(dir.Path() + "/sample.stm"), 8192u + mimeBytes + gaps);
 
     // What the description implies.
     std::map<std::string, size_t> expected{{"Mailbox", d.mailboxes.size()}};
     std::vector<std::string> folderNames;
-    auto countItems = [](const std::vector<ExchangeFolder>& folders, bool bodyOnly) {
+    // Body tables of the newer layout also hold the attachment rows.
+    const bool attachmentRowsInBody = d.formatRevision >= 17;
+    auto countItems = [&](const std::vector<ExchangeFolder>& folders, bool bodyOnly) {
         size_t n = 0;
         for (const auto& f : folders) {
-            for (const auto& i : f.items) n += !bodyOnly || i.bodyRow;
+            for (const auto& i : f.items) {
+                n += !bodyOnly || i.bodyRow;
+                if (bodyOnly && attachmentRowsInBody) n += i.attachmentRows.size();
+            }
             n += static_cast<size_t>(f.generated.count);
         }
         return n;
@@ -188,6 +202,9 @@ TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
         expected["Msg"] = countItems(all, true);
         for (const char* t : {"1-23", "1-24", "1-25", "1-26", "1-A", "AttachTemplate"})
             expected[t] = 0;
+        for (const auto& f : all)
+            for (const auto& i : f.items)
+                for (const auto& a : i.attachmentRows) ++expected[a.table];
         for (const auto& f : all) folderNames.push_back(f.name);
     } else {
         for (const auto& m : d.mailboxes) {

@@ -377,7 +377,8 @@ StmPlacements PlaceStmContent(const ExchangeDescription& d) {
         };
         for (size_t k = 0; k < extents.size(); ++k) {
             at(k).first = cursor;
-            cursor += at(k).second + item.mimeGap;
+            cursor += at(k).second;
+            if (k + 1 < extents.size()) cursor += item.mimeGap;
         }
         placed[&item] = std::move(extents);
     };
@@ -732,7 +733,18 @@ ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& 
         for (size_t i = 0; i < value.bytes.size(); ++i)
             value.bytes[i] = static_cast<uint8_t>(unit[i % unit.size()]);
     }
-    if (sources != 1) Fail(column + " needs exactly one of text, hex, file and repeat");
+    if (v.Has("rtf")) {
+        // An RTF body in the uncompressed form of compressed RTF: the 16-byte header with
+        // "MELA" as its compression type, then the RTF itself.
+        ++sources;
+        const std::string& rtf = v["rtf"].AsString(column + " rtf");
+        value.bytes = Le32(static_cast<uint32_t>(rtf.size() + 12));
+        const Bytes raw = Le32(static_cast<uint32_t>(rtf.size()));
+        value.bytes.insert(value.bytes.end(), raw.begin(), raw.end());
+        value.bytes.insert(value.bytes.end(), {'M', 'E', 'L', 'A', 0, 0, 0, 0});
+        value.bytes.insert(value.bytes.end(), rtf.begin(), rtf.end());
+    }
+    if (sources != 1) Fail(column + " needs exactly one of text, hex, file, repeat and rtf");
     value.storage = StorageFromText(v.GetString("storage", "auto"));
     value.compression = CompressionFromText(v.GetString("compression", "default"));
     return value;

@@ -1,0 +1,270 @@
+// item_bench [--layout 2013|2003|both] [--items N] [--data DIR]: writes a mailbox whose Inbox
+// holds N generated items (default 200,000) and four measured ones, then times the load of each
+// measured item (CEdbReader::LoadItemContent, the preview fed into the recording fakes) and the
+// memory it adds:
+//   typical     text body 8 KiB, HTML body 8 KiB, three attachments of 20 KiB (one separated)
+//   big         HTML body and one attachment of 100 MiB (a separated long value)
+//   many        500 attachments of 2 KiB
+//   recipients  a hostile recipient list of 64 KiB (no zero byte, markers everywhere), held as a
+//               long value; the decoding of the same list is also timed alone
+// Each figure is the median of several loads (one for the big item); memory is the growth of the
+// peak resident size during the load.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ese/database_header.h"
+#include "platform/text_codec.h"
+#include "store/edb_reader.h"
+#include "store/item_record.h"
+#include "tests/store/recording_fakes.h"
+#include "tests/writer/exchange_database.h"
+
+namespace {
+
+using esewriter::Bytes;
+using esewriter::ExchangeAttachment;
+using esewriter::ExchangeItem;
+using esewriter::ExchangeValue;
+using esewriter::LongValueStorage;
+
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// The hostile recipient list: 64 KiB without a zero byte, a code-page marker every 12 bytes and
+// address-like text everywhere.
+Bytes HostileRecipients() {
+    Bytes recipients;
+    while (recipients.size() < 65536) {
+        static const uint8_t kPattern[] = {0xE4, 0x04, 0x01, 'a', '@',  'b',
+                                           '.',  'c',  'C',  'N', '\'', 'x'};
+        recipients.insert(recipients.end(), std::begin(kPattern), std::end(kPattern));
+    }
+    recipients.resize(65536);
+    return recipients;
+}
+
+Bytes Repeat(const std::string& unit, size_t size) {
+    Bytes out(size);
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+    return out;
+}
+
+ExchangeValue Value(Bytes bytes, LongValueStorage storage = LongValueStorage::Automatic) {
+    ExchangeValue value;
+    value.bytes = std::move(bytes);
+    value.storage = storage;
+    return value;
+}
+
+ExchangeAttachment Attachment(const Bytes& itemKey, size_t n, const std::string& name,
+                              ExchangeValue data) {
+    ExchangeAttachment a;
+    a.key = itemKey;
+    a.key[0] = static_cast<uint8_t>(0x40 + n / 100);
+    a.key[1] = static_cast<uint8_t>(n % 100);
+    Bytes utf16;
+    for (char c : name) utf16.insert(utf16.end(), {static_cast<uint8_t>(c), 0});
+    a.columns["S3704"] = Value(utf16);
+    a.columns["S370e"] = Value({'a', 0, '/', 0, 'b', 0});
+    a.columns["N3701"] = std::move(data);
+    return a;
+}
+
+ExchangeItem Item(uint64_t key, const std::string& subject) {
+    ExchangeItem it;
+    for (int i = 0; i < 8; ++i) it.key.push_back(static_cast<uint8_t>(key >> (56 - 8 * i)));
+    it.subject = subject;
+    it.from = "Bench";
+    it.date = esewriter::FileTimeFromIso("2012-03-01T10:00:00Z");
+    return it;
+}
+
+std::string Html(size_t size) {
+    std::string html = "<html><body>";
+    while (html.size() < size) html += "<p>Quarterly figures and <b>remarks</b>.</p>";
+    return html + "</body></html>";
+}
+
+esewriter::ExchangeDescription Describe(uint32_t revision, uint32_t pageSize, int64_t items) {
+    esewriter::ExchangeDescription d;
+    d.formatRevision = revision;
+    d.pageSize = pageSize;
+    esewriter::ExchangeMailbox m;
+    m.name = "Mailbox 00";
+    m.number = {1, 0, 0, 0, 0, 0, 0, 0x65};
+    esewriter::ExchangeFolder top;
+    top.id = {1, 0, 0, 0, 0, 0, 0x01, 0x01};
+    top.parent = m.number;
+    top.name = "Top of Information Store";
+    top.urlName = "/";
+    esewriter::ExchangeFolder inbox;
+    inbox.id = {1, 0, 0, 0, 0, 0, 0x01, 0x02};
+    inbox.parent = top.id;
+    inbox.name = "Inbox";
+    inbox.containerClass = "IPF.Note";
+    inbox.urlName = "/Inbox";
+    inbox.generated.count = items;
+    inbox.generated.ordinal = 2;
+    inbox.generated.bodyWords = 400;
+
+    const esewriter::JsonValue html =
+        esewriter::JsonValue::Parse("{\"text\": \"" + Html(8192) + "\", \"charset\": \"8bit\"}");
+    ExchangeItem typical = Item(0x0001000100000001, "typical");
+    typical.body = std::string(4096, 'b');  // S1000, UTF-16: 8 KiB
+    typical.bodyColumns["N1013"] = html;
+    for (size_t n = 0; n < 3; ++n)
+        typical.attachmentRows.push_back(
+            Attachment(typical.key, n, "part" + std::to_string(n) + ".bin",
+                       Value(Repeat("attachment data ", 20480),
+                             n == 0 ? LongValueStorage::Separated : LongValueStorage::Automatic)));
+
+    ExchangeItem big = Item(0x0001000100000002, "big");
+    big.bodyColumns["N1013"] = html;
+    big.attachmentRows.push_back(
+        Attachment(big.key, 0, "big.bin",
+                   Value(Repeat("0123456789abcdef", 100u << 20), LongValueStorage::Separated)));
+
+    ExchangeItem many = Item(0x0001000100000003, "many");
+    many.body = "Five hundred attachments.";
+    for (size_t n = 0; n < 500; ++n)
+        many.attachmentRows.push_back(
+            Attachment(many.key, n, "a" + std::to_string(n) + ".txt", Value(Repeat("x", 2048))));
+
+    ExchangeItem hostile = Item(0x0001000100000004, "recipients");
+    hostile.recipients = Value(HostileRecipients());
+
+    inbox.items = {typical, big, many, hostile};
+    m.folders = {top, inbox};
+    d.mailboxes = {m};
+    return d;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Run(const std::string& layout, int64_t items, const std::string& dataFolder) {
+    const bool newer = layout == "2013";
+    const uint32_t revision = newer ? 20 : 9;
+    const uint32_t pageSize = newer ? 32768 : 4096;
+    const std::string edb =
+        dataFolder + "/item-bench-" + layout + "-" + std::to_string(items) + ".edb";
+    if (access(edb.c_str(), R_OK) != 0) {
+        std::printf("writing %s ...\n", edb.c_str());
+        std::fflush(stdout);
+        const auto start = std::chrono::steady_clock::now();
+        esewriter::WriteExchangeDatabase(Describe(revision, pageSize, items), edb, "");
+        std::printf("written in %.1f s\n", Seconds(start));
+    }
+    {
+        // Into the page cache before anything is timed.
+        std::ifstream in(edb, std::ios::binary);
+        std::vector<char> chunk(1 << 20);
+        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
+        }
+    }
+
+    const std::string work = dataFolder + "/item-bench-work-" + std::to_string(getpid()) + "/";
+    CEdbReader reader(work);
+    reader.formatRevision = static_cast<int32_t>(revision);
+    reader.decoder.formatRevision = static_cast<int32_t>(revision);
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    fakes::RecordingPlanner planner;
+    fakes::RecordingPreview preview;
+    reader.planner = &planner;
+    reader.previewView = &preview;
+    reader.previewHost = &preview;
+    const TreeItem root = tree.InsertItem(u"bench.edb", 9, kTreeRoot);
+    reader.rootItem = root;
+    if (!reader.ScanDatabase(edb, "", pageSize, &tree)) {
+        std::printf("cannot scan %s\n", edb.c_str());
+        return;
+    }
+    const TreeItem inbox = tree.FindPath(root, u"Mailbox 00/Inbox");
+    reader.LoadFolderItems(inbox, &grid);
+    std::printf("layout %s (revision %u), %zu items listed\n", layout.c_str(), revision,
+                grid.rows.size());
+
+    struct Measured {
+        const char* name;
+        uint64_t key;
+        int runs;
+    };
+    for (const Measured& m :
+         {Measured{"typical", 0x0001000100000001, 21}, Measured{"big", 0x0001000100000002, 1},
+          Measured{"many", 0x0001000100000003, 5},
+          Measured{"recipients", 0x0001000100000004, 11}}) {
+        std::vector<double> times;
+        long growth = 0;
+        for (int run = 0; run < m.runs; ++run) {
+            preview.calls.clear();
+            const int64_t key = static_cast<int64_t>(m.key);
+            CItemRecord record;
+            std::u16string recipients;
+            std::u16string from;
+            ResetPeak();
+            const long before = StatusKiB("VmRSS:");
+            const auto start = std::chrono::steady_clock::now();
+            reader.LoadItemContent(0, &key, recipients, from, &record, false);
+            times.push_back(Seconds(start));
+            growth = std::max(growth, StatusKiB("VmHWM:") - before);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  %-11s %9.2f ms  (median of %d)  peak growth %6ld KiB  %zu preview calls\n",
+                    m.name, times[times.size() / 2] * 1000, m.runs, growth, preview.calls.size());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string layout = "both";
+    int64_t items = 200000;
+    std::string data = "/tmp";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--layout")
+            layout = argv[i + 1];
+        else if (arg == "--items")
+            items = std::atoll(argv[i + 1]);
+        else if (arg == "--data")
+            data = argv[i + 1];
+    }
+    {
+        const Bytes hostile = HostileRecipients();
+        const CColumnValue value(hostile.data(), static_cast<uint32_t>(hostile.size()));
+        std::vector<double> times;
+        size_t length = 0;
+        for (int run = 0; run < 11; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            length = value.DecodeRecipients().size();
+            times.push_back(Seconds(start));
+        }
+        std::sort(times.begin(), times.end());
+        std::printf(
+            "hostile 64 KiB recipient list decoded in %.2f ms (median of 11), %zu characters\n",
+            times[5] * 1000, length);
+    }
+    for (const std::string l : {"2013", "2003"})
+        if (layout == "both" || layout == l) Run(l, items, data);
+    return 0;
+}

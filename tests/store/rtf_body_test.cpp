@@ -1,0 +1,227 @@
+// Compressed RTF bodies: the LZFu decoder on the published vectors, on values of the test-side
+// encoder and on real bodies; "rrrtf.rtf" as the item loader writes it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "store/body_files.h"
+#include "store/edb_reader.h"
+#include "store/lzfu.h"
+#include "tests/support/bytes.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/fresh_tmpdir.h"
+#include "tests/support/test_data.h"
+#include "tests/writer/lzfu_encoder.h"
+
+namespace {
+
+Bytes Hex(const std::string& text) {
+    Bytes out;
+    std::string digits;
+    for (char c : text)
+        if (c != ' ') digits.push_back(c);
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+class Collect : public ILzfuSink {
+  public:
+    bool Put(const uint8_t* bytes, size_t length) override {
+        out.insert(out.end(), bytes, bytes + length);
+        return true;
+    }
+    Bytes out;
+};
+
+// Decodes the stream of a whole value, handed over in pieces of `piece` bytes.
+Bytes Decode(const Bytes& value, size_t piece, uint64_t limit = ~uint64_t{0},
+             bool* sawEnd = nullptr) {
+    Collect sink;
+    CLzfuDecoder decoder(&sink, limit);
+    for (size_t p = kRtfHeaderSize; p < value.size(); p += piece)
+        decoder.Feed(value.data() + p, std::min(piece, value.size() - p));
+    decoder.Finish();
+    if (sawEnd) *sawEnd = decoder.SawEndMarker();
+    return sink.out;
+}
+
+const Bytes kHelloWorld =
+    Hex("2d000000 2b000000 4c5a4675 f1c5c7a7 03000a00 72637067 31323542 320af320 68656c09 00206277 "
+        "05b06c64 7d0a800f a0");
+const Bytes kWxyz = Hex("1a000000 1c000000 4c5a4675 e2d44b51 41000420 5758595a 0d6e7d01 0eb0");
+
+TEST(LzfuDecoder, PublishedVectorsInPiecesOfAnySize) {
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{65536}}) {
+        bool sawEnd = false;
+        EXPECT_EQ(Decode(kHelloWorld, piece, ~uint64_t{0}, &sawEnd),
+                  Narrow("{\\rtf1\\ansi\\ansicpg1252\\pard hello world}\r\n"))
+            << piece;
+        EXPECT_TRUE(sawEnd);
+        // A reference that repeats the bytes it writes itself.
+        EXPECT_EQ(Decode(kWxyz, piece), Narrow("{\\rtf1 WXYZWXYZWXYZWXYZWXYZ}")) << piece;
+    }
+}
+
+TEST(LzfuDecoder, TheTestEncoderRoundTripsAndMatchesThePublishedCrc) {
+    EXPECT_EQ(esewriter::CompressedRtfCrc(kHelloWorld.data() + 16, kHelloWorld.size() - 16),
+              0xA7C7C5F1U);
+    Bytes text;
+    for (int i = 0; i < 20000; ++i) text.push_back(static_cast<uint8_t>("{\\par abc}\r\n"[i % 12]));
+    for (int i = 0; i < 5000; ++i) text.push_back(static_cast<uint8_t>((i * 7919) >> 3));
+    const Bytes value = esewriter::LzfuCompress(text);
+    EXPECT_LT(value.size(), text.size() / 2);
+    bool sawEnd = false;
+    EXPECT_EQ(Decode(value, 4093, ~uint64_t{0}, &sawEnd), text);
+    EXPECT_TRUE(sawEnd);
+}
+
+TEST(LzfuDecoder, DamagedStreamsStayInsideTheirBounds) {
+    // A control byte of references only, without an end: each token gives at most 17 bytes.
+    Bytes value(16, 0);
+    for (int i = 0; i < 100; ++i)
+        value = value +
+                B({0xFF, 0, 0x0F, 0, 0x1F, 0, 0x2F, 0, 0x3F, 0, 0x4F, 0, 0x5F, 0, 0x6F, 0, 0x7F});
+    const Bytes all = Decode(value, 7);
+    EXPECT_EQ(all.size(), 100u * 8 * 17);
+    EXPECT_EQ(Decode(value, 7, 1000).size(), 1000u);
+    // A stream cut anywhere, inside a reference too, gives a beginning of its text.
+    const Bytes whole = Decode(kHelloWorld, 65536);
+    for (size_t cut = kRtfHeaderSize; cut < kHelloWorld.size(); ++cut) {
+        const Bytes text = Decode(Bytes(kHelloWorld.begin(), kHelloWorld.begin() + cut), 3);
+        ASSERT_LE(text.size(), whole.size());
+        EXPECT_TRUE(std::equal(text.begin(), text.end(), whole.begin())) << cut;
+    }
+}
+
+class RtfFile : public ::testing::Test {
+  protected:
+    // The text file made from `value`, or "<kept>" when the body's own path comes back.
+    std::string Run(const Bytes& value) {
+        const std::string body = reader.decoder.GetWorkFolder() + "body.txt";
+        WriteFileBytes(body, value);
+        const std::string shown = reader.DecompressRtfToFile(body);
+        if (shown == body) return "<kept>";
+        EXPECT_EQ(shown, reader.decoder.GetWorkFolder() + "rrrtf.rtf");
+        const Bytes bytes = ReadFileBytes(shown);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    FreshTmpdir tmp;
+    CEdbReader reader{tmp.Path() + "/"};
+};
+
+TEST_F(RtfFile, FormsAndBounds) {
+    const Bytes hello = Narrow("{\\rtf1 hello}\n{x}");
+    Bytes badCrc = esewriter::LzfuCompress(hello);
+    badCrc[12] ^= 0x55;
+    Bytes shortRaw = esewriter::LzfuCompress(hello);
+    shortRaw[4] = 5;  // raw size 5
+    Bytes magicLater = esewriter::LzfuCompress(hello);
+    std::copy_n("XXXX", 4, magicLater.begin() + 8);
+    magicLater = magicLater + Narrow("LZFu!");
+    Bytes hugeRaw(16, 0);
+    std::copy_n("LZFu", 4, hugeRaw.begin() + 8);
+    hugeRaw[7] = 0x7F;  // raw size about 2 GiB: eight times the stream is the bound
+    hugeRaw =
+        hugeRaw + B({0xFF, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F});
+    struct Case {
+        const char* what;
+        Bytes value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"LZFu: the text with LF as CR LF, then }}", esewriter::LzfuCompress(hello),
+         "{\\rtf1 hello}\r\n{x}}}"},
+        {"a bad CRC is decoded all the same", badCrc, "{\\rtf1 hello}\r\n{x}}}"},
+        {"the raw size bounds the text", shortRaw, "{\\rtf}}"},
+        {"LZFu anywhere else: decoded from byte 16", magicLater, "{\\rtf1 hello}\r\n{x}}}"},
+        {"the text ends at its first zero byte",
+         esewriter::LzfuCompress(Narrow("{a}\r\n") + B({0}) + Narrow("{b}")), "{a}\r\n"},
+        {"MELA: the RTF from byte 16", esewriter::MelaWrap(Narrow("{\\rtf1 plain}")),
+         "{\\rtf1 plain}"},
+        {"no header: the bytes up to the first zero", Narrow("{\\rtf1 raw}") + B({0, 'x'}),
+         "{\\rtf1 raw}"},
+        {"a value without text keeps its own file", B({0, 1, 2}), "<kept>"},
+        {"so does a compressed value that decodes to nothing", esewriter::LzfuCompress(B({0, 'a'})),
+         "<kept>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.value), c.expected) << c.what;
+    // A header that claims 2 GiB: eight times the stream is the bound.
+    EXPECT_EQ(Run(hugeRaw).size(), 8u * 17 + 2);
+    EXPECT_EQ(reader.DecompressRtfToFile(""), "");
+    const std::string missing = tmp.Path() + "/missing.txt";
+    EXPECT_EQ(reader.DecompressRtfToFile(missing), missing);
+}
+
+TEST_F(RtfFile, RealBodiesDecodeByteForByte) {
+    VANTOR_TEST_DATA_OR_SKIP(index, "mail/rtf/index.tsv");
+    std::ifstream lines(index);
+    std::string line;
+    std::getline(lines, line);  // column names
+    int bodies = 0;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find('\t'));
+        const Bytes value = ReadFileBytes(TestDataFile("mail/rtf/" + name + ".bin"));
+        const Bytes expected = ReadFileBytes(TestDataFile("mail/rtf/" + name + ".rtf"));
+        ASSERT_FALSE(value.empty()) << name;
+        RtfHeader header;
+        ASSERT_TRUE(ReadRtfHeader(value.data(), value.size(), &header));
+        if (header.compressionType == kRtfTypeLzfu) {
+            EXPECT_EQ(Decode(value, 65536), expected) << name;
+            EXPECT_EQ(Decode(value, 1), expected) << name;
+        }
+        // The file: the RTF up to its first zero byte; "}}" follows a compressed text without one.
+        std::string text(expected.begin(), expected.end());
+        const size_t zero = text.find('\0');
+        if (zero != std::string::npos) {
+            text.resize(zero);
+        } else if (header.compressionType == kRtfTypeLzfu) {
+            text += "}}";
+        }
+        EXPECT_EQ(Run(value), text) << name;
+        ++bodies;
+    }
+    EXPECT_EQ(bodies, 20);
+}
+
+TEST(BodyFileUtilities, LzfuMagicAndSmallFiles) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool found;
+    };
+    const Case cases[] = {
+        {"five bytes, the magic at the end", Narrow("xLZFu"), false},
+        {"six bytes, the magic at the start", Narrow("LZFuxx"), true},
+        {"five bytes, the magic at the start", Narrow("LZFux"), true},
+        {"four bytes", Narrow("LZFu"), false},
+        {"inside", Narrow("abLZFucd"), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContainsLzfuMagic(c.bytes.data(), c.bytes.size()), c.found) << c.what;
+
+    FreshTmpdir tmp;
+    static uint8_t buffer[kSmallFileMost];
+    const std::string path = tmp.Path() + "/small";
+    WriteFileBytes(path, Bytes(65536, 'a'));
+    EXPECT_EQ(ReadSmallFile(path, buffer), 65536u);
+    int64_t length = -1;
+    EXPECT_NE(ReadWholeFile(path, &length), nullptr);
+    EXPECT_EQ(length, 65536);
+    buffer[0] = 'z';
+    WriteFileBytes(path, Bytes(65537, 'a'));
+    EXPECT_EQ(ReadSmallFile(path, buffer), 0u);
+    EXPECT_EQ(buffer[0], 'z');  // nothing read
+    WriteFileBytes(path, {});
+    EXPECT_EQ(ReadWholeFile(path, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    length = 7;
+    EXPECT_EQ(ReadWholeFile(tmp.Path() + "/none", &length), nullptr);
+    EXPECT_EQ(length, 7);
+    EXPECT_EQ(ReadSmallFile(tmp.Path() + "/none", buffer), 0u);
+}
+
+}  // namespace

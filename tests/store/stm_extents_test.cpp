@@ -1,0 +1,146 @@
+// MIME content copied out of the streaming file by an item's extent list.
+#include "store/stm_extents.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "store/edb_reader.h"
+#include "tests/support/bytes.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/fresh_tmpdir.h"
+
+namespace {
+
+Bytes Le64(int64_t value) {
+    Bytes out(8);
+    for (int i = 0; i < 8; ++i)
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    return out;
+}
+
+struct Extent {
+    int64_t length;
+    int64_t offset;
+};
+
+Bytes ExtentList(int64_t total, int64_t count, const std::vector<Extent>& extents) {
+    Bytes out = Le64(total) + Le64(count) + Le64(0);
+    for (const Extent& e : extents) out = out + Le64(e.length) + Le64(e.offset) + Le64(0);
+    return out;
+}
+
+// Byte i of the streaming file.
+uint8_t StmByte(int64_t i) {
+    return static_cast<uint8_t>((i * 7 + i / 256) & 0xFF);
+}
+
+Bytes StmRange(int64_t offset, int64_t length) {
+    Bytes out;
+    for (int64_t i = offset; i < offset + length; ++i) out.push_back(StmByte(i));
+    return out;
+}
+
+constexpr int64_t kStmSize = 200000;
+
+class StmExtents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string stmPath = tmp.Path() + "/mail.stm";
+        WriteFileBytes(stmPath, StmRange(0, kStmSize));
+        ASSERT_TRUE(stm.Open(stmPath, false));
+    }
+    // The content built from a list, or "<refused>".
+    Bytes Build(const Bytes& list) {
+        const std::string listPath = tmp.Path() + "/list.eml";
+        WriteFileBytes(listPath, list);
+        const std::string mht = reader.BuildMhtFromStmExtents(listPath, stm);
+        if (mht.empty()) return Narrow("<refused>");
+        EXPECT_EQ(mht.substr(0, reader.decoder.GetWorkFolder().size()),
+                  reader.decoder.GetWorkFolder());
+        EXPECT_EQ(mht.substr(mht.size() - 4), ".mht");
+        return ReadFileBytes(mht);
+    }
+
+    FreshTmpdir tmp;
+    CEdbReader reader{tmp.Path() + "/"};
+    CRawFile stm;
+};
+
+TEST_F(StmExtents, ListsAcceptedClippedAndRefused) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const Bytes refused = Narrow("<refused>");
+    struct Case {
+        const char* what;
+        Bytes list;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"one extent", ExtentList(100, 1, {{100, 5}}), StmRange(5, 100)},
+        {"out of order and apart", ExtentList(30, 3, {{10, 5000}, {10, 100}, {10, 90000}}),
+         StmRange(5000, 10) + StmRange(100, 10) + StmRange(90000, 10)},
+        {"the last extent clipped to the total", ExtentList(100, 2, {{70, 0}, {50, 1000}}),
+         StmRange(0, 70) + StmRange(1000, 30)},
+        {"extents that end early", ExtentList(100, 1, {{40, 0}}), StmRange(0, 40)},
+        {"chunks and a remainder", ExtentList(131077, 1, {{131077, 3}}), StmRange(3, 131077)},
+        {"ending at the end of the file", ExtentList(10, 1, {{10, kStmSize - 10}}),
+         StmRange(kStmSize - 10, 10)},
+        {"one byte beyond the end: a gap", ExtentList(20, 2, {{10, kStmSize - 9}, {10, 0}}),
+         StmRange(0, 10)},
+        {"a negative length is skipped and not counted",
+         ExtentList(20, 3, {{-1000, 0}, {10, 50}, {10, 70}}), StmRange(50, 10) + StmRange(70, 10)},
+        {"a negative offset is skipped", ExtentList(20, 2, {{10, -5}, {10, 70}}), StmRange(70, 10)},
+        {"an offset and length that overflow: skipped, counted",
+         ExtentList(30, 2, {{kMax, kMax}, {10, 70}}), Bytes{}},
+        {"an extent beyond the file counts toward the total",
+         ExtentList(30, 2, {{20, kStmSize}, {50, 70}}), StmRange(70, 10)},
+        {"23 bytes", Bytes(23, 1), refused},
+        {"a trailing byte", ExtentList(100, 1, {{100, 5}}) + B({0}), refused},
+        {"a count the file does not hold", ExtentList(100, 2, {{100, 5}}), refused},
+        {"total 0", ExtentList(0, 1, {{100, 5}}), refused},
+        {"a negative total", ExtentList(-1, 1, {{100, 5}}), refused},
+        {"count 0", ExtentList(100, 0, {}), refused},
+        {"a negative count", ExtentList(100, -1, {{100, 5}}), refused},
+        {"a total as large as the file", ExtentList(kStmSize, 1, {{100, 5}}), refused},
+        {"total and count reach the file size", ExtentList(kStmSize - 1, 1, {{100, 5}}), refused},
+        {"total and count overflow", ExtentList(kMax, 1, {{100, 5}}), refused},
+        {"a count whose list size overflows", ExtentList(100, kMax / 24, {{100, 5}}), refused},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Build(c.list), c.expected) << c.what;
+}
+
+TEST_F(StmExtents, NoStreamingFileOrNoOutputGivesNoPath) {
+    const std::string listPath = tmp.Path() + "/list.eml";
+    WriteFileBytes(listPath, ExtentList(100, 1, {{100, 5}}));
+    CRawFile closed;
+    EXPECT_EQ(reader.BuildMhtFromStmExtents(listPath, closed), "");
+    EXPECT_EQ(reader.BuildMhtFromStmExtents(tmp.Path() + "/none.eml", stm), "");
+    // A work folder that cannot be made.
+    WriteFileBytes(tmp.Path() + "/plain", {1});
+    reader.decoder.workFolder = tmp.Path() + "/plain/work/";
+    EXPECT_EQ(reader.BuildMhtFromStmExtents(listPath, stm), "");
+}
+
+TEST_F(StmExtents, CopyRangeAppendsOnlyWhatItRead) {
+    const std::string path = tmp.Path() + "/out.bin";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(CopyStmRange(stm, fd, 10, 5), 5);
+    EXPECT_EQ(CopyStmRange(stm, fd, kStmSize, 0), 0);
+    EXPECT_EQ(CopyStmRange(stm, fd, kStmSize - 1, 2), 0);
+    EXPECT_EQ(CopyStmRange(stm, fd, kStmSize - 1, 1), 1);
+    ::close(fd);
+    EXPECT_EQ(ReadFileBytes(path), StmRange(10, 5) + StmRange(kStmSize - 1, 1));
+    // A descriptor that cannot be written.
+    EXPECT_EQ(CopyStmRange(stm, -1, 0, 10), -1);
+}
+
+}  // namespace
