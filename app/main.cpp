@@ -3,12 +3,14 @@
 
 #include <QApplication>
 
+#include "app/preview_scheme.h"
 #include "app/vantor_app.h"
 
 int main(int argc, char* argv[]) {
     // The browser's sandbox cannot run as root.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    RegisterPreviewScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InstanceMutex mutex = CreateInstanceMutex();
     QApplication application(argc, argv);

@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWebEngineHistory>
@@ -11,11 +12,47 @@
 #include <QWebEngineView>
 #include <stdexcept>
 
+#include "app/preview_scheme.h"
+#include "app/rtf_offline_html.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
+#include "store/mime_display.h"
+
+namespace {
+
+// A page that follows no link and no redirection away from the item's own files, in any frame.
+class CPreviewPage : public QWebEnginePage {
+  public:
+    CPreviewPage(QWebEngineProfile* profile, CWebRequestBlocker* blocker)
+        : QWebEnginePage(profile, nullptr), blocker_(blocker) {}
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        return blocker_->Allows(url) ||
+               (url.scheme() == "about" && (url.path() == "blank" || url.path() == "srcdoc"));
+    }
+
+  private:
+    CWebRequestBlocker* blocker_;
+};
+
+// The file that shows `path`: a MIME file (".mht") in its display form, written beside it once;
+// any other file itself. The original stays when no display form can be written.
+QString FileToShow(const QString& path) {
+    if (!path.endsWith(".mht", Qt::CaseInsensitive)) return path;
+    const QString display = path.chopped(4) + "-view.mht";
+    if (QFileInfo::exists(display) ||
+        WriteMimeDisplayForm(QFile::encodeName(path).toStdString(),
+                             QFile::encodeName(display).toStdString()))
+        return display;
+    return path;
+}
+
+}  // namespace
 
 CPreviewHostDlg::CPreviewHostDlg(QWidget* parent) : QWidget(parent) {
     richEdit_ = new QTextEdit(this);
+    richEdit_->setDocument(new COfflineTextDocument(richEdit_));
     richEdit_->setReadOnly(true);
     richEdit_->setLineWrapMode(QTextEdit::NoWrap);
     richEdit_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -37,13 +74,18 @@ void CPreviewHostDlg::EnsureBrowser() {
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     blocker_ = new CWebRequestBlocker(profile_);
     profile_->setUrlRequestInterceptor(blocker_);
+    schemeHandler_ = new CPreviewSchemeHandler(profile_);
+    profile_->installUrlSchemeHandler(kPreviewScheme, schemeHandler_);
 
-    page_ = new QWebEnginePage(profile_, nullptr);
+    page_ = new CPreviewPage(profile_, blocker_);
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // The 8-bit reading of a body that declares no character set.
+    settings->setDefaultTextEncoding("windows-1252");
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
@@ -74,7 +116,15 @@ void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
     EnsureBrowser();
     browser_->show();
     richEdit_->hide();
-    browser_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // The item's files are read through the preview's own scheme, from the file's folder only.
+    // The web engine shows an archive only from a file: address; that one file may be read so.
+    const QString original = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString shown = QFileInfo(FileToShow(original)).absoluteFilePath();
+    const bool archive = shown.endsWith(".mht", Qt::CaseInsensitive);
+    schemeHandler_->SetFolder(QFileInfo(shown).absolutePath());
+    blocker_->SetShownFile(archive ? shown : QString());
+    browser_->setUrl(archive ? QUrl::fromLocalFile(shown)
+                             : PreviewUrlOfFile(QFileInfo(shown).fileName()));
 }
 
 void CPreviewHostDlg::ShowRtfFile(const std::string& path) {

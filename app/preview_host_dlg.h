@@ -1,6 +1,8 @@
 // The body of the preview: a read-only rich-text control (status texts and RTF bodies) and a
 // content browser (text, HTML and MIME files), one shown at a time, both filling the widget.
-// The browser runs no script and fetches nothing from the network.
+// The browser runs no script, fetches nothing from the network and reads no file but those of
+// the item shown (the folder of the file it was last asked to show). A MIME file is shown in
+// its display form, written beside it.
 #pragma once
 
 #include <QByteArray>
@@ -14,6 +16,7 @@ class QWebEngineView;
 class QWebEngineProfile;
 class QWebEnginePage;
 class CWebRequestBlocker;
+class CPreviewSchemeHandler;
 
 class CPreviewHostDlg : public QWidget, public IPreviewHost {
     Q_OBJECT
@@ -31,6 +34,7 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     // The browser, made on first use; nullptr before.
     QWebEngineView* Browser() const { return browser_; }
     CWebRequestBlocker* RequestBlocker() const { return blocker_; }
+    CPreviewSchemeHandler* SchemeHandler() const { return schemeHandler_; }
     bool IsBrowserVisible() const;
     bool IsRichEditVisible() const;
     const QByteArray& RtfBuffer() const { return rtfBuffer_; }
@@ -50,6 +54,7 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     QTextEdit* richEdit_;
     QWebEngineProfile* profile_ = nullptr;
     CWebRequestBlocker* blocker_ = nullptr;
+    CPreviewSchemeHandler* schemeHandler_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     QWebEngineView* browser_ = nullptr;
     QByteArray rtfBuffer_;

@@ -34,6 +34,10 @@ class OfflineDocument : public QTextDocument {
 
 }  // namespace
 
+QVariant COfflineTextDocument::loadResource(int type, const QUrl&) {
+    return EmptyResource(type);
+}
+
 void SetHtmlOffline(QTextDocument* document, const QString& html) {
     // A first parse into an offline document finds the names that the parse and the layout ask
     // for; each is then given an empty resource in `document`, whose own resources are looked up

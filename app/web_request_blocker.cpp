@@ -2,15 +2,31 @@
 
 #include <QMutexLocker>
 
+#include "app/preview_scheme.h"
+
 bool CWebRequestBlocker::IsRemoteScheme(const QString& scheme) {
     const QString lower = scheme.toLower();
     return lower == "http" || lower == "https" || lower == "ws" || lower == "wss" || lower == "ftp";
 }
 
+void CWebRequestBlocker::SetShownFile(const QString& path) {
+    QMutexLocker lock(&mutex_);
+    shownFile_ = path;
+}
+
+bool CWebRequestBlocker::Allows(const QUrl& url) const {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == kPreviewScheme || scheme == "data") return true;
+    QMutexLocker lock(&mutex_);
+    return scheme == "file" && url.host().isEmpty() && !shownFile_.isEmpty() &&
+           url.toLocalFile() == shownFile_;
+}
+
 void CWebRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
     const QUrl url = info.requestUrl();
+    const bool allowed = Allows(url);
     QMutexLocker lock(&mutex_);
-    if (IsRemoteScheme(url.scheme())) {
+    if (!allowed) {
         info.block(true);
         blocked_.append(url);
     } else {

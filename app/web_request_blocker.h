@@ -1,5 +1,8 @@
-// Blocks every request of the content browser that would leave the machine: http, https, ws,
-// wss and ftp. Mail bodies are untrusted; nothing they name is fetched.
+// Lets through only the requests of the content browser for the files of the item shown (the
+// preview's own scheme, and the one archive file shown, which the web engine reads only by a
+// file: address) and inline data; every other request is blocked: those that would leave the
+// machine (http, https, ws, wss, ftp) and every other local file (file:, with or without a host
+// name). Mail bodies are untrusted; nothing they name outside their own parts is read.
 #pragma once
 
 #include <QList>
@@ -15,12 +18,17 @@ class CWebRequestBlocker : public QWebEngineUrlRequestInterceptor {
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
     static bool IsRemoteScheme(const QString& scheme);
-    // The addresses blocked so far and those let through (local files).
+    // The one local file that may be read by a file: address (absolute path; empty for none).
+    void SetShownFile(const QString& path);
+    // Whether a request for `url` may be made.
+    bool Allows(const QUrl& url) const;
+    // The addresses blocked so far and those let through.
     QList<QUrl> BlockedUrls() const;
     QList<QUrl> AllowedUrls() const;
 
   private:
     mutable QMutex mutex_;
+    QString shownFile_;
     QList<QUrl> blocked_;
     QList<QUrl> allowed_;
 };

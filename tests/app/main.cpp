@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <string>
 
+#include "app/preview_scheme.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(pattern));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(pattern + "/data"));
 
+    RegisterPreviewScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

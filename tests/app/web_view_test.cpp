@@ -11,26 +11,9 @@
 #include "app/preview_host_dlg.h"
 #include "app/web_request_blocker.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/browser_test_support.h"
 
 namespace {
-
-// Navigates and returns the page's text once the load has finished.
-QString ShowAndReadText(CPreviewHostDlg& host, const QString& path) {
-    bool finished = false;
-    auto connection = QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished,
-                                       [&](bool) { finished = true; });
-    host.NavigateContentBrowser(path.toStdString());
-    EXPECT_TRUE(WaitFor([&] { return finished; }));
-    QObject::disconnect(connection);
-    QString text;
-    bool read = false;
-    host.Browser()->page()->toPlainText([&](const QString& result) {
-        text = result;
-        read = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return read; }));
-    return text;
-}
 
 class WebViewTest : public ::testing::Test {
   protected:
@@ -97,11 +80,12 @@ TEST_F(WebViewTest, RemoteRequestsThatGetPastThePageSettingsAreBlocked) {
         EXPECT_FALSE(CWebRequestBlocker::IsRemoteScheme(url.scheme()))
             << url.toString().toStdString();
 
-    // A navigation to a remote page is blocked as well.
-    blocker->BlockedUrls();
+    // A navigation to a remote page is refused: the view stays, nothing remote is requested.
+    const QUrl shown = host.Browser()->page()->url();
     host.Browser()->setUrl(QUrl("https://remote.example.com/page"));
-    EXPECT_TRUE(WaitFor(
-        [&] { return blocker->BlockedUrls().contains(QUrl("https://remote.example.com/page")); }));
+    QTest::qWait(500);
+    EXPECT_EQ(host.Browser()->page()->url(), shown);
+    EXPECT_FALSE(blocker->AllowedUrls().contains(QUrl("https://remote.example.com/page")));
 }
 
 TEST_F(WebViewTest, MhtArchiveShowsItsHtmlPartWithoutRemoteFetches) {

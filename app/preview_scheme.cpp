@@ -1,0 +1,100 @@
+#include "app/preview_scheme.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QMutexLocker>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace {
+
+// The reading of a file is decided on its first bytes: an 8-bit reading that has not ended by
+// then is taken as the longer one.
+constexpr qint64 kReadingSample = 1 << 20;
+
+}  // namespace
+
+void RegisterPreviewScheme() {
+    QWebEngineUrlScheme scheme(kPreviewScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Local: pages from the network may not reach it (none are ever shown).
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QUrl PreviewUrlOfFile(const QString& fileName) {
+    QUrl url;
+    url.setScheme(kPreviewScheme);
+    url.setPath("/" + fileName);
+    return url;
+}
+
+bool ReadsAsSixteenBitText(const QByteArray& bytes) {
+    const qsizetype eightBit = bytes.indexOf('\0');
+    if (eightBit < 0) return false;
+    // The 16-bit reading ends at the first zero unit; the bytes end with zero padding.
+    qsizetype sixteenBit = 0;
+    while (2 * sixteenBit < bytes.size()) {
+        const char low = bytes[2 * sixteenBit];
+        const char high = 2 * sixteenBit + 1 < bytes.size() ? bytes[2 * sixteenBit + 1] : '\0';
+        if (low == '\0' && high == '\0') break;
+        ++sixteenBit;
+    }
+    return sixteenBit >= eightBit;  // equal lengths read as 16-bit text
+}
+
+QByteArray PreviewContentType(const QString& fileName, const QByteArray& start) {
+    const QString lower = fileName.toLower();
+    const bool wide = ReadsAsSixteenBitText(start);
+    if (lower.endsWith(".txt"))
+        return wide ? "text/plain; charset=utf-16le" : "text/plain; charset=windows-1252";
+    // An 8-bit HTML body keeps the character set that it declares (else the browser's default,
+    // Windows-1252).
+    if (lower.endsWith(".html") || lower.endsWith(".htm"))
+        return wide ? "text/html; charset=utf-16le" : "text/html";
+    if (lower.endsWith(".mht") || lower.endsWith(".mhtml")) return "multipart/related";
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    return type.isValid() ? type.name().toLatin1() : QByteArray("application/octet-stream");
+}
+
+void CPreviewSchemeHandler::SetFolder(const QString& folder) {
+    QMutexLocker lock(&mutex_);
+    folder_ = folder;
+}
+
+QString CPreviewSchemeHandler::Folder() const {
+    QMutexLocker lock(&mutex_);
+    return folder_;
+}
+
+void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QString folder = Folder();
+    QString name = job->requestUrl().path();
+    if (name.startsWith('/')) name.remove(0, 1);
+    // One file name of the folder: no separator, no "." or "..", never a link.
+    if (job->requestMethod() != "GET" || folder.isEmpty() || name.isEmpty() || name.contains('/') ||
+        name == "." || name == "..") {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QByteArray path = QFile::encodeName(folder + "/" + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto* file = new QFile(job);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
+    }
+    const QByteArray start = file->peek(kReadingSample);
+    job->reply(PreviewContentType(name, start), file);
+}

@@ -1,0 +1,170 @@
+#include "store/mime_display.h"
+
+#include <gmime/gmime.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/mime_archive.h"
+#include "store/mime_objects.h"
+
+namespace {
+
+// Up to this many decoded bytes of an HTML body are searched for "cid:" names; a longer body
+// takes every part that has a content id.
+constexpr size_t kMaxScannedHtml = 32u << 20;
+// A named part larger than this (as stored) is left out: the web engine parses a whole archive
+// before it shows any of it, about a minute for 100 MiB. The attachment stays in the list.
+constexpr int64_t kMaxShownPartBytes = 16 << 20;
+
+// The stored size of a leaf's content; -1 when unknown.
+int64_t StoredSize(GMimeObject* leaf) {
+    if (!GMIME_IS_PART(leaf)) return -1;
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(leaf));
+    return content ? g_mime_stream_length(g_mime_data_wrapper_get_stream(content)) : -1;
+}
+
+bool IsType(GMimeObject* object, const char* type, const char* subtype) {
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
+}
+
+bool IsAttachment(GMimeObject* object) {
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    return disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
+}
+
+// The root of a multipart/related: the part its "start" parameter names, else the first.
+GMimeObject* RelatedRoot(GMimeMultipart* related) {
+    const int count = g_mime_multipart_get_count(related);
+    if (count == 0) return nullptr;
+    const char* start = g_mime_object_get_content_type_parameter(GMIME_OBJECT(related), "start");
+    if (start != nullptr) {
+        std::string id(start);
+        if (id.size() >= 2 && id.front() == '<' && id.back() == '>')
+            id = id.substr(1, id.size() - 2);
+        for (int i = 0; i < count; ++i) {
+            const char* partId =
+                g_mime_object_get_content_id(g_mime_multipart_get_part(related, i));
+            if (partId != nullptr && id == partId) return g_mime_multipart_get_part(related, i);
+        }
+    }
+    return g_mime_multipart_get_part(related, 0);
+}
+
+// The text leaves a reader may show as the body, in order: not attachments, not inside attached
+// messages, of a multipart/related only its root.
+void CollectBodyCandidates(GMimeObject* object, int depth, std::vector<GMimeObject*>* out) {
+    if (object == nullptr || IsAttachment(object)) return;
+    if (GMIME_IS_MULTIPART(object)) {
+        if (depth >= kMaxMimePartDepth) return;
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        if (IsType(object, "multipart", "related")) {
+            CollectBodyCandidates(RelatedRoot(multipart), depth + 1, out);
+            return;
+        }
+        const int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i)
+            CollectBodyCandidates(g_mime_multipart_get_part(multipart, i), depth + 1, out);
+        return;
+    }
+    if (GMIME_IS_TEXT_PART(object) &&
+        (IsType(object, "text", "html") || IsType(object, "text", "plain")))
+        out->push_back(object);
+}
+
+// The body a reader shows first: the first HTML candidate, else the first plain one.
+GMimeObject* BodyToShow(GMimeObject* top) {
+    std::vector<GMimeObject*> candidates;
+    CollectBodyCandidates(top, 0, &candidates);
+    for (GMimeObject* candidate : candidates)
+        if (IsType(candidate, "text", "html")) return candidate;
+    return candidates.empty() ? nullptr : candidates.front();
+}
+
+// The decoded bytes of a part, or false when they are longer than `limit`.
+bool DecodedBytes(GMimeObject* part, size_t limit, std::string* out) {
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (content == nullptr) return true;
+    const gint64 encodedLength = g_mime_stream_length(g_mime_data_wrapper_get_stream(content));
+    if (encodedLength < 0 || static_cast<uint64_t>(encodedLength) > limit) return false;
+    MimeRef<GMimeStream> memory(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, memory.get());
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
+    out->assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// A plain-text body as an HTML page of its text (UTF-8).
+GMimeObject* PlainTextAsHtml(GMimeObject* plain) {
+    char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(plain));
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre "
+        "style=\"white-space:pre-wrap;font-family:monospace\">";
+    for (const char* c = text ? text : ""; *c != '\0'; ++c) {
+        switch (*c) {
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '&':
+                html += "&amp;";
+                break;
+            default:
+                html += *c;
+        }
+    }
+    g_free(text);
+    html += "</pre></body></html>";
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype("html");
+    g_mime_text_part_set_text(part, html.c_str());
+    return GMIME_OBJECT(part);
+}
+
+}  // namespace
+
+bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displayPath) {
+    MimeMessagePtr message = LoadEmlMessage(mimePath);
+    if (!message) return false;
+    GMimeObject* top = g_mime_message_get_mime_part(message.get());
+    GMimeObject* body = BodyToShow(top);
+    if (body == nullptr) return false;
+
+    MimeRef<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
+    g_mime_object_set_header(GMIME_OBJECT(related.get()), "MIME-Version", "1.0", nullptr);
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(related.get()), "type", "text/html");
+    if (IsType(body, "text", "plain")) {
+        MimeRef<GMimeObject> page(PlainTextAsHtml(body));
+        g_mime_multipart_add(related.get(), page.get());
+    } else {
+        g_mime_multipart_add(related.get(), body);
+        std::string html;
+        const bool scanned = DecodedBytes(body, kMaxScannedHtml, &html);
+        html = LowerAscii(html);
+        ForEachLeafPart(top, [&](GMimeObject* leaf) {
+            const char* id = g_mime_object_get_content_id(leaf);
+            if (leaf == body || id == nullptr || *id == '\0') return;
+            if (scanned && html.find("cid:" + LowerAscii(id)) == std::string::npos) return;
+            if (StoredSize(leaf) > kMaxShownPartBytes) return;
+            g_mime_multipart_add(related.get(), leaf);
+        });
+    }
+    // Base64 throughout: the web engine reads the lines of 7-bit and 8-bit parts as Latin-1
+    // text joined without their line ends, which breaks text of any other character set.
+    const int count = g_mime_multipart_get_count(related.get());
+    for (int i = 0; i < count; ++i) {
+        GMimeObject* part = g_mime_multipart_get_part(related.get(), i);
+        if (GMIME_IS_PART(part))
+            g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_BASE64);
+    }
+    return WriteMimeObject(GMIME_OBJECT(related.get()), displayPath);
+}

@@ -1,0 +1,349 @@
+// What the preview shows of each kind of body, headless: text bodies in either reading, the
+// archive built from an HTML body with its cid: picture, an RTF body, raw MIME content of the
+// streaming file (alternative and related with a picture, and the real messages of the mail
+// corpus); and what it never reads: local files outside the item's work folder, by any element
+// or navigation, and remote addresses, for every body kind; RTF bodies load no resource at any
+// device pixel ratio.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <filesystem>
+#include <string>
+
+#include "app/preview_host_dlg.h"
+#include "app/preview_scheme.h"
+#include "app/rtf_offline_html.h"
+#include "app/rtf_reader.h"
+#include "app/web_request_blocker.h"
+#include "store/attachment_list.h"
+#include "store/mime_archive.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/browser_test_support.h"
+#include "tests/support/mail_corpus.h"
+#include "tests/support/test_data.h"
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 160, 0);
+const QColor kBlue(0, 0, 255);
+
+QByteArray Png(const QColor& color, int size = 80) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray Utf16Le(const QString& text) {
+    QByteArray bytes;
+    for (QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A root folder holding the item's work folder and, beside it, files the body must not reach.
+class PreviewContentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir(root.path()).mkdir("work"));
+        work = root.filePath("work") + "/";
+        besideText = root.filePath("beside-secret.txt");
+        ASSERT_TRUE(WriteTestFile(besideText, "BESIDE SECRET TEXT"));
+        besideImage = root.filePath("beside-secret.png");
+        ASSERT_TRUE(WriteTestFile(besideImage, Png(kRed)));
+        host.resize(640, 420);
+        host.show();
+    }
+    QString Work(const QString& name, const QByteArray& bytes) {
+        const QString path = work + name;
+        EXPECT_TRUE(WriteTestFile(path, bytes));
+        return path;
+    }
+    // The display form of an archive of the work folder, the one file read by a file: address.
+    bool IsShownArchive(const QUrl& url) const {
+        const QFileInfo file(url.toLocalFile());
+        return url.scheme() == "file" && url.host().isEmpty() &&
+               file.absolutePath() + "/" == work && file.fileName().endsWith("-view.mht");
+    }
+    void ExpectOnlyTheItemsFilesWereRequested() {
+        for (const QUrl& url : host.RequestBlocker()->AllowedUrls())
+            EXPECT_TRUE(url.scheme() == kPreviewScheme || IsShownArchive(url))
+                << url.toString().toStdString();
+    }
+
+    QTemporaryDir root;
+    QString work;
+    QString besideText;
+    QString besideImage;
+    CPreviewHostDlg host;
+};
+
+TEST_F(PreviewContentTest, TextBodiesAreShownByTheirReading) {
+    const QString text = QString::fromUtf8("Grüße aus Köln – 東京 – ünïcödé body");
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"UTF-16 text", "{0F8FAD5B-D9CB-469F-A165-70867728950E}.txt", Utf16Le(text + "\r\n"), text},
+        {"Windows-1252 text", "{1F8FAD5B-D9CB-469F-A165-70867728950E}.txt",
+         "caf\xe9 costs \x80 5 \x85\r\n", QString::fromUtf8("café costs € 5 …")},
+        {"UTF-16 HTML", "{2F8FAD5B-D9CB-469F-A165-70867728950E}.html",
+         Utf16Le("<html><body><p>" + text + "</p></body></html>"), text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = ShowAndReadText(host, Work(c.name, c.bytes));
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.toStdString();
+        EXPECT_TRUE(WaitForInk(host));
+        if (&c == &cases[0]) SaveScreenshot(host, "preview-text-utf16");
+    }
+}
+
+TEST_F(PreviewContentTest, ArchiveOfAnHtmlBodyDrawsItsCidPicture) {
+    const QString html = Work("{3F8FAD5B-D9CB-469F-A165-70867728950E}.html",
+                              "<html><body><p>Quarterly chart below</p>"
+                              "<img src=\"cid:chart@vantor\" width=80 height=80></body></html>");
+    const QString chart = Work("chart.png", Png(kGreen));
+    const QString notes = Work("notes.txt", "not shown in the body");
+    CAttachmentList list;
+    list.mimeTypes = {u"image/png", u"text/plain"};
+    list.contentIds = {u"chart@vantor", u""};
+    list.fileNames = {u"chart.png", u"notes.txt"};
+    list.secondNames = {u"", u"notes"};
+    list.data.resize(2);
+    list.keys = {0, 0};
+    const std::string archive =
+        BuildMhtFile(work.toStdString(), html.toStdString(), list,
+                     {chart.toStdString(), notes.toStdString()}, u"", u"", u"", u"");
+    ASSERT_NE(archive, html.toStdString());
+
+    const QString shown = ShowAndReadText(host, QString::fromStdString(archive));
+    EXPECT_TRUE(shown.contains("Quarterly chart below")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("not shown in the body"));
+    EXPECT_GE(WaitForPixels(host, kGreen, 80 * 80 / 2), 80 * 80 / 2);
+    SaveScreenshot(host, "preview-html-archive-cid");
+    ExpectOnlyTheItemsFilesWereRequested();
+}
+
+TEST_F(PreviewContentTest, RtfBodyIsShownInTheRichTextControl) {
+    const QString rtf = Work("rrrtf.rtf",
+                             "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\fs96 Hello \\cf1 "
+                             "\\b red\\b0\\cf0  world\\par}");
+    host.ShowRtfFile(rtf.toStdString());
+    EXPECT_TRUE(host.IsRichEditVisible());
+    EXPECT_EQ(host.RichEdit()->toPlainText().trimmed(), "Hello red world");
+    EXPECT_GT(PixelsNear(host.grab().toImage(), kRed), 100);
+    SaveScreenshot(host, "preview-rtf");
+}
+
+TEST_F(PreviewContentTest, StreamingFileMimeShowsItsHtmlWithItsPictures) {
+    const QByteArray alternative =
+        "From: a@example.com\r\nSubject: alt\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+        "--alt\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nPLAIN ALTERNATIVE\r\n"
+        "--alt\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: "
+        "quoted-printable\r\n\r\n<html><body><p>HTML alternative =C3=A9t=C3=A9</p></body>"
+        "</html>\r\n--alt--\r\n";
+    const QString shownAlternative =
+        ShowAndReadText(host, Work("{4F8FAD5B-D9CB-469F-A165-70867728950E}.mht", alternative));
+    EXPECT_TRUE(shownAlternative.contains(QString::fromUtf8("HTML alternative été")))
+        << shownAlternative.toStdString();
+    EXPECT_FALSE(shownAlternative.contains("PLAIN ALTERNATIVE"));
+    EXPECT_TRUE(WaitForInk(host));
+    SaveScreenshot(host, "preview-stm-alternative");
+
+    const QByteArray related =
+        "From: a@example.com\r\nSubject: related\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
+        "--mix\r\nContent-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
+        "--rel\r\nContent-Type: text/html\r\n\r\n<p>Picture follows</p>"
+        "<img src=\"cid:blue.1@example\">\r\n"
+        "--rel\r\nContent-Type: image/png\r\nContent-ID: <blue.1@example>\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        Png(kBlue).toBase64() + "\r\n--rel--\r\n--mix--\r\n";
+    const QString shownRelated =
+        ShowAndReadText(host, Work("{5F8FAD5B-D9CB-469F-A165-70867728950E}.mht", related));
+    EXPECT_TRUE(shownRelated.contains("Picture follows")) << shownRelated.toStdString();
+    EXPECT_GE(WaitForPixels(host, kBlue, 80 * 80 / 2), 80 * 80 / 2);
+    SaveScreenshot(host, "preview-stm-related");
+    ExpectOnlyTheItemsFilesWereRequested();
+}
+
+TEST_F(PreviewContentTest, RealMessagesShowTheBodyAReaderShowsFirst) {
+    VANTOR_TEST_DATA_OR_SKIP(folder, "mail/eml/01-plain-reply.eml");
+    int shownBodies = 0;
+    for (const RealMessage& message : RealMessages()) {
+        SCOPED_TRACE(message.name);
+        const std::string type = JsonString(message.json, "content_type");
+        if (type.empty()) continue;  // no body to show
+        QFile source(QString::fromStdString(message.emlPath));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QString shown =
+            ShowAndReadText(host,
+                            Work(QString::fromStdString(message.name) + ".mht", source.readAll()))
+                .simplified();
+        if (shown.isEmpty()) {
+            // A body of pictures alone: they are drawn from the parts it names by cid:.
+            EXPECT_FALSE(JsonStrings(message.json, "html_cid_refs").empty());
+            EXPECT_TRUE(WaitFor([&] {
+                const QImage picture = host.grab().toImage();
+                return picture.width() * picture.height() - PixelsNear(picture, Qt::white) > 1000;
+            }));
+            SaveScreenshot(host, "preview-real-message-pictures");
+        }
+        EXPECT_FALSE(shown.contains("<html", Qt::CaseInsensitive)) << shown.toStdString();
+        // A plain body shows its text; an HTML body its first non-ASCII text when that is text
+        // of the page (not inside a tag).
+        QString expected;
+        if (type == "text/plain") {
+            expected = QString::fromStdString(JsonString(message.json, "snippet_ws")).left(30);
+        } else {
+            const QString text =
+                QString::fromStdString(JsonString(message.json, "first_non_ascii"));
+            const qsizetype end = text.indexOf(QRegularExpression("[<\"\n]"));
+            if (end > 0 && text[end] != '"') expected = text.left(std::min<qsizetype>(end, 12));
+        }
+        EXPECT_TRUE(shown.contains(expected.simplified()))
+            << expected.toStdString() << " in " << shown.toStdString();
+        ++shownBodies;
+    }
+    EXPECT_EQ(shownBodies, 19);
+    EXPECT_TRUE(WaitForInk(host));
+    SaveScreenshot(host, "preview-real-message");
+}
+
+TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwork) {
+    const QByteArray hostile =
+        "<p>Visible body text</p>"
+        "<iframe src=\"file:///etc/passwd\"></iframe>"
+        "<iframe src=\"file://localhost/etc/passwd\"></iframe>"
+        "<object data=\"file:///etc/passwd\" type=\"text/plain\"></object>"
+        "<embed src=\"file:///etc/passwd\" type=\"text/plain\">"
+        "<iframe src=\"../beside-secret.txt\"></iframe>"
+        "<iframe src=\"file://" +
+        besideText.toUtf8() +
+        "\"></iframe>"
+        "<img src=\"file://" +
+        besideImage.toUtf8() +
+        "\" width=80 height=80>"
+        "<img src=\"../beside-secret.png\" width=80 height=80>"
+        "<img src=\"http://remote.example.com/track.png\" width=80 height=80>";
+    const QString html = Work("{6F8FAD5B-D9CB-469F-A165-70867728950E}.html",
+                              "<html><body>" + hostile + "</body></html>");
+    CAttachmentList none;
+    const QString archive = QString::fromStdString(
+        BuildMhtFile(work.toStdString(), html.toStdString(), none, {}, u"", u"", u"", u""));
+    const QString mime = Work("{7F8FAD5B-D9CB-469F-A165-70867728950E}.mht",
+                              "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n" + hostile);
+    const struct {
+        const char* what;
+        QString path;
+    } kinds[] = {{"HTML body", html}, {"built archive", archive}, {"MIME content", mime}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const QString shown = ShowAndReadText(host, kind.path);
+        EXPECT_TRUE(shown.contains("Visible body text")) << shown.toStdString();
+        const QUrl page = host.Browser()->page()->url();
+        QTest::qWait(300);
+        // Neither the frames' texts nor the pictures come through; the view stays.
+        EXPECT_EQ(host.Browser()->page()->url(), page);
+        EXPECT_FALSE(PageText(host).contains("root:"));
+        EXPECT_FALSE(PageText(host).contains("BESIDE SECRET"));
+        EXPECT_EQ(PixelsNear(host.grab().toImage(), kRed), 0);
+        ExpectOnlyTheItemsFilesWereRequested();
+    }
+}
+
+TEST_F(PreviewContentTest, ARefreshCannotMoveTheViewToALocalFile) {
+    const QString html =
+        Work("{8F8FAD5B-D9CB-469F-A165-70867728950E}.html",
+             "<html><head><meta http-equiv=\"refresh\" content=\"0;url=file:///etc/passwd\">"
+             "</head><body><p>Refreshing body</p></body></html>");
+    ShowAndReadText(host, html);
+    QTest::qWait(1000);
+    EXPECT_EQ(host.Browser()->page()->url().scheme(), kPreviewScheme);
+    const QString shown = PageText(host);
+    EXPECT_TRUE(shown.contains("Refreshing body")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("root:"));
+}
+
+TEST_F(PreviewContentTest, TheSchemeServesOnlyTheCurrentWorkFolder) {
+    // An item shown from another folder makes the first one unreachable.
+    const QString first = Work("{9F8FAD5B-D9CB-469F-A165-70867728950E}.txt", "first item");
+    ShowAndReadText(host, first);
+    QTemporaryDir other;
+    const QString second = other.filePath("second.html");
+    ASSERT_TRUE(WriteTestFile(
+        second, "<p>second item</p><iframe src=\"" +
+                    PreviewUrlOfFile(QFileInfo(first).fileName()).toEncoded() + "\"></iframe>"));
+    ShowAndReadText(host, second);
+    EXPECT_EQ(host.SchemeHandler()->Folder(), other.path());
+    // A link planted in the work folder is not followed.
+    ASSERT_TRUE(QFile::link(besideText, other.filePath("link.txt")));
+    const QString shown = ShowAndReadText(host, other.filePath("link.txt"));
+    EXPECT_FALSE(shown.contains("BESIDE SECRET TEXT")) << shown.toStdString();
+}
+
+TEST(RtfResources, EncapsulatedHtmlLoadsNoPictureAtAnyPixelRatio) {
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("x.png");
+    ASSERT_TRUE(WriteTestFile(picture, Png(kRed, 40)));
+    ASSERT_TRUE(WriteTestFile(dir.filePath("x@2x.png"), Png(kRed, 80)));
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64 <html><body>}"
+        "{\\*\\htmltag84 <img src=\"" +
+        picture.toUtf8() + "\" width=40 height=40>}{\\*\\htmltag84 <img src=\"file://" +
+        picture.toUtf8() +
+        "\" width=40 height=40>}"
+        "{\\*\\htmltag72 </body></html>}}";
+    for (qreal ratio : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        COfflineTextDocument document;
+        ASSERT_TRUE(LoadRtfIntoDocument(rtf, &document));
+        QImage image(QSize(200, 100) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        painter.end();
+        EXPECT_EQ(PixelsNear(image, kRed), 0);
+    }
+}
+
+TEST(PreviewScheme, ReadingAndContentTypes) {
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        QByteArray type;
+    } cases[] = {
+        {"8-bit text", "a.txt", "abc", "text/plain; charset=windows-1252"},
+        {"16-bit text", "a.txt", QByteArray("a\0b\0c\0", 6), "text/plain; charset=utf-16le"},
+        {"equal lengths read as 16-bit", "a.txt", QByteArray("ABC\0D\0", 6),
+         "text/plain; charset=utf-16le"},
+        {"8-bit text longer than its 16-bit reading", "a.txt", QByteArray("abcd\0\0x", 7),
+         "text/plain; charset=windows-1252"},
+        {"8-bit HTML keeps its own character set", "a.HTML", "<p>x</p>", "text/html"},
+        {"16-bit HTML", "a.html", QByteArray("<\0p\0>\0", 6), "text/html; charset=utf-16le"},
+        {"archive", "a.mht", "MIME-Version: 1.0", "multipart/related"},
+        {"picture", "a.png", "\x89PNG", "image/png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreviewContentType(c.name, c.bytes), c.type) << c.what;
+}
+
+}  // namespace
