@@ -88,7 +88,7 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     const uint8_t* bytes = keyList.Data();
     size_t length = keyList.Empty() ? 0 : static_cast<size_t>(keyList.Length());
     uint32_t longValueId = 0;
-    if (HoldsLongValueReference(keyList, &longValueId)) {
+    if (HoldsLongValueReference(keyList, formatRevision, &longValueId)) {
         const std::string path = decoder.GetWorkFolder() + MakeGuidName() + ".keys";
         if (WriteLongValueOfTable(u"Msg", longValueId, path)) {
             if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -130,7 +130,7 @@ bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, 
                                      const std::string& path) {
     const CColumnValue& data = list.data[index];
     uint32_t longValueId = 0;
-    if (!HoldsLongValueReference(data, &longValueId)) {
+    if (!HoldsLongValueReference(data, formatRevision, &longValueId)) {
         const bool ok = WriteAll(fd, data.Data(), data.Empty() ? 0 : data.Length());
         return ::close(fd) == 0 && ok;
     }

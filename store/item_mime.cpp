@@ -1,20 +1,18 @@
 // The MIME side of an item: the archive shown for an HTML body, the attachments of MIME content.
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
+#include "store/mime_archive.h"
 
 std::string CEdbReader::BuildHtmlArchive(const std::string& folder, const std::string& htmlPath,
                                          const CAttachmentList& attachments,
                                          const std::vector<std::string>& attachmentPaths,
                                          const std::u16string& dateText) {
-    (void)folder;
-    (void)attachments;
-    (void)attachmentPaths;
-    (void)dateText;
-    return htmlPath;
+    // The archive carries no To, From or Subject of its own: the preview header shows them.
+    return BuildMhtFile(folder, htmlPath, attachments, attachmentPaths, dateText, std::u16string(),
+                        std::u16string(), std::u16string());
 }
 
 void CEdbReader::ListMimeAttachmentNames(const std::string& mimePath,
                                          std::vector<std::u16string>* names) {
-    (void)mimePath;
-    (void)names;
+    ListEmlAttachmentNames(mimePath, names);
 }

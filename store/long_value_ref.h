@@ -3,12 +3,18 @@
 
 #include <cstdint>
 
+#include "ese/column_compression.h"
 #include "ese/column_value.h"
 
-// True when the value is a long-value reference with a non-zero id (`id` receives it): a value
-// of 1 to 6 bytes whose first four bytes (fewer widened with zeros) are the id, little-endian.
-inline bool HoldsLongValueReference(const CColumnValue& value, uint32_t* id) {
-    if (value.Empty() || value.Length() > 6) return false;
+// True when the value is a long-value reference with a non-zero id (`id` receives it). From the
+// revision whose tagged entries carry flag bytes on, the entry's separated flag decides, whatever
+// the value's length; before it, a value of 1 to 6 bytes is a reference. The id is the value's
+// first four bytes (fewer widened with zeros), little-endian.
+inline bool HoldsLongValueReference(const CColumnValue& value, int formatRevision, uint32_t* id) {
+    if (value.Empty()) return false;
+    const bool reference =
+        formatRevision < kFirstRevisionWithTagFlags ? value.Length() <= 6 : value.Separated();
+    if (!reference) return false;
     const uint32_t found = ColumnFirstDword(&value);
     if (id != nullptr) *id = found;
     return found != 0;

@@ -1,0 +1,115 @@
+// A selected item loaded from written databases of every layout into the recording preview: the
+// files of its bodies, its recipients, its attachments and what the preview is told, in order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "item_content_fixture.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+using itemfixture::ItemContentTest;
+using itemfixture::ReadFile;
+
+// A preview call with the file it names replaced by "kind=<its content>", so that calls can be
+// compared without the fresh file names.
+std::vector<std::string> CallsWithContent(const std::vector<std::u16string>& calls) {
+    std::vector<std::string> out;
+    for (const std::u16string& call : calls) {
+        std::string text = Utf16ToUtf8(call);
+        for (const std::string kind : {"navigate:", "rtf:"}) {
+            if (text.rfind(kind, 0) != 0) continue;
+            const std::string path = text.substr(kind.size());
+            text = kind + std::filesystem::path(path).extension().string() + "=" + ReadFile(path);
+            break;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::string Utf16Bytes(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+class ItemLoadTest : public ItemContentTest {};
+
+TEST_P(ItemLoadTest, TextAndHtmlBodiesRecipientsAndAttachments) {
+    Open(R"([{"key": "0001000100000001", "subject": "Report", "from": "Bob",
+      "date": "2011-05-14T15:30:00Z", "body": "Body in S1000",
+      "bodyColumns": {"N8223": {"text": "Hi", "charset": "utf16"},
+                      "N1013": {"text": "<html><body><img src=\"cid:logo\">Report</body></html>",
+                                "charset": "8bit"}},
+      "recipients": [{"name": "Carol Example", "address": "carol@example.com"},
+                     {"name": "Dave Example", "address": "dave@example.com", "charset": "8bit"}],
+      "attachments": [
+        {"name": "logo.png", "mimeType": "image/png", "contentId": "logo",
+         "data": {"hex": "89504e470d0a1a0a0000"}},
+        {"name": "report.pdf", "mimeType": "application/pdf",
+         "data": {"repeat": "%PDF", "size": 4000, "storage": "separated"}}]}])");
+    Load(0x0001000100000001);
+    const auto calls = CallsWithContent(preview.calls);
+    ASSERT_EQ(calls.size(), 6u) << ::testing::PrintToString(calls);
+    EXPECT_EQ(calls[0], "date:Sat 05/14/2011 15:30 PM");
+    // Text slots 1 and 3 in their order, the HTML body last (its archive, or the HTML itself).
+    EXPECT_EQ(calls[1], "navigate:.txt=" + Utf16Bytes("Hi"));
+    // A body kept in its 7-bit form comes back as 8-bit text; the preview reads both alike.
+    EXPECT_THAT(calls[2], ::testing::AnyOf("navigate:.txt=" + Utf16Bytes("Body in S1000"),
+                                           std::string("navigate:.txt=Body in S1000")));
+    EXPECT_EQ(calls[3].rfind("navigate:", 0), 0u);
+    EXPECT_NE(calls[3].find("Report</body>"), std::string::npos);
+    EXPECT_EQ(calls[4], "attachments:logo.png;report.pdf;");
+    EXPECT_EQ(calls[5], "to:Carol Example;Dave Example;carol@example.com;dave@example.com");
+    EXPECT_EQ(ReadFile(WorkFolder() + "report.pdf").size(), 4000u);
+    EXPECT_EQ(ReadFile(WorkFolder() + "logo.png").size(), 10u);
+}
+
+TEST_P(ItemLoadTest, RecipientsHeldAsALongValue) {
+    // Separated recipients are read back from their own file, up to 64 KiB.
+    Open(R"([{"key": "0001000100000001", "subject": "Apart", "from": "Bob",
+       "recipients": [{"name": "Carol Example", "address": "carol@example.com"}],
+       "recipientsStorage": "separated"},
+      {"key": "0001000100000002", "subject": "Too long", "from": "Bob",
+       "recipients": [{"name": "Carol Example", "address": "carol@example.com"}],
+       "recipientsPadding": 70000, "recipientsStorage": "separated"}])");
+    Load(0x0001000100000001);
+    EXPECT_EQ(preview.calls.back(), u"to:Carol Example;carol@example.com");
+    Load(0x0001000100000002);
+    EXPECT_EQ(preview.calls.back(), u"to:");
+}
+
+TEST_P(ItemLoadTest, NothingToShow) {
+    Open(R"([{"key": "0001000100000001", "subject": "Empty", "from": "Bob"},
+      {"key": "0001000100000002", "subject": "No body row", "from": "Bob", "bodyRow": false}])");
+    const std::vector<std::u16string> empty = {u"date:", u"plain:", u"attachments:", u"to:"};
+    Load(0x0001000100000001);
+    EXPECT_EQ(preview.calls, empty);
+    Load(0x0001000100000002);
+    EXPECT_EQ(preview.calls, empty);
+    Load(0);
+    EXPECT_EQ(preview.calls, empty);
+}
+
+TEST_P(ItemLoadTest, EveryLoadEmptiesTheWorkFolderRowOnlyToo) {
+    Open(R"([{"key": "0001000100000001", "subject": "Body", "from": "Bob", "body": "text"}])");
+    Load(0x0001000100000001);
+    ASSERT_FALSE(std::filesystem::is_empty(WorkFolder()));
+    const int64_t key = 0x0001000100000001;
+    std::u16string recipients;
+    std::u16string from;
+    reader->LoadItemContent(0, &key, recipients, from, &record, true);
+    EXPECT_TRUE(std::filesystem::is_empty(WorkFolder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ItemLoadTest, ::testing::ValuesIn(itemfixture::AllLayouts()));
+
+}  // namespace
