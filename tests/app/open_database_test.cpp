@@ -14,6 +14,7 @@
 #include "app/select_source_dlg.h"
 #include "app/vantor_app.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/browser_test_support.h"
 #include "tests/app/modal_script.h"
 #include "tests/app/sample_database.h"
 #include "tests/support/tz_guard.h"
@@ -23,13 +24,14 @@ namespace {
 struct EndToEndCase {
     const char* what;        // the sample's name
     const char16_t* folder;  // the folder clicked, below the database item
+    const char* bodyText;    // text of the first item's body as the preview shows it, or null
 };
 
 const EndToEndCase kSamples[] = {
-    {"exchange2003", u"Alice Example/Inbox"},
-    {"exchange2007", u"Alice Example/Inbox"},
-    {"exchange2013", u"Alice Example/Bulk"},
-    {"public2013", u"Public Folder/IPM_SUBTREE/Announcements"},
+    {"exchange2003", u"Alice Example/Inbox", "Please find the report attached."},
+    {"exchange2007", u"Alice Example/Inbox", "Please find the report attached."},
+    {"exchange2013", u"Alice Example/Bulk", nullptr},
+    {"public2013", u"Public Folder/IPM_SUBTREE/Announcements", nullptr},
 };
 
 void Shoot(QWidget* widget, const std::string& name) {
@@ -111,6 +113,12 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
         EXPECT_EQ(preview->DateText(), first->text(7));
         EXPECT_EQ(preview->ItemType(), grid->RowCells(first).cells[1].image);
         EXPECT_TRUE(grid->isEnabled());
+        if (sample.bodyText != nullptr) {
+            // The body comes from the item's own files once the browser has loaded them.
+            CPreviewHostDlg& host = *preview->GetHostDialog();
+            EXPECT_TRUE(WaitFor([&] { return PageText(host).contains(sample.bodyText); }, 20000))
+                << PageText(host).toStdString();
+        }
         Shoot(frame, "open_" + name + "_4_item");
         EXPECT_EQ(app.ExitInstance(), 0);
     }
