@@ -12,6 +12,7 @@
 #include "platform/guid_name.h"
 #include "platform/text_replace.h"
 #include "store/edb_reader.h"
+#include "store/long_value_ref.h"
 #include "store/lzfu.h"
 
 bool FileDescriptor::Close() {
@@ -100,19 +101,12 @@ bool FileHasData(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
-// The reference rule of records without flag bytes: a value of up to this many bytes is a
-// long-value id.
-constexpr int32_t kReferenceLengthMost = 6;
-
 }  // namespace
 
 bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::string& path,
                                         bool attachment, std::u16string_view ownerTable) {
     if (value == nullptr || path.empty()) return false;
-    const bool reference = formatRevision < kFirstRevisionWithTagFlags
-                               ? value->Length() <= kReferenceLengthMost
-                               : value->Separated();
-    if (!reference) {
+    if (!IsLongValueReference(*value, formatRevision)) {
         if (value->Empty()) return false;
         FileDescriptor out(CreateNewFile(path));
         if (out.Get() < 0) return false;

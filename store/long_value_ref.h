@@ -6,15 +6,18 @@
 #include "ese/column_compression.h"
 #include "ese/column_value.h"
 
-// True when the value is a long-value reference with a non-zero id (`id` receives it). From the
+// Whether the value is a long-value reference (its bytes are the long value's id). From the
 // revision whose tagged entries carry flag bytes on, the entry's separated flag decides, whatever
-// the value's length; before it, a value of 1 to 6 bytes is a reference. The id is the value's
-// first four bytes (fewer widened with zeros), little-endian.
-inline bool HoldsLongValueReference(const CColumnValue& value, int formatRevision, uint32_t* id) {
+// the value's length; before it, a value of 1 to 6 bytes is a reference.
+inline bool IsLongValueReference(const CColumnValue& value, int formatRevision) {
     if (value.Empty()) return false;
-    const bool reference =
-        formatRevision < kFirstRevisionWithTagFlags ? value.Length() <= 6 : value.Separated();
-    if (!reference) return false;
+    return formatRevision < kFirstRevisionWithTagFlags ? value.Length() <= 6 : value.Separated();
+}
+
+// True when the value is a long-value reference with a non-zero id (`id` receives it). The id is
+// the value's first four bytes (fewer widened with zeros), little-endian.
+inline bool HoldsLongValueReference(const CColumnValue& value, int formatRevision, uint32_t* id) {
+    if (!IsLongValueReference(value, formatRevision)) return false;
     const uint32_t found = ColumnFirstDword(&value);
     if (id != nullptr) *id = found;
     return found != 0;
