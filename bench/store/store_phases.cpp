@@ -93,8 +93,11 @@ int RunScanPhase(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     const bool ok = Open(path, store);
     const double seconds = Since(start);
-    std::printf("scan ok=%d seconds=%.4f tree_items=%d start_kib=%ld peak_kib=%ld\n", ok ? 1 : 0,
-                seconds, store.tree.insertCount, startKiB, PeakKiB());
+    std::printf(
+        "scan ok=%d seconds=%.4f tree_items=%d start_kib=%ld peak_kib=%ld catalog=%d "
+        "column_rows=%zu\n",
+        ok ? 1 : 0, seconds, store.tree.insertCount, startKiB, PeakKiB(),
+        store.reader->catalog.Count(), store.reader->catalogColumns.Count());
     return ok ? 0 : 1;
 }
 
