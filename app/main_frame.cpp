@@ -428,6 +428,8 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
     listView_->repaint();
     if (reader_) {
         stopFlag_ = false;
+        grid->HoldRows();
+        const ScopeExit shown([grid] { grid->ShowHeldRows(); });
         reader_->LoadFolderItems(item, grid);
     }
     listedItemCount_ = listView_->UpdateItemCount(icon);

@@ -93,7 +93,7 @@ class FolderSelectionTest : public ::testing::Test {
                          });
     }
 
-    size_t Rows() const { return size_t(frame_.ListView()->Grid()->topLevelItemCount()); }
+    size_t Rows() const { return size_t(frame_.ListView()->Grid()->GetRowCount()); }
     void Post(std::function<void()> call) {
         QMetaObject::invokeMethod(&frame_, std::move(call), Qt::QueuedConnection);
     }
@@ -179,9 +179,8 @@ TEST_F(FolderSelectionTest, RequestsMadeWhileAFolderLoadsAreCoalesced) {
 TEST_F(FolderSelectionTest, ExceptionsInsideLoadsLeaveTheFrameUsable) {
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
-    QTreeWidgetItem* row = frame_.ListView()->Grid()->topLevelItem(3);
-    ASSERT_NE(row, nullptr);
-    const qint64 key = frame_.ListView()->Grid()->RowCells(row).cells[6].value;
+    ASSERT_GT(Rows(), 3u);
+    const qint64 key = frame_.ListView()->Grid()->RowCells(3).cells[6].value;
 
     // An item load: the exception is dropped and the panes come back.
     probe_.throwNow = true;
@@ -215,8 +214,8 @@ TEST_F(FolderSelectionTest, RequestsArrivingDuringAnItemLoadWaitForItsEnd) {
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
     CItemGridWidget* grid = frame_.ListView()->Grid();
-    const qint64 first = grid->RowCells(grid->topLevelItem(0)).cells[6].value;
-    const qint64 second = grid->RowCells(grid->topLevelItem(1)).cells[6].value;
+    const qint64 first = grid->RowCells(0).cells[6].value;
+    const qint64 second = grid->RowCells(1).cells[6].value;
     loads_.clear();
     std::vector<qint64> served;
     QObject::connect(&frame_, &CMainFrame::ItemRequested, [&](int, qint64 key) {
