@@ -6,7 +6,6 @@
 
 #include "ese/btree_walk.h"
 #include "store/edb_reader.h"
-#include "store/long_value_ref.h"
 
 uint32_t CEdbReader::LongValueRootOf(std::u16string_view tableName) const {
     const uint32_t objid = catalog.GetTableObjid(tableName);
@@ -40,7 +39,9 @@ std::vector<uint8_t> CEdbReader::ReadLongValueBytes(uint32_t longValueRoot, uint
 void CEdbReader::ResolveSeparatedText(const CTableDef* table, CRowValues* row, int index) {
     if (table == nullptr || row == nullptr) return;
     CColumnValue* value = row->GetValue(index);
-    if (value == nullptr || !IsLongValueReference(*value, formatRevision)) return;
+    // Only the entry's separated flag tells a reference here: the length rule of revisions
+    // without flag bytes would take every short name ("Ann") for a long-value id.
+    if (value == nullptr || value->Empty() || !value->Separated()) return;
     // The id is never shown as text: a value that cannot be read leaves the column empty.
     const std::vector<uint8_t> text =
         ReadLongValueBytes(table->longValueRoot, ColumnFirstDword(value), kSeparatedTextMostBytes);
