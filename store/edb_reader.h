@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ese/btree_walk.h"
+#include "ese/catalog_columns.h"
 #include "ese/catalog_map.h"
 #include "ese/page_decoder.h"
 #include "ese/progress.h"
@@ -138,11 +139,9 @@ class CEdbReader {
     std::vector<std::unique_ptr<CTableDef>> tableDefs;  // holds "MSysObjects" from construction
     CCatalogMap catalog;
     CEsePageDecoder decoder;
-    // Positions of the kept catalog rows by the object id of the table they describe, so that a
-    // table's columns are found without reading the whole catalog. Catalog rows are only ever
-    // appended; each column load indexes the rows added since the last one.
-    std::unordered_map<uint32_t, std::vector<uint32_t>> catalogRowsByObjid;
-    size_t catalogRowsIndexed = 0;
+    // What the column loads read of the catalog rows: the catalog walk keeps each row that
+    // defines a column or long-value tree here, in that short form, rather than as a decoded row.
+    CCatalogColumns catalogColumns;
 
     // Mailbox list.
     std::vector<std::u16string> mailboxNames;

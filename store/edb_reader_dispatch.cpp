@@ -59,9 +59,11 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
             if (type16 == 1 || type16 == 4)
                 catalog.AddEntry(ColumnFirstDword(row->GetValue(0)),
                                  ColumnFirstDword(row->GetValue(3)), row->GetText(10),
-                                 row->GetText(12));
+                                 row->GetText(12), type16);
         }
-        return 1;
+        // The decoded row itself is not kept: what the column loads read of it is.
+        catalogColumns.Add(*row);
+        return 0;
     }
 
     if (kind == RowSetKind::kMailbox) {
