@@ -30,6 +30,9 @@ struct CItemRecord;
 struct ItemListColumns;
 struct FolderTreeIndex;
 
+// The most read of a separated text value shown in the folder tree or the item list.
+constexpr size_t kSeparatedTextMostBytes = 64 * 1024;
+
 class CEdbReader {
   public:
     // `folder` is the folder under which the reader keeps its work folder ("CommonFunctions/").
@@ -96,6 +99,18 @@ class CEdbReader {
     // revision 17 on the selected folder's body table) to `path`. False when nothing was written.
     bool WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
                                const std::string& path);
+
+    // ----- Separated values -----
+    // The root page of the long-value tree of a table (by its catalog name); 0 when it has none.
+    uint32_t LongValueRootOf(std::u16string_view tableName) const;
+    // Up to `most` bytes of the long value `longValueId` of the tree at `longValueRoot`; empty
+    // when it cannot be read.
+    std::vector<uint8_t> ReadLongValueBytes(uint32_t longValueRoot, uint32_t longValueId,
+                                            size_t most);
+    // A text value of a tree or list column that the record keeps apart is replaced by (at most
+    // kSeparatedTextMostBytes of) its long value from the long-value tree of `table`, or emptied
+    // when that cannot be read; any other value stays as it is.
+    void ResolveSeparatedText(const CTableDef* table, CRowValues* row, int index);
 
     // ----- Item values as files -----
     // Writes one value of an item or attachment row to a file: without `attachment`, to the work
