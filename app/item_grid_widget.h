@@ -1,14 +1,14 @@
 // The item list's grid: eleven columns with header and row images, red text for deleted
-// items, the item key kept as 64-bit item data. Implements the store's grid interface.
+// items, the item key kept as a 64-bit cell value. Implements the store's grid interface over a
+// model of packed rows.
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include "app/item_grid_model.h"
 #include "store/item_grid.h"
 
-inline constexpr int kGridColumnCount = 11;
-
-class CItemGridWidget : public QTreeWidget, public IItemGrid {
+class CItemGridWidget : public QTreeView, public IItemGrid {
     Q_OBJECT
   public:
     explicit CItemGridWidget(QWidget* parent = nullptr);
@@ -20,17 +20,25 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
     int GetRowCount() const override;
     bool GetSelectedRow(GridRow* out) const override;
 
-    // The cells of a row; the serial number a row got when it was added (never reused).
-    GridRow RowCells(const QTreeWidgetItem* item) const;
+    // While a folder load adds its rows, the view shows them in batches; the last at the end.
+    void HoldRows();
+    void ShowHeldRows();
+
+    // The cells of a row (empty outside the rows).
+    GridRow RowCells(int row) const;
     // One cell of a row into `cell`, reusing its text's storage.
-    static void CellOf(const QTreeWidgetItem* item, int column, GridCell* cell);
-    static quint64 RowSerial(const QTreeWidgetItem* item);
+    void CellOf(int row, int column, GridCell* cell) const;
+    // The serial number a row got when it was added (never reused); 0 outside the rows.
+    quint64 RowSerial(int row) const;
     // How many cells the row was given when it was added (at most the column count).
-    static int CellCount(const QTreeWidgetItem* item);
+    int CellCount(int row) const;
+    // The part of the viewport a row takes (empty when the row is not in view).
+    QRect RowRect(int row) const;
     void SelectRow(int index);
     // The selected row (not merely the current one: focus can make a row current without
-    // selecting it), nullptr when none.
-    QTreeWidgetItem* SelectedItem() const;
+    // selecting it), -1 when none.
+    int SelectedRow() const;
+    CItemGridModel* GridModel() const { return model_; }
 
   signals:
     // The selected row changed by the user or by SelectRow; clearing the grid does not count.
@@ -41,12 +49,7 @@ class CItemGridWidget : public QTreeWidget, public IItemGrid {
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 
-    // Column titles, widths and fixed-width marks.
-    static QString ColumnTitle(int column);
-    static int ColumnWidth(int column);
-    static bool IsFixedWidth(int column);
-
   private:
-    quint64 nextSerial_ = 1;
+    CItemGridModel* model_;
     bool clearing_ = false;
 };

@@ -173,13 +173,12 @@ void CTesselListView::OnSaveListToHtml() {
     std::string line;
     GridRow cells;
     for (int index = 0; index < rows; ++index) {
-        const QTreeWidgetItem* item = grid_->topLevelItem(index);
-        const int given = CItemGridWidget::CellCount(item);
+        const int given = grid_->CellCount(index);
         if (cells.cells.size() != static_cast<size_t>(given)) cells.cells.resize(given);
         // Only the cells the report shows are read.
         for (const ReportColumn& column : kReportColumns)
             if (column.gridColumn < given)
-                CItemGridWidget::CellOf(item, column.gridColumn, &cells.cells[column.gridColumn]);
+                grid_->CellOf(index, column.gridColumn, &cells.cells[column.gridColumn]);
         line.clear();
         AppendReportRow(&line, index + 1, cells);
         file.Write(line);
@@ -213,9 +212,9 @@ void CTesselListView::OnCalendarMonth() {
 }
 
 void CTesselListView::OnListSelChanged() {
-    const QTreeWidgetItem* row = grid_->SelectedItem();
-    const quint64 serial = CItemGridWidget::RowSerial(row);
-    if (row == nullptr || serial == lastRow_) {
+    const int row = grid_->SelectedRow();
+    const quint64 serial = grid_->RowSerial(row);
+    if (row < 0 || serial == lastRow_) {
         grid_->setFocus();
         return;
     }

@@ -402,9 +402,11 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
     loadCutBySwitch_ = false;
     CItemGridWidget* grid = listView_->Grid();
     // The load-running flag and the list's busy look end with the load, by exception too.
+    // An item asked for from a list that ends by an exception is not loaded later.
     const ScopeExit running([this] {
         listView_->SetBusy(false);
         folderLoadRunning_ = false;
+        itemRequestDeferred_ = false;
     });
     loadingFolder_ = item;
     grid->RemoveAll();
@@ -428,6 +430,8 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
     listView_->repaint();
     if (reader_) {
         stopFlag_ = false;
+        grid->HoldRows();
+        const ScopeExit shown([grid] { grid->ShowHeldRows(); });
         reader_->LoadFolderItems(item, grid);
     }
     listedItemCount_ = listView_->UpdateItemCount(icon);
@@ -437,17 +441,22 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
 
     // The newest request is served next; so is this folder again when its load was cut short by
     // a request for another folder (the list would otherwise stay incomplete).
+    // An item asked for during the load is loaded after it, unless its list is about to go.
     if (newestRequest_ != item || loadCutBySwitch_) {
         loadCutBySwitch_ = false;
+        itemRequestDeferred_ = false;
         QMetaObject::invokeMethod(
             this, [this, next = newestRequest_] { OnFolderSelected(next); }, Qt::QueuedConnection);
+    } else {
+        PostDeferredRequests();
     }
 }
 
 void CMainFrame::OnItemSelected(int itemType, qint64 key) {
     previewView_->SetDateText(itemDateText_.toStdU16String());
-    if (itemLoadDepth_ > 0) {
-        // Never an item load inside another: the newest item is loaded once this one has ended.
+    if (itemLoadDepth_ > 0 || folderLoadRunning_) {
+        // Never an item load inside another or inside a folder load (a row clicked while the
+        // list fills): the newest item is loaded once the running load has ended.
         itemRequestDeferred_ = true;
         deferredItemType_ = itemType;
         deferredItemKey_ = key;

@@ -203,9 +203,13 @@ void CTesselMailPreviewView::paintEvent(QPaintEvent*) {
     if (labelShown_) drawText(kAttachments, 3 * d, 3 * d + 55, w - 3 * d);
     drawText("To:", 3 * d, 3 * d + 39, w - 3 * d);
 
+    // The recipients start 30 pixels after the label, or after the drawn "To:" when the header
+    // font makes it wider than that.
+    const int toLeft =
+        std::max(3 * d + 30, 3 * d + painter.fontMetrics().horizontalAdvance("To:") + kLabelGap);
     painter.setFont(regular);
     painter.setPen(Qt::black);
-    drawText(to_, 3 * d + 30, 3 * d + 39, w - 3 * d);
+    drawText(to_, toLeft, 3 * d + 39, w - 3 * d);
     drawText(from_, 3 * d, 3 * d + 20, w - 3 * d - 200);
     drawText(date_, w - 3 * d - 200, 3 * d + 20, w - 3 * d);
 }

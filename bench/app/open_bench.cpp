@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     const qint64 listed = clock.elapsed();
     std::printf("Ok to tree shown:          %lld ms\n", static_cast<long long>(treeShown));
     std::printf("folder click to rows:      %lld ms (%d rows in the grid)\n",
-                static_cast<long long>(listed), frame.ListView()->Grid()->topLevelItemCount());
+                static_cast<long long>(listed), frame.ListView()->Grid()->model()->rowCount());
     std::printf("peak resident memory:      %.1f MiB\n", PeakMiB());
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <stdexcept>
 
 #include "app/database_page_size.h"
@@ -41,15 +43,20 @@ void OpenInFrame(CMainFrame& frame, const SampleDatabase& db, const QString& wor
 }
 
 // Calls the frame's own progress callback and records what it sees; `throwNow` makes it throw.
+// `duringFolderLoad` acts inside a folder load as the user would; it runs until it returns true.
 struct CallbackProbe {
     CMainFrame* frame = nullptr;
     bool throwNow = false;
     bool folderInsideItem = false;
+    std::function<bool()> duringFolderLoad;
     static bool Check(void* context) {
         auto* probe = static_cast<CallbackProbe*>(context);
         if (probe->throwNow) throw std::runtime_error("damaged beyond words");
         if (probe->frame->IsItemLoadRunning() && probe->frame->IsFolderLoadRunning())
             probe->folderInsideItem = true;
+        if (probe->duringFolderLoad && probe->frame->IsFolderLoadRunning() &&
+            probe->duringFolderLoad())
+            probe->duringFolderLoad = nullptr;
         return PumpMessagesAndCheckCancel(probe->frame);
     }
 };
@@ -93,7 +100,7 @@ class FolderSelectionTest : public ::testing::Test {
                          });
     }
 
-    size_t Rows() const { return size_t(frame_.ListView()->Grid()->topLevelItemCount()); }
+    size_t Rows() const { return size_t(frame_.ListView()->Grid()->GetRowCount()); }
     void Post(std::function<void()> call) {
         QMetaObject::invokeMethod(&frame_, std::move(call), Qt::QueuedConnection);
     }
@@ -179,9 +186,8 @@ TEST_F(FolderSelectionTest, RequestsMadeWhileAFolderLoadsAreCoalesced) {
 TEST_F(FolderSelectionTest, ExceptionsInsideLoadsLeaveTheFrameUsable) {
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
-    QTreeWidgetItem* row = frame_.ListView()->Grid()->topLevelItem(3);
-    ASSERT_NE(row, nullptr);
-    const qint64 key = frame_.ListView()->Grid()->RowCells(row).cells[6].value;
+    ASSERT_GT(Rows(), 3u);
+    const qint64 key = frame_.ListView()->Grid()->RowCells(3).cells[6].value;
 
     // An item load: the exception is dropped and the panes come back.
     probe_.throwNow = true;
@@ -215,8 +221,8 @@ TEST_F(FolderSelectionTest, RequestsArrivingDuringAnItemLoadWaitForItsEnd) {
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
     CItemGridWidget* grid = frame_.ListView()->Grid();
-    const qint64 first = grid->RowCells(grid->topLevelItem(0)).cells[6].value;
-    const qint64 second = grid->RowCells(grid->topLevelItem(1)).cells[6].value;
+    const qint64 first = grid->RowCells(0).cells[6].value;
+    const qint64 second = grid->RowCells(1).cells[6].value;
     loads_.clear();
     std::vector<qint64> served;
     QObject::connect(&frame_, &CMainFrame::ItemRequested, [&](int, qint64 key) {
@@ -249,6 +255,58 @@ TEST_F(FolderSelectionTest, RequestsArrivingDuringAnItemLoadWaitForItsEnd) {
     EXPECT_FALSE(probe_.folderInsideItem);
     EXPECT_FALSE(sawItemLoad);
     EXPECT_TRUE(grid->isEnabled());
+}
+
+TEST_F(FolderSelectionTest, RowsClickedWhileTheListFillsAreLoadedAfterIt) {
+    enum Then { kNothing, kRequestB, kStop };
+    struct Case {
+        const char* what;
+        Then then;  // what the user does after the click, while the list still fills
+        bool itemLoaded;
+    };
+    const Case cases[] = {
+        {"the list completes: the item is loaded after it", kNothing, true},
+        {"another folder: the clicked row's list goes, its item is not loaded", kRequestB, false},
+        {"stop: the list keeps the rows read so far, the item is loaded", kStop, true},
+    };
+    frame_.OnFolderSelected(a_);
+    ASSERT_TRUE(Settle());
+    CItemGridWidget* grid = frame_.ListView()->Grid();
+    const qint64 firstKey = grid->RowCells(0).cells[6].value;
+    std::vector<qint64> served;
+    QObject::connect(&frame_, &CMainFrame::ItemRequested, [&](int, qint64 key) {
+        served.push_back(key);
+        EXPECT_FALSE(frame_.IsFolderLoadRunning());
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        served.clear();
+        loads_.clear();
+        int rowsWhenClicked = 0;
+        probe_.duringFolderLoad = [&] {
+            // The first row is shown as soon as it is read; the list goes on filling.
+            const QRect first = grid->RowRect(0);
+            if (first.isEmpty()) return false;
+            rowsWhenClicked = grid->GetRowCount();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+            if (c.then == kRequestB) frame_.OnFolderSelected(b_);
+            if (c.then == kStop) frame_.OnStopRequest();
+            return true;
+        };
+        frame_.OnFolderSelected(a_);
+        ASSERT_TRUE(Settle());
+        EXPECT_FALSE(probe_.duringFolderLoad);
+        EXPECT_LT(rowsWhenClicked, int(expectedRows_[kA]));
+        EXPECT_EQ(served, c.itemLoaded ? std::vector<qint64>{firstKey} : std::vector<qint64>{});
+        EXPECT_FALSE(probe_.folderInsideItem);
+        const TreeItem shown = c.then == kRequestB ? b_ : a_;
+        EXPECT_EQ(loads_.back(), shown);
+        if (c.then != kStop) {
+            EXPECT_EQ(Rows(), expectedRows_[shown == a_ ? kA : kB]);
+        }
+        EXPECT_TRUE(grid->isEnabled());
+        EXPECT_FALSE(frame_.IsBusy());
+    }
 }
 
 // The file-version dialog decides page size and revision; only the pair that matches the file

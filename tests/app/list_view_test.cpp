@@ -78,10 +78,11 @@ TEST(ItemGridTest, ElevenColumnsWithTitlesWidthsAndHeaderImages) {
     const int widths[] = {20, 20, 20, 150, 200, 0, 0, 200, 200, 0, 0};
     const bool fixed[] = {true, true, true, false, false, true, true, false, false, true, true};
     for (int column = 0; column < 11; ++column) {
-        EXPECT_EQ(grid.headerItem()->text(column), titles[column]);
+        EXPECT_EQ(grid.model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
         EXPECT_EQ(grid.header()->sectionSize(column), widths[column]) << column;
         EXPECT_EQ(grid.header()->sectionResizeMode(column) == QHeaderView::Fixed, fixed[column]);
-        EXPECT_EQ(!grid.headerItem()->icon(column).isNull(), column < 3) << column;
+        const QVariant image = grid.model()->headerData(column, Qt::Horizontal, Qt::DecorationRole);
+        EXPECT_EQ(!image.value<QIcon>().isNull(), column < 3) << column;
         EXPECT_FALSE(grid.header()->isSectionHidden(column));
     }
     EXPECT_FALSE(grid.header()->sectionsMovable());
@@ -101,8 +102,9 @@ TEST(ItemGridTest, RowsKeepCellsImagesColoursAndTheKey) {
     EXPECT_EQ(row.cells[1].image, 8);
     EXPECT_EQ(row.cells[6].value, -5);
     EXPECT_EQ(row.cells[3].textColor, kTextColorRed);
-    EXPECT_EQ(grid.topLevelItem(1)->foreground(3).color(), QColor(255, 0, 0));
-    EXPECT_FALSE(grid.topLevelItem(1)->icon(1).isNull());
+    const QModelIndex sender = grid.model()->index(1, 3);
+    EXPECT_EQ(sender.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(grid.model()->index(1, 1).data(Qt::DecorationRole).value<QIcon>().isNull());
 
     grid.SelectRow(0);
     ASSERT_TRUE(grid.GetSelectedRow(&row));

@@ -446,7 +446,7 @@ TEST_F(GridRequestTest, HoverAndFocusRequestNothingAndAClickRequestsOnlyItsRow) 
     EXPECT_TRUE(requests.isEmpty());
 
     // A click on the third row requests that row only.
-    const QRect third = grid->visualItemRect(grid->topLevelItem(2));
+    const QRect third = grid->RowRect(2);
     ASSERT_FALSE(third.isEmpty());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(requests, QList<qint64>({33}));

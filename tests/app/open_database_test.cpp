@@ -95,23 +95,21 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
         tree->scrollToItem(tree->ItemOf(folder));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(folder).center());
         CItemGridWidget* grid = frame->ListView()->Grid();
-        ASSERT_TRUE(WaitFor([&] {
-            return !frame->IsBusy() && grid->topLevelItemCount() == int(expected.rows.size());
-        }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return !frame->IsBusy() && grid->GetRowCount() == int(expected.rows.size()); }));
         EXPECT_EQ(WidgetRows(*grid), expected.rows);
         EXPECT_EQ(frame->ListedItemCount(), int(expected.rows.size()));
         Shoot(frame, "open_" + name + "_3_folder");
 
         // A click on the first row puts its header into the preview.
-        QTreeWidgetItem* first = grid->topLevelItem(0);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualItemRect(first).center());
+        const GridRow first = grid->RowCells(0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->RowRect(0).center());
         ASSERT_TRUE(WaitFor([&] { return !frame->IsBusy(); }));
         CTesselMailPreviewView* preview = frame->PreviewView();
-        EXPECT_EQ(preview->SubjectText(), first->text(4));
-        EXPECT_EQ(preview->FromText(), first->text(3));
-        EXPECT_EQ(preview->DateText(), first->text(7));
-        EXPECT_EQ(preview->ItemType(), grid->RowCells(first).cells[1].image);
+        EXPECT_EQ(preview->SubjectText().toStdU16String(), first.cells[4].text);
+        EXPECT_EQ(preview->FromText().toStdU16String(), first.cells[3].text);
+        EXPECT_EQ(preview->DateText().toStdU16String(), first.cells[7].text);
+        EXPECT_EQ(preview->ItemType(), first.cells[1].image);
         EXPECT_TRUE(grid->isEnabled());
         if (sample.bodyText != nullptr) {
             // The body comes from the item's own files once the browser has loaded them.

@@ -109,6 +109,43 @@ TEST_F(PreviewTest, AttachmentListStartsRightOfTheDrawnLabelAtEveryFontSize) {
     view.setFont(QApplication::font());
 }
 
+TEST_F(PreviewTest, RecipientsStartRightOfTheDrawnToLabelAtEveryFontSize) {
+    const int d = 7;
+    auto paintHeader = [&] {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+    };
+    // The rows of the "To:" line, above the separator at 95.
+    const int top = 3 * d + 39;
+    const int bottom = 94;
+    for (const int points : {0, 9, 10, 11, 12, 14, 16, 20}) {
+        SCOPED_TRACE(points);
+        QFont font = QApplication::font();
+        if (points) font.setPointSize(points);
+        view.setFont(font);
+        // No sender or subject, so that the label is the only text on its rows.
+        view.SetHeader(u"", u"", 0);
+        view.SetToText(u"");
+        const QImage labelOnly = paintHeader();
+        view.SetToText(u"Bob");
+        const QImage withText = paintHeader();
+        // The label alone against a white panel: its drawn pixels are the dark ones.
+        QRect label;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 2 * d; x < kWidth / 2; ++x)
+                if (qGray(labelOnly.pixel(x, y)) < 200) label |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_LE(std::abs(label.left() - 3 * d), 2);
+        const QRect text = ChangedPixels(withText, labelOnly, top, bottom);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GT(text.left(), label.right() + 1);
+        EXPECT_GE(text.left(), 3 * d + 30);  // never left of its place at small fonts
+    }
+    view.setFont(QApplication::font());
+}
+
 TEST_F(PreviewTest, HeaderIsDrawnInTheFrameColourOnAWhitePanel) {
     view.SetHeader(u"Ann", u"Subject", 8);
     const QImage image = view.grab().toImage();

@@ -138,7 +138,6 @@ inline StoreView ReadStoreView(const SampleDatabase& sample, int64_t pageSize, i
 // The rows of the application's grid in the fakes' row format.
 inline std::vector<std::string> WidgetRows(const CItemGridWidget& grid) {
     std::vector<std::string> rows;
-    for (int i = 0; i < grid.topLevelItemCount(); ++i)
-        rows.push_back(fakes::RowLine(grid.RowCells(grid.topLevelItem(i))));
+    for (int i = 0; i < grid.GetRowCount(); ++i) rows.push_back(fakes::RowLine(grid.RowCells(i)));
     return rows;
 }

@@ -139,8 +139,8 @@ TEST(ScreenshotsTest, MainWindowWithTreeListCalendarAndPreview) {
     const QRect pane = PlaceIn(&frame, frame.PreviewView());
     EXPECT_EQ(At(picture, pane.topLeft() + QPoint(3, pane.height() / 2)), QColor(80, 80, 255));
     CItemGridWidget* rows = frame.ListView()->Grid();
-    const QRect selected = rows->visualItemRect(rows->topLevelItem(1))
-                               .translated(rows->viewport()->mapTo(&frame, QPoint(0, 0)));
+    const QRect selected =
+        rows->RowRect(1).translated(rows->viewport()->mapTo(&frame, QPoint(0, 0)));
     const QColor highlight = rows->palette().color(QPalette::Highlight);
     auto highlighted = [&](QColor c) { return Near(c, highlight); };
     EXPECT_GT(Count(picture, selected, highlighted), selected.width() * selected.height() / 2);

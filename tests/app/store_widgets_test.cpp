@@ -128,14 +128,14 @@ TEST_F(StoreWidgetsTest, ScanAndCalendarListFillTheWidgetsAsTheyFillTheFakes) {
     EXPECT_EQ(tree->GetItemImage(calendar), 1);
     AppointmentColorCounter = 10;
     ASSERT_TRUE(reader->LoadFolderItems(calendar, grid));
-    ASSERT_EQ(grid->topLevelItemCount(), 11);
-    ASSERT_EQ(grid->columnCount(), 11);
-    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = grid->topLevelItem(i);
+    ASSERT_EQ(grid->GetRowCount(), 11);
+    ASSERT_EQ(grid->model()->rowCount(), 11);
+    ASSERT_EQ(grid->model()->columnCount(), 11);
+    for (int i = 0; i < grid->GetRowCount(); ++i) {
         const GridRow& expected = fakeGrid.rows[static_cast<size_t>(i)];
-        EXPECT_EQ(fakes::RowLine(grid->RowCells(item)), fakes::RowLine(expected)) << "row " << i;
+        EXPECT_EQ(fakes::RowLine(grid->RowCells(i)), fakes::RowLine(expected)) << "row " << i;
         for (int column = 0; column < 11; ++column)
-            EXPECT_EQ(item->text(column).toStdU16String(),
+            EXPECT_EQ(grid->model()->index(i, column).data().toString().toStdU16String(),
                       expected.cells[static_cast<size_t>(column)].text)
                 << "row " << i << " column " << column;
     }

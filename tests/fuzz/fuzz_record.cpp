@@ -2,6 +2,7 @@
 // variable, tagged and long columns (with defaults and the columns of the newer layout's row
 // filters), for both page layouts and revisions 14, 17 and 20. The node is copied into a buffer
 // of exactly its size, so any read past the node is caught.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +18,12 @@ namespace {
 constexpr int64_t kPageSizes[] = {4096, 8192, 16384, 32768};
 constexpr int32_t kRevisions[] = {0x0e, 0x11, 0x14};
 
-// The largest value a column can produce: decompression writes at most 64 KiB per value.
-constexpr int32_t kValueBound = 65536 + 16;
+// The largest value a column can produce from a node of `nodeSize` bytes: decompression writes at
+// most 64 KiB per value, and 7-bit text read as UTF-16 unpacks to two bytes for every 7 bits it is
+// stored in, which lie inside the node.
+int64_t ValueBound(size_t nodeSize) {
+    return std::max<int64_t>(65536 + 16, 2 * (static_cast<int64_t>(nodeSize) * 8 / 7 + 1));
+}
 
 struct Column {
     const char16_t* name;
@@ -59,14 +64,15 @@ CTableDef* MakeTable() {
 }
 
 size_t g_rows = 0;
+size_t g_nodeSize = 0;
 
-void CheckRow(const CRowValues* row) {
+void CheckRow(const CRowValues* row, size_t nodeSize) {
     if (row->Count() > static_cast<int>(std::size(kColumns))) std::abort();
     for (int i = 0; i < row->Count(); ++i) {
         const CColumnValue* value = row->GetValue(i);
         if (value == nullptr) continue;
         const int32_t n = value->Length();
-        if (n < 0 || n > kValueBound) std::abort();
+        if (n < 0 || n > ValueBound(nodeSize)) std::abort();
         // Touch every byte so that a value pointing outside its buffer is caught.
         const uint8_t* bytes = value->Data();
         uint32_t sum = 0;
@@ -76,7 +82,7 @@ void CheckRow(const CRowValues* row) {
 }
 
 uint8_t RowSink(CTableDef*, CRowValues* row, void*, int64_t, void*) {
-    CheckRow(row);
+    CheckRow(row, g_nodeSize);
     ++g_rows;
     return 0;
 }
@@ -101,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> node(data, data + size);
     const uint32_t n = static_cast<uint32_t>(node.size());
+    g_nodeSize = n;
     decoder.DecodeLeafRecord(table, node.data(), n, searchKey, nullptr, folderFilter);
 
     // The same record through the column decoder, with the positions computed from the node as
@@ -114,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int32_t L = static_cast<int32_t>(n) - static_cast<int32_t>(C);
             std::unique_ptr<CRowValues> row = decoder.DecodeRecordColumns(
                 table, node.data(), F, C, L, n, folderFilter, searchKey, node[keyLength + 5]);
-            if (row) CheckRow(row.get());
+            if (row) CheckRow(row.get(), n);
         }
     }
     table->keptRows.clear();
