@@ -78,7 +78,7 @@ struct Folder {
     std::string url;
     // Its contents table in the older layout and its tables' suffix in a public store ("1-11"
     // for 01 00 00 00 00 00 00 11); empty: formed by the test writer's own rule.
-    std::string table;
+    std::string table{};
     bool withoutName = false;  // a row that lacks its name column value
 };
 
@@ -105,7 +105,7 @@ struct Mailbox {
     bool withoutFolderTable = false;  // newer layout: its folder table is left out
     // Its tables' suffix in the newer layout ("1-1" in "Folders-1-1" for 01 00 00 00 00 00 00
     // 01); empty: formed by the test writer's own rule.
-    std::string tableSuffix;
+    std::string tableSuffix{};
 };
 
 // An attachment table of the older layout ("1-23", "1-24", "1-25", "1-26" or "1-A"), derived
