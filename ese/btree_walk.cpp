@@ -54,7 +54,11 @@ void CBTreeWalk::EnterPage(int64_t page, CTableDef* table, int64_t searchKey,
 
     switch (kind) {
         case kPageLongValueLeaf:
-            decoder_.ReadLongValueToFile(page, outputPath, searchKey);
+            if (longValueStream != nullptr) {
+                decoder_.ReadLongValueToStream(page, longValueStream, searchKey, longValueMost);
+            } else {
+                decoder_.ReadLongValueToFile(page, outputPath, searchKey);
+            }
             return;
         case kPageDataLeaf:
             if (searchKey == 0) {

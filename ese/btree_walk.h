@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -32,6 +33,10 @@ class CBTreeWalk {
     IProgressBar* progressBar = nullptr;
     // Passed to the record decoder by walks without a search key; 0 means none.
     int64_t folderFilter = 0;
+    // When set, a long-value leaf reached writes into this stream, at most `longValueMost`
+    // bytes, instead of into the output file.
+    std::FILE* longValueStream = nullptr;
+    int64_t longValueMost = kLongValueMost;
 
     // Walks the tree from `page`. Every page of a tree carries the tree's object id: a child page
     // of another object is not entered, and when the table descriptor has an object id, a root

@@ -3,12 +3,13 @@
 #include "platform/text_codec.h"
 
 void CCatalogMap::AddEntry(uint32_t objid, uint32_t rootPage, const std::u16string& name,
-                           const std::u16string& templateName) {
+                           const std::u16string& templateName, uint16_t type) {
     objids.push_back(objid);
     rootPages.push_back(rootPage);
     names.push_back(name);
     templateNames.push_back(templateName);
     upperNames.push_back(ToUpperAscii(name));
+    types.push_back(type);
     firstByUpperName_.emplace(upperNames.back(), static_cast<int>(upperNames.size() - 1));
 }
 

@@ -1,5 +1,6 @@
-// Object id, root (FDP) page, name and template-table name of every table and long-value tree
-// of the catalog, in the order added. Names are compared upper-cased; the first match answers.
+// Object id, root (FDP) page, name, template-table name and catalog type (1 table, 4 long-value
+// tree) of every table and long-value tree of the catalog, in the order added. Names are compared
+// upper-cased; the first match answers.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 class CCatalogMap {
   public:
     void AddEntry(uint32_t objid, uint32_t rootPage, const std::u16string& name,
-                  const std::u16string& templateName);
+                  const std::u16string& templateName, uint16_t type);
 
     uint32_t GetTableObjid(std::u16string_view name) const;
     uint32_t GetTableFdpPage(std::u16string_view name) const;
@@ -25,6 +26,7 @@ class CCatalogMap {
     std::vector<std::u16string> names;
     std::vector<std::u16string> templateNames;
     std::vector<std::u16string> upperNames;  // names upper-cased once, for the lookups
+    std::vector<uint16_t> types;
 
   private:
     // The first entry of each upper-cased name, so that a lookup by name does not read the

@@ -29,9 +29,10 @@ uint32_t ChunkSizeForPage(int64_t pageSize) {
 }
 
 // The most a long value may give: the size its root declares, and never more than the largest
-// long value there is (a damaged chain would otherwise run on).
+// long value there is (a damaged chain would otherwise run on) nor than the caller asked for.
 int64_t LongValueBound(const LongValueChain& chain) {
-    return chain.totalSize >= 0 ? std::min(chain.totalSize, kLongValueMost) : kLongValueMost;
+    const int64_t most = std::min(chain.most, kLongValueMost);
+    return chain.totalSize >= 0 ? std::min(chain.totalSize, most) : most;
 }
 
 // Appends a chunk's bytes, up to the bound.
@@ -154,12 +155,19 @@ bool CEsePageDecoder::ReadLongValueToFile(int64_t firstPage, const std::string& 
         if (fd >= 0) ::close(fd);
         return false;
     }
-    LongValueChain chain;
-    uint32_t next = 0;
-    int64_t page = firstPage;
-    while (ReadLongValuePage(page, out, searchKey, chain, next)) page = next;
+    ReadLongValueToStream(firstPage, out, searchKey, kLongValueMost);
     const long length = std::ftell(out);
     std::fclose(out);
     if (length <= 0) RemoveFile(path);
     return true;
+}
+
+void CEsePageDecoder::ReadLongValueToStream(int64_t firstPage, std::FILE* out, int64_t searchKey,
+                                            int64_t most) {
+    if (out == nullptr) return;
+    LongValueChain chain;
+    chain.most = std::max<int64_t>(most, 0);
+    uint32_t next = 0;
+    int64_t page = firstPage;
+    while (ReadLongValuePage(page, out, searchKey, chain, next)) page = next;
 }

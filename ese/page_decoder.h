@@ -136,7 +136,8 @@ struct LongValueChain {
     std::unordered_set<uint32_t> pages;  // chain pages read so far
     int64_t totalSize = -1;              // the long value's size from its root node, -1 when unseen
     int64_t written = 0;                 // bytes written so far
-    int64_t treeObjid = -1;  // object id of the chain's first page; later pages must match
+    int64_t treeObjid = -1;         // object id of the chain's first page; later pages must match
+    int64_t most = kLongValueMost;  // the caller's bound on the bytes written
 };
 
 class CEsePageDecoder {
@@ -209,6 +210,8 @@ class CEsePageDecoder {
     // the size the value's root declares, and at kLongValueMost. False when the file could not
     // be created.
     bool ReadLongValueToFile(int64_t firstPage, const std::string& path, int64_t searchKey);
+    // The same into an open stream, writing at most `most` bytes.
+    void ReadLongValueToStream(int64_t firstPage, std::FILE* out, int64_t searchKey, int64_t most);
 
     // ----- Fields (set by the owner) -----
     uint8_t allSlots = 0;

@@ -26,6 +26,9 @@ class CTableDef {
     std::u16string name;
     uint32_t objid = 0;
     uint32_t rootPage = 0;
+    // Root page of the long-value tree of the table whose rows this descriptor receives, where
+    // its separated values are read; 0 when not known.
+    uint32_t longValueRoot = 0;
     CColumnDefList primary;
     CColumnDefList secondary;
     std::vector<std::unique_ptr<CRowValues>> keptRows;

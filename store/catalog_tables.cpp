@@ -2,17 +2,12 @@
 
 #include "store/edb_reader.h"
 
-std::vector<CatalogTable> ListCatalogTables(const CTableDef& catalog) {
+std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog) {
     std::vector<CatalogTable> tables;
-    for (const auto& row : catalog.keptRows) {
-        const CColumnValue* type = row->GetValue(1);
-        if (type == nullptr || type->Length() != 2 || ColumnFirstDword(type) != 1) continue;
-        CatalogTable table;
-        table.objid = ColumnFirstDword(row->GetValue(0));
-        table.rootPage = ColumnFirstDword(row->GetValue(3));
-        table.name = row->GetText(10);
-        table.templateName = row->GetText(12);
-        tables.push_back(std::move(table));
+    for (size_t i = 0; i < catalog.types.size(); ++i) {
+        if (catalog.types[i] != 1) continue;
+        tables.push_back(
+            {catalog.names[i], catalog.templateNames[i], catalog.objids[i], catalog.rootPages[i]});
     }
     return tables;
 }

@@ -1,10 +1,11 @@
-// The tables listed by a database's catalog, read from the catalog rows a walk of it kept.
+// The tables listed by a database's catalog, read from the catalog map a walk of it filled.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ese/catalog_map.h"
 #include "ese/table_def.h"
 
 class CEdbReader;
@@ -16,8 +17,8 @@ struct CatalogTable {
     uint32_t rootPage = 0;
 };
 
-// Every table entry (type 1) among the kept rows of the catalog descriptor, in catalog order.
-std::vector<CatalogTable> ListCatalogTables(const CTableDef& catalog);
+// Every table entry (type 1) of the catalog map, in catalog order.
+std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog);
 
 // Gives `table` the descriptor fields and columns of a catalog table: a derived table takes its
 // template's columns first and then its own, which are read from the tagged columns only.

@@ -59,6 +59,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
     {
         CTableDef mailbox(u"Mailbox");
         LoadTableColumns(&mailbox, catalog.GetTableObjid(u"Mailbox"), false);
+        mailbox.longValueRoot = LongValueRootOf(u"Mailbox");
         if (settingAllPagesCorrupted) mailbox.primary.SortById();
         SetControlText(stepText, kTextMailboxes);
         WalkPageTree(catalog.GetTableFdpPage(u"Mailbox"), visited, &mailbox, 0, std::string(),
@@ -131,6 +132,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
 void CEdbReader::LoadFolderTable(const std::u16string& tableName, VisitedPages& visited) {
     CTableDef folderTable(u"Folders");
     LoadTableColumns(&folderTable, catalog.GetTableObjid(tableName), false);
+    folderTable.longValueRoot = LongValueRootOf(tableName);
     if (settingAllPagesCorrupted) folderTable.primary.SortById();
     WalkPageTree(catalog.GetTableFdpPage(tableName), visited, &folderTable, 0, std::string(),
                  nullptr);

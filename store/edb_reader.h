@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ese/btree_walk.h"
+#include "ese/catalog_columns.h"
 #include "ese/catalog_map.h"
 #include "ese/page_decoder.h"
 #include "ese/progress.h"
@@ -28,6 +29,9 @@ struct CItemContentFiles;
 struct CItemRecord;
 struct ItemListColumns;
 struct FolderTreeIndex;
+
+// The most read of a separated text value shown in the folder tree or the item list.
+constexpr size_t kSeparatedTextMostBytes = 64 * 1024;
 
 class CEdbReader {
   public:
@@ -96,6 +100,18 @@ class CEdbReader {
     bool WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
                                const std::string& path);
 
+    // ----- Separated values -----
+    // The root page of the long-value tree of a table (by its catalog name); 0 when it has none.
+    uint32_t LongValueRootOf(std::u16string_view tableName) const;
+    // Up to `most` bytes of the long value `longValueId` of the tree at `longValueRoot`; empty
+    // when it cannot be read.
+    std::vector<uint8_t> ReadLongValueBytes(uint32_t longValueRoot, uint32_t longValueId,
+                                            size_t most);
+    // A text value of a tree or list column that the record keeps apart is replaced by (at most
+    // kSeparatedTextMostBytes of) its long value from the long-value tree of `table`, or emptied
+    // when that cannot be read; any other value stays as it is.
+    void ResolveSeparatedText(const CTableDef* table, CRowValues* row, int index);
+
     // ----- Item values as files -----
     // Writes one value of an item or attachment row to a file: without `attachment`, to the work
     // folder + a new GUID name + `text` (an extension); with it, to the path `text`. Returns the
@@ -123,11 +139,9 @@ class CEdbReader {
     std::vector<std::unique_ptr<CTableDef>> tableDefs;  // holds "MSysObjects" from construction
     CCatalogMap catalog;
     CEsePageDecoder decoder;
-    // Positions of the kept catalog rows by the object id of the table they describe, so that a
-    // table's columns are found without reading the whole catalog. Catalog rows are only ever
-    // appended; each column load indexes the rows added since the last one.
-    std::unordered_map<uint32_t, std::vector<uint32_t>> catalogRowsByObjid;
-    size_t catalogRowsIndexed = 0;
+    // What the column loads read of the catalog rows: the catalog walk keeps each row that
+    // defines a column or long-value tree here, in that short form, rather than as a decoded row.
+    CCatalogColumns catalogColumns;
 
     // Mailbox list.
     std::vector<std::u16string> mailboxNames;

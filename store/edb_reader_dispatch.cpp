@@ -59,12 +59,15 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
             if (type16 == 1 || type16 == 4)
                 catalog.AddEntry(ColumnFirstDword(row->GetValue(0)),
                                  ColumnFirstDword(row->GetValue(3)), row->GetText(10),
-                                 row->GetText(12));
+                                 row->GetText(12), type16);
         }
-        return 1;
+        // The decoded row itself is not kept: what the column loads read of it is.
+        catalogColumns.Add(*row);
+        return 0;
     }
 
     if (kind == RowSetKind::kMailbox) {
+        ResolveSeparatedText(table, row, table->GetColumnIndex(u"S3001"));
         const std::u16string mailboxName = TextOf(table, row, u"S3001");
         const std::u16string number = HexOf(table, row, u"Q6764");
         if (nameText != nullptr) nameText->SetText(mailboxName);
@@ -80,6 +83,8 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         const int idIndex = table->GetColumnIndex(u"Q6748");
         if (const CColumnValue* v = row->GetValue(idIndex); v != nullptr && v->Length() == 8)
             id64 = v->GetInt64();
+        for (const char16_t* column : {u"S3001", u"S3613", u"S6707"})
+            ResolveSeparatedText(table, row, table->GetColumnIndex(column));
         const std::u16string id = HexOf(table, row, u"Q6748");
         const std::u16string parent = HexOf(table, row, u"Q6749");
         const std::u16string mailbox = HexOf(table, row, u"Q6764");

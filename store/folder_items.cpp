@@ -82,6 +82,7 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     if (!templateName.empty() && ToUpperAscii(templateName) != table)
         LoadTableColumns(&rows, catalog.GetTableObjid(table), true);
     if (settingAllPagesCorrupted) rows.primary.SortById(&rows.secondary);
+    rows.longValueRoot = LongValueRootOf(table);
 
     // 5. Every row reaches AddItemRow through the row dispatch.
     const uint32_t root = catalog.GetTableFdpPage(table);
@@ -110,6 +111,9 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
         return;
 
     // 3.-8. Class, deleted mark, date, subject, sender, attachments.
+    for (const int textColumn :
+         {column.messageClass, column.subject, column.subjectSuffix, column.from})
+        ResolveSeparatedText(table, row, textColumn);
     const std::u16string messageClass = row->GetText(column.messageClass);
     if (IsSystemMessageClass(messageClass)) return;
     const std::u16string deletedMark = row->GetHex(column.deletedMark);

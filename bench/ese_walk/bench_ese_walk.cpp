@@ -86,8 +86,7 @@ int WalkChild(const std::string& path, bool walk, const std::string& only) {
         reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
                             nullptr);
     }
-    const std::vector<CatalogTable> tables =
-        ListCatalogTables(*reader.FindTableDef(u"MSysObjects"));
+    const std::vector<CatalogTable> tables = ListCatalogTables(reader.catalog);
     const std::u16string onlyName(only.begin(), only.end());
     for (const CatalogTable& entry : tables) {
         if (!onlyName.empty() && entry.name != onlyName) continue;

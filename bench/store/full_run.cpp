@@ -169,6 +169,8 @@ int RunLayout(const std::string& layout, const std::string& dataDir, const Sizes
     std::printf("%-44s %8.3f s %12s %12s  %s\n", "scan with tree build", scanSeconds,
                 Mib(scan.peakKiB).c_str(), "",
                 scanSeconds < 0.5 ? "< 0.5 s: met" : "< 0.5 s: MISSED");
+    std::printf("%-44s %8.3f s\n", "  processor time of the scan",
+                Number(scan.output, "cpu_seconds"));
     auto listLine = [&](const ChildResult& r, const char* what, double seconds, bool target) {
         // The peak was reset to the resident size before the listing: what the listing added.
         const long growth = std::max(

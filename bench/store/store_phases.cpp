@@ -38,6 +38,15 @@ bool ResetPeak() {
     return static_cast<bool>(clear);
 }
 
+// User and system time of the process so far: on a busy machine it tells what the work itself
+// took, where the wall time also holds the waits for a processor.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -90,11 +99,16 @@ bool Open(const std::string& path, OpenedStore& store) {
 int RunScanPhase(const std::string& path) {
     const long startKiB = PeakKiB();
     OpenedStore store;
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = Open(path, store);
     const double seconds = Since(start);
-    std::printf("scan ok=%d seconds=%.4f tree_items=%d start_kib=%ld peak_kib=%ld\n", ok ? 1 : 0,
-                seconds, store.tree.insertCount, startKiB, PeakKiB());
+    const double cpuSeconds = CpuSeconds() - cpuStart;
+    std::printf(
+        "scan ok=%d seconds=%.4f cpu_seconds=%.4f tree_items=%d start_kib=%ld peak_kib=%ld "
+        "catalog_entries=%d catalog_column_rows=%zu\n",
+        ok ? 1 : 0, seconds, cpuSeconds, store.tree.insertCount, startKiB, PeakKiB(),
+        store.reader->catalog.Count(), store.reader->catalogColumns.Count());
     return ok ? 0 : 1;
 }
 

@@ -8,10 +8,10 @@ namespace {
 // first added answers.
 TEST(CatalogMapTest, NameLookupsFindTheFirstEntryWhateverTheCase) {
     CCatalogMap map;
-    map.AddEntry(8, 40, u"Folders", u"");
-    map.AddEntry(9, 41, u"MsgHeader-1-65", u"Template");
-    map.AddEntry(10, 42, u"FOLDERS", u"Other");
-    map.AddEntry(11, 43, u"LV", u"");
+    map.AddEntry(8, 40, u"Folders", u"", 1);
+    map.AddEntry(9, 41, u"MsgHeader-1-65", u"Template", 1);
+    map.AddEntry(10, 42, u"FOLDERS", u"Other", 1);
+    map.AddEntry(11, 43, u"LV", u"", 4);
 
     EXPECT_EQ(map.GetTableObjid(u"folders"), 8u);
     EXPECT_EQ(map.GetTableFdpPage(u"FOLDERS"), 40u);

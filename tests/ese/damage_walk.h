@@ -128,7 +128,8 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
 
     CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
     Walk(state, 4, catalogDef, 0, std::string());
-    outcome.keptRows = catalogDef->keptRows.size();
+    outcome.keptRows =
+        reader.catalogColumns.Count() + static_cast<uint64_t>(reader.catalog.Count());
 
     struct Tree {
         uint32_t type = 0;
@@ -138,14 +139,10 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
         std::u16string templateName;
     };
     std::vector<Tree> trees;
-    for (const auto& row : catalogDef->keptRows) {
-        const CColumnValue* type = row->GetValue(1);
-        if (type == nullptr || type->Length() != 2) continue;
-        const uint32_t kind = ColumnFirstDword(type);
-        if (kind != 1 && kind != 4) continue;
-        trees.push_back({kind, ColumnFirstDword(row->GetValue(0)),
-                         ColumnFirstDword(row->GetValue(3)), row->GetText(10), row->GetText(12)});
-    }
+    const CCatalogMap& map = reader.catalog;
+    for (size_t i = 0; i < map.types.size(); ++i)
+        trees.push_back(
+            {map.types[i], map.objids[i], map.rootPages[i], map.names[i], map.templateNames[i]});
 
     const std::string output = reader.decoder.GetWorkFolder() + "long-value.bin";
     for (const Tree& tree : trees) {

@@ -128,7 +128,7 @@ TEST(RealDatabaseWithoutCatalog, GivesAnEmptyCatalog) {
     ASSERT_TRUE(db.opened);
     EXPECT_EQ(db.info.pageSize, 8192);
     EXPECT_TRUE(db.tables.empty());
-    EXPECT_TRUE(db.reader->FindTableDef(u"MSysObjects")->keptRows.empty());
+    EXPECT_EQ(db.reader->catalogColumns.Count(), 0u);
     EXPECT_EQ(db.reader->catalog.Count(), 0);
 }
 

@@ -38,7 +38,7 @@ TestDatabase::TestDatabase(const std::string& path) {
     if (!AttachDatabaseForWalk(*reader, path, info)) return;
     VisitedPages visited;
     reader->WalkPageTree(4, visited, reader->FindTableDef(u"MSysObjects"), 0, {}, nullptr);
-    tables = ListCatalogTables(*reader->FindTableDef(u"MSysObjects"));
+    tables = ListCatalogTables(reader->catalog);
     opened = true;
 }
 

@@ -132,29 +132,39 @@ TEST_F(ReaderObject, EmptyOrRelativeFolderIsRefusedAndNothingIsDeleted) {
     EXPECT_TRUE(accepted.HasWorkFolder());
 }
 
-TEST_F(ReaderObject, CatalogRowsAreKeptAndMapTablesAndLongValueTrees) {
+// The catalog walk hands every row to the dispatch, which keeps none as a decoded row: tables
+// and long-value trees go into the catalog map, and rows a column load reads (a 4-byte owner, a
+// 2-byte type other than table and index) into the short column rows.
+TEST_F(ReaderObject, CatalogRowsMapTablesAndLongValueTreesAndKeepColumnRows) {
     CEdbReader reader(folder);
     CTableDef* catalog = reader.FindTableDef(u"MSysObjects");
     struct Case {
         const char* what;
         std::unique_ptr<CRowValues> row;
         int entries;
+        size_t columnRows;
     };
     Case cases[] = {
-        {"table", CatalogRow(Dword(8), Bytes({1, 0}), 8, 31, "Msg"), 1},
-        {"column: kept, no entry", CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "Id"), 1},
-        {"long-value tree", CatalogRow(Dword(8), Bytes({4, 0}), 9, 40, "LV"), 2},
-        {"short object id", CatalogRow(Bytes({1, 2}), Bytes({1, 0}), 0x201, 50, "Short"), 3},
-        {"type of 4 bytes", CatalogRow(Dword(8), Dword(1), 8, 31, "Odd"), 3},
+        {"table", CatalogRow(Dword(8), Bytes({1, 0}), 8, 31, "Msg"), 1, 0},
+        {"column", CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "Id"), 1, 1},
+        {"long-value tree", CatalogRow(Dword(8), Bytes({4, 0}), 9, 40, "LV"), 2, 2},
+        {"index", CatalogRow(Dword(8), Bytes({3, 0}), 2, 40, "Key"), 2, 2},
+        {"short object id", CatalogRow(Bytes({1, 2}), Bytes({1, 0}), 0x201, 50, "Short"), 3, 2},
+        {"column of a short object id", CatalogRow(Bytes({1, 2}), Bytes({2, 0}), 1, 4, "C"), 3, 2},
+        {"type of 4 bytes", CatalogRow(Dword(8), Dword(2), 8, 31, "Odd"), 3, 2},
+        {"unknown type", CatalogRow(Dword(8), Bytes({7, 0}), 3, 4, "Seven"), 3, 3},
     };
     for (Case& c : cases) {
-        EXPECT_EQ(reader.DispatchTableRow(catalog, c.row.get(), 0, nullptr), 1) << c.what;
+        EXPECT_EQ(reader.DispatchTableRow(catalog, c.row.get(), 0, nullptr), 0) << c.what;
         EXPECT_EQ(reader.catalog.Count(), c.entries) << c.what;
+        EXPECT_EQ(reader.catalogColumns.Count(), c.columnRows) << c.what;
     }
+    EXPECT_TRUE(catalog->keptRows.empty());
     EXPECT_EQ(reader.catalog.GetTableObjid(u"msg"), 8u);
     EXPECT_EQ(reader.catalog.GetTableFdpPage(u"Msg"), 31u);
     EXPECT_EQ(reader.catalog.GetTreeFdpPage(8, u"LV"), 40u);
     EXPECT_EQ(reader.catalog.GetTableObjid(u"Short"), 0x201u);
+    EXPECT_EQ(reader.catalog.types, (std::vector<uint16_t>{1, 4, 1}));
 }
 
 TEST_F(ReaderObject, MailboxAndFolderRows) {
@@ -220,24 +230,31 @@ TEST_F(ReaderObject, MailboxAndFolderRows) {
 
 TEST_F(ReaderObject, TableColumnsFromTheKeptCatalogRows) {
     CEdbReader reader(folder);
-    auto& rows = reader.FindTableDef(u"MSysObjects")->keptRows;
-    rows.push_back(CatalogRow(Dword(8), Bytes({1, 0}), 8, 31, "T"));
-    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "Id"));
-    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 128, 10, "Name", "", Text("dflt")));
-    rows.push_back(CatalogRow(Dword(8), Bytes({3, 0}), 20, 50, "Index"));
-    rows.push_back(CatalogRow(Dword(8), Bytes({4, 0}), 9, 40, "LV"));
-    rows.push_back(CatalogRow(Dword(8), Bytes({4, 0}), 10, 41, "LV2"));
-    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "IdAgain"));
-    rows.push_back(CatalogRow(Bytes({8, 0}), Bytes({2, 0}), 2, 4, "ShortObjid"));
-    rows.push_back(CatalogRow(Dword(9), Bytes({2, 0}), 1, 4, "Other"));
-    rows.push_back(CatalogRow(Dword(9), Bytes({1, 0}), 9, 60, "NoLv"));
+    std::unique_ptr<CRowValues> rows[] = {
+        CatalogRow(Dword(8), Bytes({1, 0}), 8, 31, "T"),
+        CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "Id"),
+        CatalogRow(Dword(8), Bytes({2, 0}), 128, 10, "Name", "", Text("dflt")),
+        CatalogRow(Dword(8), Bytes({3, 0}), 20, 50, "Index"),
+        CatalogRow(Dword(8), Bytes({4, 0}), 9, 40, "LV"),
+        CatalogRow(Dword(8), Bytes({4, 0}), 10, 41, "LV2"),
+        CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "IdAgain"),
+        CatalogRow(Bytes({8, 0}), Bytes({2, 0}), 2, 4, "ShortObjid"),
+        CatalogRow(Dword(9), Bytes({2, 0}), 1, 4, "Other"),
+        CatalogRow(Dword(9), Bytes({1, 0}), 9, 60, "NoLv"),
+    };
+    for (auto& row : rows)
+        reader.DispatchTableRow(reader.FindTableDef(u"MSysObjects"), row.get(), 0, nullptr);
 
     CTableDef table(u"T");
     EXPECT_EQ(reader.LoadTableColumns(&table, 8, false), 9u);
     EXPECT_EQ(table.primary.names, (std::vector<std::u16string>{u"Id", u"Name", u"LV"}));
     EXPECT_EQ(table.primary.ids, (std::vector<uint32_t>{1, 128, 5000}));
     EXPECT_EQ(table.primary.types[2], 40u);  // the tree's root page
-    EXPECT_EQ(table.primary.defaults[1].Length(), 4);
+    EXPECT_EQ(table.primary.sizes[0], 8);
+    ASSERT_EQ(table.primary.defaults[1].Length(), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.primary.defaults[1].Data()), 4),
+              "dflt");
+    EXPECT_TRUE(table.primary.defaults[0].Empty());
     EXPECT_TRUE(table.secondary.names.empty());
 
     CTableDef other(u"Other");
@@ -246,30 +263,49 @@ TEST_F(ReaderObject, TableColumnsFromTheKeptCatalogRows) {
     EXPECT_EQ(other.secondary.names, std::vector<std::u16string>{u"Other"});
 }
 
-// Column loads find catalog rows kept after an earlier load, and a catalog that was emptied and
-// filled again is read afresh.
+// Column loads find rows kept after an earlier load, also rows out of object-id order (a damaged
+// catalog tree), and a catalog emptied and filled again with as many rows or more is read afresh.
 TEST_F(ReaderObject, TableColumnsFollowTheKeptCatalogRows) {
     CEdbReader reader(folder);
-    auto& rows = reader.FindTableDef(u"MSysObjects")->keptRows;
-    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "First"));
-    CTableDef before(u"T");
-    reader.LoadTableColumns(&before, 8, false);
-    EXPECT_EQ(before.primary.names, std::vector<std::u16string>{u"First"});
+    CCatalogColumns& kept = reader.catalogColumns;
+    auto names = [&](uint32_t objid) {
+        CTableDef table(u"T");
+        reader.LoadTableColumns(&table, objid, false);
+        return table.primary.names;
+    };
+    using Names = std::vector<std::u16string>;
+    kept.Add(*CatalogRow(Dword(8), Bytes({2, 0}), 1, 4, "First"));
+    EXPECT_EQ(names(8), Names{u"First"});
 
-    rows.push_back(CatalogRow(Dword(9), Bytes({2, 0}), 1, 4, "OtherTable"));
-    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 2, 4, "Second"));
-    CTableDef after(u"T");
-    reader.LoadTableColumns(&after, 8, false);
-    EXPECT_EQ(after.primary.names, (std::vector<std::u16string>{u"First", u"Second"}));
+    kept.Add(*CatalogRow(Dword(9), Bytes({2, 0}), 1, 4, "OtherTable"));
+    kept.Add(*CatalogRow(Dword(8), Bytes({2, 0}), 2, 4, "Second"));
+    EXPECT_EQ(names(8), (Names{u"First", u"Second"}));
+    EXPECT_EQ(names(9), Names{u"OtherTable"});
 
-    rows.clear();
-    rows.push_back(CatalogRow(Dword(8), Bytes({2, 0}), 3, 4, "Fresh"));
-    CTableDef fresh(u"T");
-    reader.LoadTableColumns(&fresh, 8, false);
-    EXPECT_EQ(fresh.primary.names, std::vector<std::u16string>{u"Fresh"});
-    CTableDef gone(u"Other");
-    EXPECT_EQ(reader.LoadTableColumns(&gone, 9, false), 0u);
-    EXPECT_TRUE(gone.primary.names.empty());
+    kept.Add(*CatalogRow(Dword(8), Bytes({2, 0}), 3, 4, "Third"));
+    EXPECT_EQ(names(8), (Names{u"First", u"Second", u"Third"}));
+
+    struct Refill {
+        const char* what;
+        std::vector<uint32_t> objids;  // one column row each, named by its position
+        uint32_t asked;
+        Names expected;
+    };
+    const Refill refills[] = {
+        {"fewer rows", {8}, 8, {u"c0"}},
+        {"as many rows, in order", {7, 8, 8, 10}, 8, {u"c1", u"c2"}},
+        {"as many rows, out of order", {10, 7, 8, 7}, 8, {u"c2"}},
+        {"more rows, out of order", {7, 9, 7, 9, 8}, 7, {u"c0", u"c2"}},
+        {"more rows, in order", {7, 7, 7, 8, 9, 9}, 9, {u"c4", u"c5"}},
+    };
+    for (const Refill& refill : refills) {
+        kept.Clear();
+        for (size_t i = 0; i < refill.objids.size(); ++i)
+            kept.Add(*CatalogRow(Dword(refill.objids[i]), Bytes({2, 0}),
+                                 static_cast<uint32_t>(i + 1), 4, "c" + std::to_string(i)));
+        EXPECT_EQ(names(refill.asked), refill.expected) << refill.what;
+        EXPECT_TRUE(names(11).empty()) << refill.what;
+    }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class RecordingTree : public ITreeControl {
         TreeItem parent = kTreeRoot;
         std::vector<TreeItem> children;
         bool expanded = false;
+        std::u16string upperText;  // the text upper-cased, for the sibling order
     };
 
     RecordingTree() { nodes_[kTreeRoot] = Node{}; }
@@ -60,12 +61,13 @@ class RecordingTree : public ITreeControl {
     TreeItem InsertItem(const std::u16string& text, int image, TreeItem parent) override {
         if (!nodes_.count(parent)) return 0;
         const TreeItem item = next_++;
-        nodes_[item] = Node{text, image, parent, {}, false};
+        nodes_[item] = Node{text, image, parent, {}, false, ToUpperAscii(text)};
         auto& siblings = nodes_[parent].children;
-        const std::u16string key = ToUpperAscii(text);
-        auto at = std::find_if(siblings.begin(), siblings.end(), [&](TreeItem other) {
-            return ToUpperAscii(nodes_[other].text) > key;
-        });
+        // The siblings stand in order: after the last one whose text is not greater.
+        const std::u16string& key = nodes_[item].upperText;
+        auto at = std::upper_bound(
+            siblings.begin(), siblings.end(), key,
+            [&](const std::u16string& k, TreeItem other) { return k < nodes_[other].upperText; });
         siblings.insert(at, item);
         ++insertCount;
         return item;

@@ -63,8 +63,7 @@ bool CountPage(void* context) {
 }
 
 std::vector<CatalogTable> CatalogTables(CEdbReader& reader) {
-    const CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
-    return catalogDef ? ListCatalogTables(*catalogDef) : std::vector<CatalogTable>();
+    return ListCatalogTables(reader.catalog);
 }
 
 // Walks one table with its catalog columns (a derived table: its template's first).
