@@ -30,10 +30,10 @@ TEST(CatalogMapTest, NameLookupsFindTheFirstEntryWhateverTheCase) {
 // entry comes first.
 TEST(CatalogMapTest, TreeLookupTakesTheOwnersEntry) {
     CCatalogMap map;
-    map.AddEntry(8, 40, u"Msg", u"");
-    map.AddEntry(8, 41, u"LV", u"");
-    map.AddEntry(9, 50, u"1-23", u"");
-    map.AddEntry(9, 51, u"LV", u"");
+    map.AddEntry(8, 40, u"Msg", u"", 1);
+    map.AddEntry(8, 41, u"LV", u"", 4);
+    map.AddEntry(9, 50, u"1-23", u"", 1);
+    map.AddEntry(9, 51, u"LV", u"", 4);
 
     EXPECT_EQ(map.GetTreeFdpPage(9, u"LV"), 51u);
     EXPECT_EQ(map.GetTreeFdpPage(8, u"Lv"), 41u);
