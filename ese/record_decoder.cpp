@@ -311,6 +311,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     // One column by its storage: fixed, variable, or the tagged lookup.
     auto resolve = [&](size_t i) VANTOR_ALWAYS_INLINE {
         const RecordLayout::Column& column = layout.columns[i];
+        if (!column.fetch) return;  // left empty
         CColumnValue& value = values[i];
         const uint8_t* bytes = nullptr;
         uint32_t length = 0;

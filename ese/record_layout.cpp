@@ -164,7 +164,7 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool vali
                 slot = static_cast<int32_t>(i);
                 if (column.defaultLength > 0)
                     layout.taggedDefaults.push_back(static_cast<uint32_t>(i));
-            } else {
+            } else if (column.fetch) {  // a column not fetched is never filled
                 layout.untaggedColumns.push_back(static_cast<uint32_t>(i));
             }
         }

@@ -10,31 +10,32 @@ struct CatalogColumn {
     uint32_t type;
     uint32_t id;
     int16_t size;
+    uint8_t fetch;  // 0: the catalog dispatch never reads it, so records leave it empty
 };
 
 // The catalog's own columns, in the order of a decoded catalog row.
 constexpr CatalogColumn kCatalogSchema[] = {
-    {u"ObjidTable", 4, 1, 4},
-    {u"Type", 3, 2, 2},
-    {u"Id", 4, 3, 4},
-    {u"ColtypOrPgnoFDP", 4, 4, 4},
-    {u"SpaceUsage", 4, 5, 4},
-    {u"Flags", 4, 6, 4},
-    {u"PagesOrLocale", 4, 7, 4},
-    {u"RootFlag", 1, 8, 1},
-    {u"RecordOffset", 3, 9, 2},
-    {u"LCMapFlags", 4, 10, 4},
-    {u"Name", 10, 128, 255},
-    {u"Stats", 9, 129, 255},
-    {u"TemplateTable", 10, 130, 255},
-    {u"DefaultValue", 9, 131, 255},
-    {u"KeyFldIDs", 9, 132, 255},
-    {u"VarSegMac", 9, 133, 255},
-    {u"ConditionalColumns", 9, 134, 255},
-    {u"TupleLimits", 9, 135, 255},
-    {u"Version", 9, 136, 255},
-    {u"CallbackData", 11, 256, 0},
-    {u"CallbackDependencies", 11, 257, 0},
+    {u"ObjidTable", 4, 1, 4, 1},
+    {u"Type", 3, 2, 2, 1},
+    {u"Id", 4, 3, 4, 1},
+    {u"ColtypOrPgnoFDP", 4, 4, 4, 1},
+    {u"SpaceUsage", 4, 5, 4, 1},
+    {u"Flags", 4, 6, 4, 0},
+    {u"PagesOrLocale", 4, 7, 4, 0},
+    {u"RootFlag", 1, 8, 1, 0},
+    {u"RecordOffset", 3, 9, 2, 0},
+    {u"LCMapFlags", 4, 10, 4, 0},
+    {u"Name", 10, 128, 255, 1},
+    {u"Stats", 9, 129, 255, 0},
+    {u"TemplateTable", 10, 130, 255, 1},
+    {u"DefaultValue", 9, 131, 255, 1},
+    {u"KeyFldIDs", 9, 132, 255, 0},
+    {u"VarSegMac", 9, 133, 255, 0},
+    {u"ConditionalColumns", 9, 134, 255, 0},
+    {u"TupleLimits", 9, 135, 255, 0},
+    {u"Version", 9, 136, 255, 0},
+    {u"CallbackData", 11, 256, 0, 0},
+    {u"CallbackDependencies", 11, 257, 0, 0},
 };
 
 }  // namespace
@@ -59,8 +60,8 @@ CEdbReader::CEdbReader(std::string folder) {
     catalogDef->objid = 2;
     catalogDef->rootPage = 4;
     for (const CatalogColumn& column : kCatalogSchema)
-        catalogDef->AddColumn(column.name, column.type, column.size, column.id, 1, CColumnValue(),
-                              false);
+        catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
+                              CColumnValue(), false);
     tableDefs.push_back(std::move(catalogDef));
 
     decoder.rowCallback = &CEdbReader::RowCallback;

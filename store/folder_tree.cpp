@@ -14,13 +14,6 @@ constexpr char16_t kPublicFolder[] = u"Public Folder";
 constexpr char16_t kOtherFolders[] = u"Other Folders";
 constexpr char16_t kIpmSubtree[] = u"IPM_SUBTREE";
 
-std::u16string PairKey(const std::u16string& mailboxNumber, const std::u16string& folderId) {
-    std::u16string key = mailboxNumber;
-    key.push_back(u'\0');
-    key += folderId;
-    return key;
-}
-
 // Entries that every list of a folder record holds.
 int FolderCount(const CMailboxFolders& lists) {
     return static_cast<int>(std::min({lists.names.size(), lists.ids.size(), lists.parentIds.size(),
@@ -49,13 +42,14 @@ class TreeBuilder {
     }
 
     bool IsVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) const {
-        return index_.visitedPairs.count(PairKey(mailboxNumber, folderId)) != 0;
+        return index_.visitedPairs.find(std::pair<std::u16string_view, std::u16string_view>(
+                   mailboxNumber, folderId)) != index_.visitedPairs.end();
     }
 
     void AddVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) {
         r_.visitedMailboxNumbers.push_back(mailboxNumber);
         r_.visitedFolderIds.push_back(folderId);
-        index_.visitedPairs.insert(PairKey(mailboxNumber, folderId));
+        index_.visitedPairs.emplace(mailboxNumber, folderId);
     }
 
     bool IsInserted(const std::u16string& id) const { return index_.insertedIds.count(id) != 0; }
@@ -96,8 +90,8 @@ class TreeBuilder {
             const size_t visited =
                 std::min(reader.visitedMailboxNumbers.size(), reader.visitedFolderIds.size());
             for (size_t i = 0; i < visited; ++i)
-                index->visitedPairs.insert(
-                    PairKey(reader.visitedMailboxNumbers[i], reader.visitedFolderIds[i]));
+                index->visitedPairs.emplace(reader.visitedMailboxNumbers[i],
+                                            reader.visitedFolderIds[i]);
             index->insertedIds.insert(reader.insertedIds.begin(), reader.insertedIds.end());
             reader.treeIndex = std::move(index);
         }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "store/mailbox_folders.h"
@@ -32,7 +34,23 @@ struct FolderTreeIndex {
     // Per folder list: parent id text -> positions of its folders, in list order.
     std::unordered_map<const CMailboxFolders*, std::unordered_map<std::u16string, std::vector<int>>>
         children;
-    std::unordered_set<std::u16string> visitedPairs;  // mailbox number + '\0' + folder id
+    // (mailbox number, folder id) pairs, looked up without copying either text.
+    struct PairHash {
+        using is_transparent = void;
+        size_t operator()(std::pair<std::u16string_view, std::u16string_view> pair) const {
+            const size_t first = std::hash<std::u16string_view>()(pair.first);
+            return first ^ (std::hash<std::u16string_view>()(pair.second) + 0x9e3779b97f4a7c15ULL +
+                            (first << 6) + (first >> 2));
+        }
+    };
+    struct PairEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return a.first == b.first && a.second == b.second;
+        }
+    };
+    std::unordered_set<std::pair<std::u16string, std::u16string>, PairHash, PairEqual> visitedPairs;
     std::unordered_set<std::u16string> insertedIds;
     // Ids of the folders whose subtrees are being placed: a folder that reappears among its own
     // descendants is treated as visited, so a parent-id loop ends.

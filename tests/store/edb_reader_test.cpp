@@ -75,23 +75,25 @@ TEST_F(ReaderObject, CatalogDescriptorCarriesTheFixedSchema) {
     EXPECT_EQ(catalog->objid, 2u);
     EXPECT_EQ(catalog->rootPage, 4u);
     ASSERT_EQ(catalog->primary.Count(), 21);
-    const std::tuple<int, const char16_t*, uint32_t, uint32_t, int16_t> positions[] = {
-        {0, u"ObjidTable", 4, 1, 4},
-        {1, u"Type", 3, 2, 2},
-        {3, u"ColtypOrPgnoFDP", 4, 4, 4},
-        {7, u"RootFlag", 1, 8, 1},
-        {10, u"Name", 10, 128, 255},
-        {12, u"TemplateTable", 10, 130, 255},
-        {13, u"DefaultValue", 9, 131, 255},
-        {19, u"CallbackData", 11, 256, 0},
-        {20, u"CallbackDependencies", 11, 257, 0},
+    // Columns the catalog dispatch never reads are not fetched.
+    const std::tuple<int, const char16_t*, uint32_t, uint32_t, int16_t, uint8_t> positions[] = {
+        {0, u"ObjidTable", 4, 1, 4, 1},
+        {1, u"Type", 3, 2, 2, 1},
+        {3, u"ColtypOrPgnoFDP", 4, 4, 4, 1},
+        {4, u"SpaceUsage", 4, 5, 4, 1},
+        {7, u"RootFlag", 1, 8, 1, 0},
+        {10, u"Name", 10, 128, 255, 1},
+        {12, u"TemplateTable", 10, 130, 255, 1},
+        {13, u"DefaultValue", 9, 131, 255, 1},
+        {19, u"CallbackData", 11, 256, 0, 0},
+        {20, u"CallbackDependencies", 11, 257, 0, 0},
     };
-    for (const auto& [i, name, type, id, size] : positions) {
+    for (const auto& [i, name, type, id, size, fetch] : positions) {
         EXPECT_EQ(catalog->primary.names[i], name);
         EXPECT_EQ(catalog->primary.types[i], type);
         EXPECT_EQ(catalog->primary.ids[i], id);
         EXPECT_EQ(catalog->primary.sizes[i], size);
-        EXPECT_EQ(catalog->primary.fetch[i], 1);
+        EXPECT_EQ(catalog->primary.fetch[i], fetch) << "column " << i;
     }
     EXPECT_EQ(reader.decoder.pageSize, 8192);
     EXPECT_EQ(reader.decoder.workFolder, folder + "CommonFunctions/");
