@@ -12,10 +12,14 @@
 #include "tests/writer/byte_order.h"
 #include "tests/writer/ese_checksum.h"
 #include "tests/writer/ese_database_writer.h"
+#include "tests/writer/lzfu_encoder.h"
 
 namespace esewriter {
 
 namespace {
+
+// A "repeat" value longer than this (what automatic storage keeps in the record) is generated.
+constexpr int64_t kGeneratedFrom = 1023;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error("exchange description: " + what);
@@ -199,7 +203,7 @@ Bytes HexBytes(const std::string& name, const std::string& text) {
 // Currency), Q 8-byte id (fixed Binary), anything else binary given as hexadecimal digits
 // (tagged long binary); or a value object (ExchangeValueFromJson).
 Bytes ExtraValue(const std::string& name, const JsonValue& v) {
-    if (v.IsObject()) return ExchangeValueFromJson(name, v).bytes;
+    if (v.IsObject()) return ValueBytes(ExchangeValueFromJson(name, v));
     switch (name.empty() ? ' ' : name[0]) {
         case 'S':
             return Utf16(v.AsString(name));
@@ -215,6 +219,7 @@ Bytes ExtraValue(const std::string& name, const JsonValue& v) {
 void SetValue(EseRow& row, uint32_t column, const ExchangeValue& value) {
     EseCell& cell = row.cells[column];
     cell.bytes = value.bytes;
+    cell.generated = value.generated;
     cell.storage = value.storage;
     cell.compression = value.compression;
 }
@@ -465,7 +470,7 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
             r.Set(257, AddressList(item.senderName, item.senderAddress));
         }
         if (!item.attachmentRows.empty() && !item.bodyColumns.count("N67b3")) {
-            SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}});
+            SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}, {}});
         }
         if (item.recipients) SetValue(r, 260, *item.recipients);
         if (auto placed = stm.find(&item); placed != stm.end())
@@ -610,11 +615,11 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
             it.recipients =
                 ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
                               StorageFromText(ij.GetString("recipientsStorage", "auto")),
-                              ValueCompression::ColumnDefault};
+                              ValueCompression::ColumnDefault, {}};
         }
         if (ij.Has("mime")) {
             const JsonValue& mj = ij["mime"];
-            it.mimeContent = ExchangeValueFromJson("mime", mj, baseFolder).bytes;
+            it.mimeContent = ValueBytes(ExchangeValueFromJson("mime", mj, baseFolder));
             const int64_t extents = mj.GetInt("extents", 1);
             const int64_t gap = mj.GetInt("gap", 0);
             if (extents < 1 || extents > 100000 || gap < 0 || gap > (1 << 20))
@@ -723,31 +728,45 @@ ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& 
         if (!in) Fail(column + ": cannot read " + path);
         value.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    value.storage = StorageFromText(v.GetString("storage", "auto"));
+    value.compression = CompressionFromText(v.GetString("compression", "default"));
     if (v.Has("repeat")) {
         ++sources;
         const std::string& unit = v["repeat"].AsString(column + " repeat");
         const int64_t size = v.GetInt("size");
-        if (unit.empty() || size < 0 || size > (int64_t{1} << 31))
-            Fail(column + ": repeat needs a text and a size up to 2 GiB");
-        value.bytes.resize(static_cast<size_t>(size));
-        for (size_t i = 0; i < value.bytes.size(); ++i)
-            value.bytes[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+        if (unit.empty() || size < 0 || size >= (int64_t{1} << 31))
+            Fail(column + ": repeat needs a text and a size below 2 GiB");
+        // A value that goes to the long-value tree is made while its pages are written.
+        GeneratedBytes generated{unit, static_cast<uint64_t>(size)};
+        if (value.storage == LongValueStorage::Separated ||
+            (value.storage == LongValueStorage::Automatic && size > kGeneratedFrom)) {
+            value.generated = std::move(generated);
+        } else {
+            value.bytes = generated.Slice(0, static_cast<size_t>(size));
+        }
     }
     if (v.Has("rtf")) {
-        // An RTF body in the uncompressed form of compressed RTF: the 16-byte header with
-        // "MELA" as its compression type, then the RTF itself.
+        // An RTF body as compressed RTF: LZFu, or the uncompressed form (the 16-byte header
+        // with "MELA" as its compression type, then the RTF itself).
         ++sources;
         const std::string& rtf = v["rtf"].AsString(column + " rtf");
-        value.bytes = Le32(static_cast<uint32_t>(rtf.size() + 12));
-        const Bytes raw = Le32(static_cast<uint32_t>(rtf.size()));
-        value.bytes.insert(value.bytes.end(), raw.begin(), raw.end());
-        value.bytes.insert(value.bytes.end(), {'M', 'E', 'L', 'A', 0, 0, 0, 0});
-        value.bytes.insert(value.bytes.end(), rtf.begin(), rtf.end());
+        const Bytes text(rtf.begin(), rtf.end());
+        const std::string form = v.GetString("rtfForm", "uncompressed");
+        if (form == "lzfu") {
+            value.bytes = LzfuCompress(text);
+        } else if (form == "uncompressed") {
+            value.bytes = MelaWrap(text);
+        } else {
+            Fail(column + " rtfForm must be lzfu or uncompressed");
+        }
     }
     if (sources != 1) Fail(column + " needs exactly one of text, hex, file, repeat and rtf");
-    value.storage = StorageFromText(v.GetString("storage", "auto"));
-    value.compression = CompressionFromText(v.GetString("compression", "default"));
     return value;
+}
+
+Bytes ValueBytes(const ExchangeValue& value) {
+    if (!value.generated) return value.bytes;
+    return value.generated->Slice(0, static_cast<size_t>(value.generated->size));
 }
 
 size_t ItemCount(const ExchangeFolder& folder) {

@@ -33,14 +33,19 @@ struct ExchangeValue {
     Bytes bytes;
     LongValueStorage storage = LongValueStorage::Automatic;
     ValueCompression compression = ValueCompression::ColumnDefault;
+    std::optional<GeneratedBytes> generated;  // a large "repeat" value, made as it is written
 };
 
 // The value of a column named `column` from its description: a string (S columns UTF-16LE text,
 // T a date, Q 16 hexadecimal digits, any other hexadecimal digits) or an object with one of
-// "text", "hex", "file", "repeat" and the storage members. `baseFolder` resolves relative
+// "text", "hex", "file", "repeat", "rtf" and the storage members. A "repeat" value kept in the
+// long-value tree is generated as it is written, never held. `baseFolder` resolves relative
 // "file" paths. Throws std::runtime_error.
 ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& value,
                                     const std::string& baseFolder = "");
+
+// A value's bytes, a generated one made whole.
+Bytes ValueBytes(const ExchangeValue& value);
 
 // One attachment of an item: a row of an attachment table (older layout) or of the body table
 // (newer layout), keyed by `key`, its columns by name (S3704, S3001, S370e, S3712, N3701, ...).
