@@ -76,7 +76,17 @@ TEST(ExchangeJson, RefusesBadDescriptions) {
           R"({"mailboxes": [{"name": "A", "number": "01000000000000zz"}]})",
           R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
                {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
-                "items": [{"key": "0001000000000001", "date": "someday"}]}]}]})"}) {
+                "items": [{"key": "0001000000000001", "date": "someday"}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "details": {"shoeSize": "9"}}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "details": {"firstName": "Ann"},
+                           "bodyColumns": {"S3a06": "Bob"}}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "details": {"birthday": "never"}}]}]}]})"}) {
         EXPECT_THROW(ExchangeDescriptionFromJson(JsonValue::Parse(bad)), std::runtime_error) << bad;
     }
     // A folder whose id names an attachment table of the older layout.
