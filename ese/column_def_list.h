@@ -17,8 +17,11 @@ class CColumnDefList {
     void Reserve(size_t count);
     int Count() const { return static_cast<int>(ids.size()); }
 
-    // Reorders all lists by ascending column id, keeping the first column of each id.
-    void SortById();
+    // Reorders all lists by ascending column id, keeping the first column of each id and origin.
+    // A derived table's own tagged columns reuse the ids of its template's: a column that
+    // `ownColumns` lists under the same id and name is the table's own (as the record decoder
+    // tells them apart) and stays beside the template's column of that id.
+    void SortById(const CColumnDefList* ownColumns = nullptr);
 
     std::vector<std::u16string> names;
     std::vector<uint32_t> types;

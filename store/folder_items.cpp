@@ -81,7 +81,7 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
                      false);
     if (!templateName.empty() && ToUpperAscii(templateName) != table)
         LoadTableColumns(&rows, catalog.GetTableObjid(table), true);
-    if (settingAllPagesCorrupted) rows.primary.SortById();
+    if (settingAllPagesCorrupted) rows.primary.SortById(&rows.secondary);
     rows.longValueRoot = LongValueRootOf(table);
 
     // 5. Every row reaches AddItemRow through the row dispatch.

@@ -26,4 +26,19 @@ TEST(CatalogMapTest, NameLookupsFindTheFirstEntryWhateverTheCase) {
     EXPECT_EQ(map.Count(), 4);
 }
 
+// Every table's long-value tree is named "LV": the owner's object id tells them apart, whatever
+// entry comes first.
+TEST(CatalogMapTest, TreeLookupTakesTheOwnersEntry) {
+    CCatalogMap map;
+    map.AddEntry(8, 40, u"Msg", u"", 1);
+    map.AddEntry(8, 41, u"LV", u"", 4);
+    map.AddEntry(9, 50, u"1-23", u"", 1);
+    map.AddEntry(9, 51, u"LV", u"", 4);
+
+    EXPECT_EQ(map.GetTreeFdpPage(9, u"LV"), 51u);
+    EXPECT_EQ(map.GetTreeFdpPage(8, u"Lv"), 41u);
+    EXPECT_EQ(map.GetTreeFdpPage(10, u"LV"), 0u);  // an owner without a tree
+    EXPECT_EQ(map.GetTreeFdpPage(9, u"Msg"), 0u);  // the name belongs to another owner
+}
+
 }  // namespace

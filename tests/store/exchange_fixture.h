@@ -3,16 +3,22 @@
 // looks for, in the older layout (revision 16 and below: one "Folders" table, one contents table
 // per folder named by its id, one "Msg" table) and in the newer one (one folder, item-header and
 // body table per mailbox, or a "FOLDERS" table and per-folder tables in a public store).
+// Tables are named from literal names that a database gives its folders and mailboxes, never by
+// the store's own naming code. An item table may derive from a template, the attachment tables
+// of the older layout from templates of their own, and the catalog may list columns out of id
+// order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "store/folder_id_text.h"
 #include "tests/writer/ese_database_writer.h"
+#include "tests/writer/exchange_database.h"
 
 namespace exfixture {
 
@@ -70,6 +76,9 @@ struct Folder {
     uint64_t parent = 0;  // a mailbox number for the top folders of a mailbox
     std::string containerClass = "IPF.Note";
     std::string url;
+    // Its contents table in the older layout and its tables' suffix in a public store ("1-11"
+    // for 01 00 00 00 00 00 00 11); empty: formed by the test writer's own rule.
+    std::string table{};
     bool withoutName = false;  // a row that lacks its name column value
 };
 
@@ -78,7 +87,8 @@ struct Item {
     uint64_t folder = 0;
     std::string messageClass = "IPM.Note";
     std::string subject;
-    std::string from;  // empty: no "S42" value
+    std::string subjectSuffix;  // "Se1d", shown after the subject
+    std::string from;           // empty: no "S42" value
     std::optional<uint64_t> t39;
     std::optional<uint64_t> t3007;
     bool deleted = false;
@@ -93,6 +103,19 @@ struct Mailbox {
     uint64_t number = 0;
     std::vector<Folder> folders;
     bool withoutFolderTable = false;  // newer layout: its folder table is left out
+    // Its tables' suffix in the newer layout ("1-1" in "Folders-1-1" for 01 00 00 00 00 00 00
+    // 01); empty: formed by the test writer's own rule.
+    std::string tableSuffix{};
+};
+
+// An attachment table of the older layout ("1-23", "1-24", "1-25", "1-26" or "1-A"), derived
+// from `templateName` (a key of Database::attachmentTemplates) or, when that is empty, a plain
+// table. `columns` are its own columns; a "Q" column is fixed (ids from 1), the others tagged
+// (ids from 256).
+struct AttachmentTable {
+    std::string name;
+    std::string templateName;
+    std::vector<std::string> columns;
 };
 
 struct Database {
@@ -105,6 +128,16 @@ struct Database {
     bool withoutItemTables = false;
     uint32_t maxNodesPerLeaf = 0;  // to force deep item and body tables
     uint32_t maxNodesPerBranch = 0;
+    // The item table of this name derives from the template "MsgTemplate" (ItemTemplate()).
+    std::string derivedItemTable;
+    // Attachment templates (name -> columns, named as AttachmentTable::columns) and tables.
+    std::map<std::string, std::vector<std::string>> attachmentTemplates;
+    std::vector<AttachmentTable> attachmentTables;
+    // Further tables laid out as folder tables, by name.
+    std::map<std::string, std::vector<Folder>> moreFolderTables;
+    // The catalog lists every table's columns in reverse id order (their keys ascending), but
+    // those of the newer layout's body tables, which the item load takes as listed.
+    bool catalogOutOfIdOrder = false;
 };
 
 // Column ids: fixed 1..127, tagged from 256.
@@ -194,6 +227,39 @@ inline std::vector<esewriter::EseColumnDesign> ItemColumns() {
     return c;
 }
 
+// The template of a derived item table: the item columns but "Se1d" and "S42", which the
+// derived table adds as its own tagged columns. Their ids restart at 256 and so repeat those of
+// the template's "S1a" and "S3d".
+constexpr char kItemTemplate[] = "MsgTemplate";
+enum : uint32_t { kOwnSubject2 = 256, kOwnFrom = 257 };
+
+inline esewriter::EseTableDesign ItemTemplate() {
+    esewriter::EseTableDesign t;
+    t.name = kItemTemplate;
+    t.isTemplate = true;
+    for (const esewriter::EseColumnDesign& c : ItemColumns())
+        if (c.id != kColSubject2 && c.id != kColFrom) t.columns.push_back(c);
+    return t;
+}
+
+// Makes the item table `t` derive from ItemTemplate(): its rows address the template's columns
+// as such and the two columns of its own by their own ids.
+inline void DeriveItemTable(esewriter::EseTableDesign& t) {
+    t.templateTable = kItemTemplate;
+    t.columns = {Column(kOwnSubject2, "Se1d", ColumnType::LongText, 0, 1200),
+                 Column(kOwnFrom, "S42", ColumnType::LongText, 0, 1200)};
+    for (esewriter::EseRow& row : t.rows) {
+        std::map<uint32_t, esewriter::EseCell> cells;
+        for (auto& [id, cell] : row.cells) {
+            const uint32_t to = id == kColSubject2 ? kOwnSubject2
+                                : id == kColFrom   ? kOwnFrom
+                                                   : esewriter::TemplateColumn(id);
+            cells[to] = std::move(cell);
+        }
+        row.cells = std::move(cells);
+    }
+}
+
 // Item rows are keyed by their "N67b0" bytes, so that a keyed walk finds them.
 inline esewriter::EseRow ItemRow(const Item& item) {
     esewriter::EseRow row;
@@ -204,6 +270,7 @@ inline esewriter::EseRow ItemRow(const Item& item) {
     row.Set(kColKey, keyBytes).Set(kColFolder, IdBytes(item.folder));
     row.Set(kColClass, Utf16(item.messageClass));
     if (!item.subject.empty()) row.Set(kColSubject, Utf16(item.subject));
+    if (!item.subjectSuffix.empty()) row.Set(kColSubject2, Utf16(item.subjectSuffix));
     if (!item.from.empty()) row.Set(kColFrom, Utf16(item.from));
     if (item.t39) row.Set(kColT39, Le64(*item.t39));
     if (item.t3007) row.Set(kColT3007, Le64(*item.t3007));
@@ -239,8 +306,58 @@ inline esewriter::EseTableDesign ItemTable(const Database& db, const std::string
     return t;
 }
 
-inline std::string Ascii(const std::u16string& text) {
-    return std::string(text.begin(), text.end());
+inline std::string FolderTableName(const Folder& f) {
+    return f.table.empty() ? esewriter::FolderIdTableName(IdBytes(f.id)) : f.table;
+}
+
+inline std::string MailboxTableSuffix(const Mailbox& m) {
+    return m.tableSuffix.empty() ? esewriter::MailboxNumberTableName(IdBytes(m.number))
+                                 : m.tableSuffix;
+}
+
+// A column of an attachment table by its name: "Q" columns fixed, the others tagged.
+inline std::vector<esewriter::EseColumnDesign> AttachmentColumns(
+    const std::vector<std::string>& names) {
+    std::vector<esewriter::EseColumnDesign> columns;
+    uint32_t fixed = 1;
+    uint32_t tagged = 256;
+    for (const std::string& name : names) {
+        if (name[0] == 'Q') {
+            columns.push_back(Column(fixed++, name, ColumnType::LongLong, 8));
+        } else {
+            columns.push_back(Column(tagged++, name, ColumnType::LongBinary));
+        }
+    }
+    return columns;
+}
+
+inline void AddAttachmentTables(const Database& db, esewriter::EseDatabaseDesign& design) {
+    for (const auto& [name, columns] : db.attachmentTemplates) {
+        esewriter::EseTableDesign t;
+        t.name = name;
+        t.isTemplate = true;
+        t.columns = AttachmentColumns(columns);
+        design.tables.push_back(std::move(t));
+    }
+    for (const AttachmentTable& a : db.attachmentTables) {
+        esewriter::EseTableDesign t;
+        t.name = a.name;
+        t.templateTable = a.templateName;
+        t.columns = AttachmentColumns(a.columns);
+        design.tables.push_back(std::move(t));
+    }
+}
+
+inline esewriter::EseDatabaseDesign OrderCatalog(const Database& db,
+                                                 esewriter::EseDatabaseDesign design) {
+    if (!db.catalogOutOfIdOrder) return design;
+    for (esewriter::EseTableDesign& t : design.tables) {
+        if (t.name.starts_with("Body-")) continue;
+        std::sort(t.columns.begin(), t.columns.end(),
+                  [](const auto& a, const auto& b) { return a.id > b.id; });
+        t.catalogInDesignOrder = true;
+    }
+    return design;
 }
 
 inline esewriter::EseDatabaseDesign Design(const Database& db) {
@@ -279,25 +396,27 @@ inline esewriter::EseDatabaseDesign Design(const Database& db) {
     } else {
         for (const Mailbox& m : db.mailboxes) {
             if (m.withoutFolderTable) continue;
-            const std::string suffix = Ascii(FormatFolderIdShort(IdText(m.number)));
-            design.tables.push_back(FolderTable("Folders-" + suffix, m.number, m.folders));
+            design.tables.push_back(
+                FolderTable("Folders-" + MailboxTableSuffix(m), m.number, m.folders));
         }
     }
-    if (db.withoutItemTables) return design;
+    for (const auto& [name, folders] : db.moreFolderTables)
+        design.tables.push_back(FolderTable(name, 0, folders));
+    if (db.withoutItemTables) return OrderCatalog(db, std::move(design));
 
     // Item and body tables.
     if (older) {
         for (const Folder& f : allFolders) {
             auto items = itemsOf([&](const Item& i) { return i.folder == f.id; });
-            design.tables.push_back(
-                ItemTable(db, Ascii(FormatFolderId(IdText(f.id))), items, false));
+            design.tables.push_back(ItemTable(db, FolderTableName(f), items, false));
         }
         design.tables.push_back(
             ItemTable(db, "Msg", itemsOf([](const Item&) { return true; }), true));
+        AddAttachmentTables(db, design);
     } else if (isPublic) {
         for (const Folder& f : allFolders) {
             auto items = itemsOf([&](const Item& i) { return i.folder == f.id; });
-            const std::string suffix = Ascii(FormatFolderId(IdText(f.id)));
+            const std::string suffix = FolderTableName(f);
             design.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
             design.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
         }
@@ -308,12 +427,18 @@ inline esewriter::EseDatabaseDesign Design(const Database& db) {
                     if (f.id == i.folder) return true;
                 return false;
             });
-            const std::string suffix = Ascii(FormatFolderIdShort(IdText(m.number)));
+            const std::string suffix = MailboxTableSuffix(m);
             design.tables.push_back(ItemTable(db, "MsgHeader-" + suffix, items, false));
             design.tables.push_back(ItemTable(db, "Body-" + suffix, items, true));
         }
     }
-    return design;
+    for (esewriter::EseTableDesign& t : design.tables) {
+        if (t.name != db.derivedItemTable) continue;
+        DeriveItemTable(t);
+        design.tables.push_back(ItemTemplate());
+        break;
+    }
+    return OrderCatalog(db, std::move(design));
 }
 
 }  // namespace exfixture

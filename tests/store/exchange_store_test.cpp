@@ -43,27 +43,33 @@ Database PrivateStore(uint32_t revision, uint32_t pageSize) {
     Database db;
     db.revision = revision;
     db.pageSize = pageSize;
-    Mailbox alice{"Alice", kAlice, {}, false};
+    Mailbox alice{"Alice", kAlice, {}, false, "1-1"};
     alice.folders = {
-        {"Top of Information Store", kTop, kAlice, "", "/"},
-        {"Inbox", kInbox, kTop, "IPF.Note", "/Inbox"},
-        {"Calendar", kCalendar, kTop, "IPF.Appointment", ""},
-        {"Tasks", kTasks, kTop, "IPF.Task", ""},
-        {"NON_IPM_SUBTREE", 0x0100000000000014, kAlice, "", "/NON_IPM_SUBTREE"},
-        {"Views", 0x0100000000000016, 0x0100000000000014, "", ""},
-        {"Inbox", 0x0100000000000015, kTop, "IPF.Note", ""},  // a second "Inbox"
-        {"Nameless", 0x0100000000000017, kTop, "IPF.Note", "", true},
-        {"A", 0x0100000000000051, kTop, "IPF.Note", ""},
-        {"B", 0x0100000000000052, 0x0100000000000051, "IPF.Note", ""},
-        {"A again", 0x0100000000000051, 0x0100000000000052, "IPF.Note", ""},  // a loop
+        {"Top of Information Store", kTop, kAlice, "", "/", "1-10"},
+        {"Inbox", kInbox, kTop, "IPF.Note", "/Inbox", "1-11"},
+        {"Calendar", kCalendar, kTop, "IPF.Appointment", "", "1-12"},
+        {"Tasks", kTasks, kTop, "IPF.Task", "", "1-13"},
+        {"NON_IPM_SUBTREE", 0x0100000000000014, kAlice, "", "/NON_IPM_SUBTREE", "1-14"},
+        {"Views", 0x0100000000000016, 0x0100000000000014, "", "", "1-16"},
+        {"Inbox", 0x0100000000000015, kTop, "IPF.Note", "", "1-15"},  // a second "Inbox"
+        {"Nameless", 0x0100000000000017, kTop, "IPF.Note", "", "1-17", true},
+        {"A", 0x0100000000000051, kTop, "IPF.Note", "", "1-51"},
+        {"B", 0x0100000000000052, 0x0100000000000051, "IPF.Note", "", "1-52"},
+        {"A again", 0x0100000000000051, 0x0100000000000052, "IPF.Note", "", "1-51"},  // a loop
     };
-    Mailbox system{"/o=Org/ou=Site/cn=Recipients/cn=System", kSystem, {}, false};
-    system.folders = {{"Hidden", 0x0200000000000021, kSystem, "IPF.Note", ""}};
-    Mailbox bob{"Bob", kBob, {}, false};
-    bob.folders = {{"Inbox", kBobInbox, kBob, "IPF.Note", "/Inbox"}};
+    Mailbox system{"/o=Org/ou=Site/cn=Recipients/cn=System", kSystem, {}, false, "2-2"};
+    system.folders = {{"Hidden", 0x0200000000000021, kSystem, "IPF.Note", "", "2-21"}};
+    Mailbox bob{"Bob", kBob, {}, false, "3-3"};
+    bob.folders = {{"Inbox", kBobInbox, kBob, "IPF.Note", "/Inbox", "3-31"}};
     db.mailboxes = {alice, system, bob};
+    // Alice's item table derives from a template; a table whose name holds "Folders" further on
+    // is no folder table.
+    db.derivedItemTable = revision >= 17 ? "MsgHeader-1-1" : "1-11";
+    db.moreFolderTables["SearchFolders-1-1"] = {
+        {"Search result", 0x0100000000000061, kTop, "IPF.Note", "", "1-61"}};
 
-    Item withAttachment = Mail(0x1000000000000001, kInbox, "Carol", "Hello");
+    Item withAttachment = Mail(0x1000000000000001, kInbox, "Carol", "Hi");
+    withAttachment.subjectSuffix = " there";
     withAttachment.attachments = true;
     Item senderFromBody = Mail(0x1000000000000002, kInbox, "", "Sent by Dave");
     senderFromBody.bodySender = "Dave";
@@ -92,6 +98,17 @@ Database PrivateStore(uint32_t revision, uint32_t pageSize) {
                 meeting,        endOnly,        task,     bobMail};
     return db;
 }
+
+// The folder tree of PrivateStore.
+constexpr char kPrivateTree[] =
+    "Alice [12]\n"
+    "  A [10]\n"
+    "    B [10]\n"
+    "  Calendar [1]\n"
+    "  Inbox [3]\n"
+    "  Tasks [8]\n"
+    "Bob [12]\n"
+    "  Inbox [3]\n";
 
 struct Layout {
     uint32_t revision;
@@ -162,15 +179,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
 
 TEST_P(ExchangeStoreTest, PrivateStoreTree) {
     Open(PrivateStore(Revision(), PageSize()));
-    EXPECT_EQ(tree.Dump(root),
-              "Alice [12]\n"
-              "  A [10]\n"
-              "    B [10]\n"
-              "  Calendar [1]\n"
-              "  Inbox [3]\n"
-              "  Tasks [8]\n"
-              "Bob [12]\n"
-              "  Inbox [3]\n");
+    EXPECT_EQ(tree.Dump(root), kPrivateTree);
     EXPECT_TRUE(tree.IsExpanded(root));
     EXPECT_EQ(reader->mailboxNames.size(), 3u);
     if (Revision() >= 17) {
@@ -193,8 +202,8 @@ TEST_P(ExchangeStoreTest, InboxRows) {
     Open(PrivateStore(Revision(), PageSize()));
     ASSERT_TRUE(List("Alice/Inbox"));
     EXPECT_EQ(Column(3), (std::vector<std::u16string>{u"Carol", u"Dave", u"Eve", u"System"}));
-    EXPECT_EQ(Column(4),
-              (std::vector<std::u16string>{u"Hello", u"Sent by Dave", u"Gone", u"Undeliverable"}));
+    ASSERT_EQ(Column(4), (std::vector<std::u16string>{u"Hi there", u"Sent by Dave", u"Gone",
+                                                      u"Undeliverable"}));
     EXPECT_EQ(Column(8), (std::vector<std::u16string>{u"", u"", u" DELETED", u""}));
     EXPECT_EQ(Column(7)[0], u"Sat 05/14/2011 15:30 PM");
     EXPECT_EQ(grid.rows[0].cells[2].image, 5);
@@ -221,21 +230,78 @@ TEST_P(ExchangeStoreTest, InboxRows) {
     EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Frank"});
 }
 
-// The fourth setting puts the column lists in column-id order and reads every tag slot of the
-// leaf pages, so stale slots may add rows: the tree stays the same and every row of the plain
-// listing is still listed.
+// The fourth setting puts every column list in column-id order, keeping a derived table's own
+// columns beside its template's of the same ids, and reads every tag slot of the leaf pages (so
+// stale slots may add rows). A catalog that lists its columns out of id order then still gives
+// every fixed column its place; without the setting it does not.
 TEST_P(ExchangeStoreTest, AllPagesCorruptedSetting) {
-    Open(PrivateStore(Revision(), PageSize()));
-    const std::string treeText = tree.Dump(root);
+    Database db = PrivateStore(Revision(), PageSize());
+    db.catalogOutOfIdOrder = true;
+    Open(db, 0, 1);
+    EXPECT_EQ(tree.Dump(root), kPrivateTree);
     ASSERT_TRUE(List("Alice/Inbox"));
-    const std::vector<std::u16string> subjects = Column(4);
+    struct Row {
+        std::u16string from;
+        std::u16string subject;
+    };
+    const Row expected[] = {{u"Carol", u"Hi there"},
+                            {u"Dave", u"Sent by Dave"},
+                            {u"Eve", u"Gone"},
+                            {u"System", u"Undeliverable"}};
+    for (const Row& row : expected) {
+        const auto listed = std::find_if(grid.rows.begin(), grid.rows.end(), [&](const auto& r) {
+            return r.cells.at(4).text == row.subject;
+        });
+        ASSERT_NE(listed, grid.rows.end()) << Utf16ToUtf8(row.subject);
+        EXPECT_EQ(listed->cells.at(3).text, row.from);
+        EXPECT_EQ(listed->cells.at(7).text, u"Sat 05/14/2011 15:30 PM");
+    }
 
-    Open(PrivateStore(Revision(), PageSize()), 0, 1);
-    EXPECT_EQ(tree.Dump(root), treeText);
-    ASSERT_TRUE(List("Alice/Inbox"));
-    const std::vector<std::u16string> listed = Column(4);
-    for (const std::u16string& subject : subjects)
-        EXPECT_NE(std::find(listed.begin(), listed.end(), subject), listed.end());
+    Open(db);
+    EXPECT_NE(tree.Dump(root), kPrivateTree);
+}
+
+// The older layout's attachment tables take their columns from their templates: "1-23" from
+// its own, the other four from the first template that "1-24", "1-A", "1-25" or "1-26" names
+// (in that order), else from "1-26" itself (a long-value tree is listed as the column "LV").
+TEST_P(ExchangeStoreTest, AttachmentTablesTakeTheirTemplatesColumns) {
+    if (Revision() >= 17) GTEST_SKIP() << "attachment tables belong to the older layout";
+    using Names = std::vector<std::u16string>;
+    struct Case {
+        const char* what;
+        std::vector<AttachmentTable> tables;
+        Names columns23;
+        Names columnsOthers;
+    };
+    const Case cases[] = {
+        {"templates named by some",
+         {{"1-23", "AttachA", {"S3707"}},
+          {"1-24", "", {"Q3f88", "S3712"}},
+          {"1-A", "AttachB", {}},
+          {"1-25", "AttachC", {}},
+          {"1-26", "AttachC", {}}},
+         {u"Q3f88", u"S3704", u"LV"},
+         {u"Q3f88", u"S3001", u"LV"}},
+        {"plain tables",
+         {{"1-23", "", {"Q3f88", "S3712"}},
+          {"1-24", "", {"Q3f88", "S3001"}},
+          {"1-26", "", {"Q3f88", "S678e"}}},
+         {u"Q3f88", u"S3712", u"LV"},
+         {u"Q3f88", u"S678e", u"LV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database db = PrivateStore(Revision(), PageSize());
+        db.attachmentTemplates = {{"AttachA", {"Q3f88", "S3704"}},
+                                  {"AttachB", {"Q3f88", "S3001"}},
+                                  {"AttachC", {"Q3f88", "S370e"}}};
+        db.attachmentTables = c.tables;
+        Open(db);
+        EXPECT_EQ(reader->attach23Table.primary.names, c.columns23);
+        for (const CTableDef* table : {&reader->attach24Table, &reader->attachATable,
+                                       &reader->attach25Table, &reader->attach26Table})
+            EXPECT_EQ(table->primary.names, c.columnsOthers) << Utf16ToUtf8(table->name);
+    }
 }
 
 TEST_P(ExchangeStoreTest, CalendarAndTaskRows) {
@@ -274,9 +340,9 @@ TEST_P(ExchangeStoreTest, PublicStore) {
     db.revision = Revision();
     db.pageSize = PageSize();
     db.publicFolders = {
-        {"IPM_SUBTREE", 0x0100000000000001, 0x0100000000000000, "", ""},
-        {"Projects", 0x0100000000000002, 0x0100000000000001, "IPF.Note", ""},
-        {"Schedules", 0x0100000000000003, 0x0100000000000000, "IPF.Appointment", "/Inbox"},
+        {"IPM_SUBTREE", 0x0100000000000001, 0x0100000000000000, "", "", "1-1"},
+        {"Projects", 0x0100000000000002, 0x0100000000000001, "IPF.Note", "", "1-2"},
+        {"Schedules", 0x0100000000000003, 0x0100000000000000, "IPF.Appointment", "/Inbox", "1-3"},
     };
     db.items = {Mail(0x2000000000000001, 0x0100000000000002, "Gina", "Plan"),
                 Mail(0x2000000000000002, 0x0100000000000003, "Hal", "Dates")};
@@ -369,6 +435,9 @@ TEST_P(ExchangeStoreTest, StopDuringTheScan) {
 }
 
 // Damaged files: every folder of whatever tree results is listed; nothing may crash or hang.
+// Where the damage leaves the catalog, the folder tables and Bob's item table untouched (branch
+// pages pointing at themselves, bits flipped in Alice's item table only), the folder tree and
+// the items of the untouched tables are read in full.
 TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
     Database db = PrivateStore(Revision(), PageSize());
     db.maxNodesPerLeaf = 3;
@@ -376,13 +445,31 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
     for (int i = 0; i < 60; ++i)
         db.items.push_back(Mail(0x4000000000000000 + 0x100 * static_cast<uint64_t>(i), kInbox,
                                 i % 2 ? "" : "S", "Bulk"));
+    const std::string aliceItems = Revision() >= 17 ? "MsgHeader-1-1" : "1-11";
     const std::string damaged = tmp.Path() + "/damaged.edb";
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (uint32_t seed = 1; seed <= 9; ++seed) {
         SCOPED_TRACE(seed);
         Open(db);
         auto image = esewriter::DamagedImage::Load(path, PageSize());
-        if (seed % 2) {
+        bool othersUntouched = true;
+        if (seed > 6) {
+            // Bits flipped in the pages of Alice's item table only.
+            std::vector<uint32_t> pages;
+            for (const auto& table : written.tables) {
+                if (table.name != aliceItems) continue;
+                pages = table.leafPages;
+                pages.insert(pages.end(), table.branchPages.begin(), table.branchPages.end());
+            }
+            ASSERT_GT(pages.size(), 3u);
+            uint64_t state = seed;
+            for (int flip = 0; flip < 60; ++flip) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                uint8_t* page = image.Page(pages[(state >> 33) % pages.size()]);
+                page[(state >> 11) % PageSize()] ^= static_cast<uint8_t>(1U << (state >> 61));
+            }
+        } else if (seed % 2) {
             image.FlipRandomBits(40 * seed, seed);
+            othersUntouched = false;
         } else {
             // Branch pages that point back at themselves.
             for (const auto& table : written.tables)
@@ -398,6 +485,18 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
         root = tree.InsertItem(u"damaged.edb", 9, kTreeRoot);
         reader->rootItem = root;
         EXPECT_TRUE(reader->ScanDatabase(damaged, "", PageSize(), &tree));
+        if (othersUntouched) {
+            EXPECT_EQ(tree.Dump(root), kPrivateTree);
+            ASSERT_TRUE(List("Bob/Inbox"));
+            EXPECT_EQ(Column(3), std::vector<std::u16string>{u"Frank"});
+            EXPECT_EQ(Column(4), std::vector<std::u16string>{u"For Bob"});
+            if (Revision() <= 16) {
+                ASSERT_TRUE(List("Alice/Calendar"));
+                EXPECT_EQ(Column(4), (std::vector<std::u16string>{u"Meeting", u"Ends"}));
+                ASSERT_TRUE(List("Alice/Tasks"));
+                EXPECT_EQ(Column(4), std::vector<std::u16string>{u"Do it"});
+            }
+        }
         std::vector<TreeItem> pending = tree.Children(root);
         while (!pending.empty()) {
             const TreeItem item = pending.back();

@@ -148,6 +148,10 @@ struct EseTableDesign {
     // Every catalog row of the table is written as a flag-deleted node (an old definition that a
     // reader must skip); its tree is written all the same.
     bool catalogDeleted = false;
+    // The catalog rows of the table's columns follow the order of `columns` rather than their
+    // ids (the rows' keys still ascend), as rows read from the stale slots of a damaged catalog
+    // may: a reader that takes the catalog order for the id order misplaces fixed columns.
+    bool catalogInDesignOrder = false;
 };
 
 struct EseDatabaseDesign {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -487,15 +488,31 @@ EseWriteResult WriteImage(const EseDatabaseDesign& design, ImageOutput& output) 
         if (!templ.empty()) r.Set(130, Text(templ));
         catalogRows.push_back(std::move(r));
     };
-    auto columnRows = [&](uint32_t tableObjid, const std::vector<EseColumnDesign>& cols) {
+    auto columnRows = [&](uint32_t tableObjid, const std::vector<EseColumnDesign>& cols,
+                          bool designOrder) {
         std::vector<const EseColumnDesign*> sorted;
         for (const auto& c : cols) sorted.push_back(&c);
         std::sort(sorted.begin(), sorted.end(),
                   [](const EseColumnDesign* a, const EseColumnDesign* b) { return a->id < b->id; });
+        // Record offsets of the fixed columns, in id order.
+        std::map<uint32_t, uint32_t> offsets;
         uint32_t offset = 4;
         for (const EseColumnDesign* c : sorted) {
+            if (c->id >= 128) continue;
+            offsets[c->id] = offset;
+            offset += FixedColumnSize(*c);
+        }
+        // The keys ascend in either order; in design order a row's key no longer tells its id.
+        std::vector<uint32_t> keyIds;
+        for (const EseColumnDesign* c : sorted) keyIds.push_back(c->id);
+        if (designOrder) {
+            sorted.clear();
+            for (const auto& c : cols) sorted.push_back(&c);
+        }
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const EseColumnDesign* c = sorted[i];
             EseRow r;
-            r.key = CatalogKey(tableObjid, 2, c->id);
+            r.key = CatalogKey(tableObjid, 2, keyIds[i]);
             uint32_t flags = c->flags | (c->defaultValue ? kColumnHasDefault : 0);
             r.Set(1, Le32(tableObjid)).Set(2, Le16(2)).Set(3, Le32(c->id));
             // SpaceUsage: the stored size of a column of a fixed-size type, else the maximum.
@@ -504,20 +521,17 @@ EseWriteResult WriteImage(const EseDatabaseDesign& design, ImageOutput& output) 
             r.Set(4, Le32(static_cast<uint32_t>(c->type)));
             r.Set(5, Le32(fixedSizeType ? FixedColumnSize(*c) : c->maxSize));
             r.Set(6, Le32(flags)).Set(7, Le32(c->codePage));
-            if (c->id < 128) {
-                r.Set(9, Le16(static_cast<uint16_t>(offset)));
-                offset += FixedColumnSize(*c);
-            }
+            if (c->id < 128) r.Set(9, Le16(static_cast<uint16_t>(offsets[c->id])));
             r.Set(128, Text(c->name));
             if (c->defaultValue) r.Set(131, *c->defaultValue);
             catalogRows.push_back(std::move(r));
         }
     };
     tableRow(kCatalogObjid, kCatalogRoot, "MSysObjects", 0, "");
-    columnRows(kCatalogObjid, catalogDesigns);
+    columnRows(kCatalogObjid, catalogDesigns, false);
     if (design.writeShadowCatalog) {
         tableRow(kShadowObjid, kShadowRoot, "MSysObjectsShadow", 0, "");
-        columnRows(kShadowObjid, catalogDesigns);
+        columnRows(kShadowObjid, catalogDesigns, false);
     }
     for (const auto& p : planned) {
         const EseTableDesign& t = *p.design;
@@ -525,7 +539,7 @@ EseWriteResult WriteImage(const EseDatabaseDesign& design, ImageOutput& output) 
         uint32_t flags = (t.isTemplate ? kTableTemplate | kTableFixedDdl : 0) |
                          (t.templateTable.empty() ? 0 : kTableDerived);
         tableRow(p.layout.objid, p.layout.rootPage, t.name, flags, t.templateTable);
-        columnRows(p.layout.objid, t.columns);
+        columnRows(p.layout.objid, t.columns, t.catalogInDesignOrder);
         if (t.keyColumn && !t.primaryIndexName.empty()) {
             // The primary index shares the table's tree. Key fields: per segment a 16-bit flags
             // word and the 16-bit column id.
