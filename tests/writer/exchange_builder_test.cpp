@@ -183,6 +183,28 @@ TEST(ExchangeValues, RepeatAndRtfForms) {
             << bad;
 }
 
+// A database of one table "Values" whose long-binary column N3701 holds one value per cell.
+EseDatabaseDesign ValuesDesign(uint32_t revision, uint32_t pageSize, std::vector<EseCell> cells) {
+    EseDatabaseDesign d;
+    d.formatRevision = revision;
+    d.pageSize = pageSize;
+    EseTableDesign t;
+    t.name = "Values";
+    EseColumnDesign column;
+    column.id = 256;
+    column.name = "N3701";
+    column.type = ColumnType::LongBinary;
+    if (revision >= 17) column.flags = kColumnCompressed;
+    t.columns = {column};
+    for (EseCell& cell : cells) {
+        EseRow row;
+        row.cells[256] = std::move(cell);
+        t.rows.push_back(std::move(row));
+    }
+    d.tables.push_back(std::move(t));
+    return d;
+}
+
 // A generated long value gives the very file that the same value held in memory gives, on every
 // page size (and, from revision 17 on, with its chunks compressed).
 TEST(ExchangeValues, AGeneratedValueWritesTheSameFileAsItsBytes) {
@@ -190,56 +212,36 @@ TEST(ExchangeValues, AGeneratedValueWritesTheSameFileAsItsBytes) {
     for (const auto& [revision, pageSize] :
          {std::pair<uint32_t, uint32_t>{9, 4096}, {12, 8192}, {20, 32768}}) {
         SCOPED_TRACE(revision);
-        auto design = [&](bool generate) {
-            EseDatabaseDesign d;
-            d.formatRevision = revision;
-            d.pageSize = pageSize;
-            EseTableDesign t;
-            t.name = "Values";
-            EseColumnDesign column;
-            column.id = 256;
-            column.name = "N3701";
-            column.type = ColumnType::LongBinary;
-            if (revision >= 17) column.flags = kColumnCompressed;
-            t.columns = {column};
+        auto cells = [&](bool generate) {
+            std::vector<EseCell> out;
             for (const auto storage : {LongValueStorage::Automatic, LongValueStorage::Separated}) {
-                EseRow row;
-                EseCell& cell = row.cells[256];
+                EseCell cell;
                 cell.storage = storage;
                 if (generate) {
                     cell.generated = generated;
                 } else {
                     cell.bytes = generated.Slice(0, generated.size);
                 }
-                t.rows.push_back(std::move(row));
+                out.push_back(std::move(cell));
             }
-            d.tables.push_back(std::move(t));
-            return d;
+            return out;
         };
         EseWriteResult held;
-        EseWriteResult made;
-        const Bytes heldImage = BuildEseDatabase(design(false), &held);
-        const Bytes madeImage = BuildEseDatabase(design(true), &made);
+        const Bytes heldImage =
+            BuildEseDatabase(ValuesDesign(revision, pageSize, cells(false)), &held);
+        const Bytes madeImage =
+            BuildEseDatabase(ValuesDesign(revision, pageSize, cells(true)), nullptr);
         // Plain chunks fill many pages; compressed ones of a repeated text fit on one.
         if (revision < 17) {
             EXPECT_GT(held.tables[0].longValueLeafPages.size(), 1u);
         }
         EXPECT_TRUE(heldImage == madeImage);
     }
-    EseDatabaseDesign inlineDesign;
-    EseTableDesign t;
-    t.name = "Values";
-    EseColumnDesign column;
-    column.id = 256;
-    column.name = "N3701";
-    column.type = ColumnType::LongBinary;
-    t.columns = {column};
-    EseRow row;
-    row.cells[256].generated = generated;
-    row.cells[256].storage = LongValueStorage::Intrinsic;
-    t.rows.push_back(row);
-    inlineDesign.tables.push_back(t);
-    EXPECT_THROW(BuildEseDatabase(inlineDesign, nullptr), std::runtime_error);
+    EseCell inlineCell;
+    inlineCell.generated = generated;
+    inlineCell.storage = LongValueStorage::Intrinsic;
+    EXPECT_THROW(BuildEseDatabase(ValuesDesign(12, 8192, {inlineCell}), nullptr),
+                 std::runtime_error);
 }
 
 // Row counts (header line excluded) and rows of every table esedbexport writes.
