@@ -5,8 +5,45 @@
 
 #include "ese/text_readings.h"
 
+namespace {
+
+std::string_view BytesOf(const CColumnValue* value, size_t length) {
+    return value == nullptr || length == 0
+               ? std::string_view()
+               : std::string_view(reinterpret_cast<const char*>(value->Data()), length);
+}
+
+}  // namespace
+
+size_t CCatalogColumns::RowHash::operator()(const Row& row) const {
+    // Each part is mixed in whole: the ids and root pages of long-value rows rise together, and
+    // a plain combination of them repeats.
+    auto mix = [](uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        return x ^ (x >> 31);
+    };
+    uint64_t h = mix(row.id);
+    for (const uint64_t part :
+         {uint64_t{row.columnType}, uint64_t{row.name} << 32 | row.defaultValue,
+          uint64_t{static_cast<uint16_t>(row.size)} << 16 | row.type})
+        h = mix(h ^ part);
+    return static_cast<size_t>(h);
+}
+
 CCatalogColumns::CCatalogColumns() {
     defaults_.emplace_back();
+}
+
+uint32_t CCatalogColumns::Intern(BytesIndex& index, std::string_view bytes, size_t next,
+                                 bool* added) {
+    if (const auto found = index.find(bytes); found != index.end()) {
+        *added = false;
+        return found->second;
+    }
+    index.emplace(bytes, static_cast<uint32_t>(next));
+    *added = true;
+    return static_cast<uint32_t>(next);
 }
 
 bool CCatalogColumns::Add(const CRowValues& row) {
@@ -17,84 +54,130 @@ bool CCatalogColumns::Add(const CRowValues& row) {
     Row kept;
     kept.type = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
     if (kept.type == 1 || kept.type == 3) return false;
-    kept.objid = ColumnFirstDword(owner);
+    const uint32_t objid = ColumnFirstDword(owner);
     kept.id = ColumnFirstDword(row.GetValue(kId));
     kept.columnType = ColumnFirstDword(row.GetValue(kColtypOrPgnoFdp));
     kept.size = static_cast<int16_t>(ColumnFirstDword(row.GetValue(kSpaceUsage)));
 
     const CColumnValue* name = row.GetValue(kName);
-    const uint8_t* nameData = name == nullptr ? nullptr : name->Data();
-    const int64_t nameLength = name == nullptr ? 0 : name->Length();
-    const std::string_view nameBytes(reinterpret_cast<const char*>(nameData),
-                                     EightBitTextLength(nameData, nameLength, 0));
-    if (const auto found = nameIndex_.find(nameBytes); found != nameIndex_.end()) {
-        kept.name = found->second;
-    } else {
-        kept.name = static_cast<uint32_t>(names_.size());
-        names_.push_back(ReadEightBitText(nameData, nameLength, 0));
-        nameIndex_.emplace(nameBytes, kept.name);
-    }
-
+    const size_t nameLength =
+        name == nullptr ? 0 : EightBitTextLength(name->Data(), name->Length(), 0);
+    const std::string_view nameView = BytesOf(name, nameLength);
     const CColumnValue* defaultValue = row.GetValue(kDefaultValue);
-    if (defaultValue != nullptr && !defaultValue->Empty()) {
-        kept.defaultValue = static_cast<uint32_t>(defaults_.size());
-        defaults_.emplace_back().Assign(defaultValue);
+    const std::string_view defaultView =
+        defaultValue == nullptr
+            ? std::string_view()
+            : BytesOf(defaultValue, static_cast<size_t>(defaultValue->Length()));
+
+    if (runObjids_.empty() || runObjids_.back() != objid) {
+        if (!runObjids_.empty() && objid < runObjids_.back()) inOrder_ = false;
+        runStarts_.push_back(static_cast<uint32_t>(rows_.size()));
+        runObjids_.push_back(objid);
+    }
+    ++changes_;
+
+    size_t likely = 0;
+    if (const Row* guess = LikelyDefinition(&likely);
+        guess != nullptr && guess->id == kept.id && guess->columnType == kept.columnType &&
+        guess->size == kept.size && guess->type == kept.type &&
+        nameBytes_[guess->name] == nameView && DefaultBytes(guess->defaultValue) == defaultView) {
+        rows_.push_back(static_cast<uint32_t>(likely));
+        return true;
     }
 
-    if (count_ > 0 && kept.objid < RowAt(count_ - 1).objid) inOrder_ = false;
-    if ((count_ & (kBlockRows - 1)) == 0) blocks_.push_back(std::make_unique<Row[]>(kBlockRows));
-    blocks_.back()[count_ & (kBlockRows - 1)] = kept;
-    ++count_;
-    ++changes_;
+    bool added = false;
+    kept.name = Intern(nameIndex_, nameView, names_.size(), &added);
+    if (added) {
+        names_.push_back(name == nullptr ? std::u16string()
+                                         : ReadEightBitText(name->Data(), name->Length(), 0));
+        nameBytes_.emplace_back(nameView);
+    }
+    if (!defaultView.empty()) {
+        kept.defaultValue = Intern(defaultIndex_, defaultView, defaults_.size(), &added);
+        if (added) defaults_.emplace_back().Assign(defaultValue);
+    }
+    const auto [definition, isNew] =
+        definitionIndex_.try_emplace(kept, static_cast<uint32_t>(definitions_.size()));
+    if (isNew) definitions_.push_back(kept);
+    rows_.push_back(definition->second);
     return true;
 }
 
+const CCatalogColumns::Row* CCatalogColumns::LikelyDefinition(size_t* definition) const {
+    // The row about to be added stands at `offset` in the last run; the run before holds as
+    // many rows or more.
+    const size_t runs = runStarts_.size();
+    if (runs < 2) return nullptr;
+    const size_t offset = rows_.size() - runStarts_[runs - 1];
+    const size_t before = runStarts_[runs - 2];
+    if (before + offset >= runStarts_[runs - 1]) return nullptr;
+    *definition = rows_[before + offset];
+    return &definitions_[*definition];
+}
+
+std::string_view CCatalogColumns::DefaultBytes(uint32_t position) const {
+    const CColumnValue& value = defaults_[position];
+    return BytesOf(&value, static_cast<size_t>(value.Length()));
+}
+
 void CCatalogColumns::Clear() {
-    blocks_.clear();
-    count_ = 0;
-    nameIndex_.clear();
+    rows_.clear();
+    definitions_.clear();
+    definitionIndex_.clear();
     names_.clear();
+    nameBytes_.clear();
+    nameIndex_.clear();
     defaults_.resize(1);
+    defaultIndex_.clear();
+    runStarts_.clear();
+    runObjids_.clear();
     inOrder_ = true;
     order_.clear();
     ++changes_;
-}
-
-template <typename PositionOf>
-size_t CCatalogColumns::Bound(uint32_t objid, bool orEqual, PositionOf positionOf) const {
-    size_t low = 0, high = count_;
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        const uint32_t at = RowAt(positionOf(middle)).objid;
-        if (at < objid || (orEqual && at == objid)) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
 }
 
 CCatalogColumns::Range CCatalogColumns::RowsOf(uint32_t objid) const {
     Range range;
     range.owner_ = this;
     if (inOrder_) {
-        auto same = [](size_t k) { return k; };
-        range.first_ = Bound(objid, false, same);
-        range.last_ = Bound(objid, true, same);
+        // The one run of the object id, if any.
+        const auto run = std::lower_bound(runObjids_.begin(), runObjids_.end(), objid);
+        if (run == runObjids_.end() || *run != objid) return range;
+        const auto at = static_cast<size_t>(run - runObjids_.begin());
+        range.first_ = runStarts_[at];
+        range.last_ = at + 1 < runStarts_.size() ? runStarts_[at + 1] : rows_.size();
         return range;
     }
     if (orderedAt_ != changes_) {
-        order_.resize(count_);
-        std::iota(order_.begin(), order_.end(), 0U);
-        std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
-            return RowAt(a).objid < RowAt(b).objid;
-        });
+        // The runs by object id (in the order added among equal ones), each run's rows in turn;
+        // beside it the object id of each position, for the search below.
+        std::vector<uint32_t> runs(runObjids_.size());
+        std::iota(runs.begin(), runs.end(), 0U);
+        std::stable_sort(runs.begin(), runs.end(),
+                         [this](uint32_t a, uint32_t b) { return runObjids_[a] < runObjids_[b]; });
+        order_.clear();
+        order_.reserve(rows_.size());
+        for (const uint32_t run : runs) {
+            const size_t end = run + 1 < runStarts_.size() ? runStarts_[run + 1] : rows_.size();
+            for (size_t k = runStarts_[run]; k < end; ++k)
+                order_.push_back(static_cast<uint32_t>(k));
+        }
         orderedAt_ = changes_;
     }
-    auto ordered = [this](size_t k) { return static_cast<size_t>(order_[k]); };
+    // Object id of the row at a position of the order: that of the last run starting at or
+    // before it.
+    auto objidAt = [this](uint32_t position) {
+        const auto run = std::upper_bound(runStarts_.begin(), runStarts_.end(), position) - 1;
+        return runObjids_[static_cast<size_t>(run - runStarts_.begin())];
+    };
     range.order_ = &order_;
-    range.first_ = Bound(objid, false, ordered);
-    range.last_ = Bound(objid, true, ordered);
+    range.first_ =
+        static_cast<size_t>(std::partition_point(order_.begin(), order_.end(),
+                                                 [&](uint32_t p) { return objidAt(p) < objid; }) -
+                            order_.begin());
+    range.last_ =
+        static_cast<size_t>(std::partition_point(order_.begin(), order_.end(),
+                                                 [&](uint32_t p) { return objidAt(p) <= objid; }) -
+                            order_.begin());
     return range;
 }

@@ -1,11 +1,12 @@
 // The catalog rows that give tables their columns, kept in the few fields a column load reads:
 // owner object id, type, column id, column type (a long-value tree's root page), maximum size,
 // name and default value. A decoded catalog row holds some twenty values, and a database of many
-// per-folder tables has millions of catalog rows: only these fields are kept, each name once.
+// per-folder tables has millions of catalog rows that mostly repeat the same column definitions
+// table after table: each distinct definition is kept once, and each row as the position of its
+// definition.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,13 +18,13 @@
 class CCatalogColumns {
   public:
     struct Row {
-        uint32_t objid = 0;
         uint32_t id = 0;
         uint32_t columnType = 0;
         uint32_t name = 0;          // position in the name list
         uint32_t defaultValue = 0;  // position in the default-value list; 0: none
         int16_t size = 0;           // as the column list keeps it
         uint16_t type = 0;
+        bool operator==(const Row&) const = default;
     };
 
     // Positions of the values in a decoded catalog row.
@@ -43,7 +44,7 @@ class CCatalogColumns {
     bool Add(const CRowValues& row);
     // Forgets every row.
     void Clear();
-    size_t Count() const { return count_; }
+    size_t Count() const { return rows_.size(); }
 
     // The kept rows of one object id, in the order they were added.
     class Range {
@@ -51,7 +52,7 @@ class CCatalogColumns {
         size_t Count() const { return last_ - first_; }
         const Row& At(size_t i) const {
             const size_t k = first_ + i;
-            return owner_->RowAt(order_ ? (*order_)[k] : k);
+            return owner_->definitions_[owner_->rows_[order_ ? (*order_)[k] : k]];
         }
 
       private:
@@ -68,29 +69,37 @@ class CCatalogColumns {
     const CColumnValue& DefaultOf(const Row& row) const { return defaults_[row.defaultValue]; }
 
   private:
-    // Rows are kept in blocks, so that growing never copies them.
-    static constexpr size_t kBlockShift = 12;
-    static constexpr size_t kBlockRows = size_t{1} << kBlockShift;
-    const Row& RowAt(size_t k) const { return blocks_[k >> kBlockShift][k & (kBlockRows - 1)]; }
-    // First position in [0, count) whose object id is not below `objid` (`orEqual`: above it).
-    template <typename PositionOf>
-    size_t Bound(uint32_t objid, bool orEqual, PositionOf positionOf) const;
-
-    std::vector<std::unique_ptr<Row[]>> blocks_;
-    size_t count_ = 0;
-    // The names by their stored bytes.
     struct BytesHash {
         using is_transparent = void;
         size_t operator()(std::string_view bytes) const {
             return std::hash<std::string_view>()(bytes);
         }
     };
-    std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> nameIndex_;
+    struct RowHash {
+        size_t operator()(const Row& row) const;
+    };
+    // Positions of names and default values by their stored bytes.
+    using BytesIndex = std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>>;
+    static uint32_t Intern(BytesIndex& index, std::string_view bytes, size_t next, bool* added);
+
+    std::vector<uint32_t> rows_;  // the definition of each row
+    std::vector<Row> definitions_;
+    std::unordered_map<Row, uint32_t, RowHash> definitionIndex_;
     std::vector<std::u16string> names_;
+    std::vector<std::string> nameBytes_;  // each name as stored
+    BytesIndex nameIndex_;
     std::vector<CColumnValue> defaults_;  // [0] stays empty
-    // A catalog walk hands its rows in key order, object id first: the rows then need no index.
-    // Rows out of that order (a damaged tree, every tag slot read) get a list of positions sorted
-    // by object id, made when next asked for after any change of the rows.
+    BytesIndex defaultIndex_;
+    // Runs of rows of one object id: where each begins, and its object id.
+    std::vector<uint32_t> runStarts_;
+    std::vector<uint32_t> runObjids_;
+    // Tables made alike define their columns alike: a row is first compared with the row at its
+    // place in the run before.
+    const Row* LikelyDefinition(size_t* definition) const;
+    std::string_view DefaultBytes(uint32_t position) const;
+    // A catalog walk hands its rows in key order, object id first: every object id then has one
+    // run. Runs out of that order (a damaged tree, every tag slot read) get a list of row
+    // positions sorted by object id, made when next asked for after any change of the rows.
     bool inOrder_ = true;
     uint64_t changes_ = 0;
     mutable uint64_t orderedAt_ = ~uint64_t{0};

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/temp_folders.h"
+#include "platform/text_codec.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,12 @@ CColumnValue Bytes(std::initializer_list<uint8_t> bytes) {
 CColumnValue Text(const std::string& s) {
     return CColumnValue(reinterpret_cast<const uint8_t*>(s.data()),
                         static_cast<uint32_t>(s.size()));
+}
+
+std::string ValueText(const CColumnValue& value) {
+    return value.Empty() ? std::string()
+                         : std::string(reinterpret_cast<const char*>(value.Data()),
+                                       static_cast<size_t>(value.Length()));
 }
 
 CColumnValue Dword(uint32_t v) {
@@ -251,9 +258,7 @@ TEST_F(ReaderObject, TableColumnsFromTheKeptCatalogRows) {
     EXPECT_EQ(table.primary.ids, (std::vector<uint32_t>{1, 128, 5000}));
     EXPECT_EQ(table.primary.types[2], 40u);  // the tree's root page
     EXPECT_EQ(table.primary.sizes[0], 8);
-    ASSERT_EQ(table.primary.defaults[1].Length(), 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.primary.defaults[1].Data()), 4),
-              "dflt");
+    EXPECT_EQ(ValueText(table.primary.defaults[1]), "dflt");
     EXPECT_TRUE(table.primary.defaults[0].Empty());
     EXPECT_TRUE(table.secondary.names.empty());
 
@@ -261,6 +266,66 @@ TEST_F(ReaderObject, TableColumnsFromTheKeptCatalogRows) {
     EXPECT_EQ(reader.LoadTableColumns(&other, 9, true), 0u);
     EXPECT_EQ(other.primary.names, std::vector<std::u16string>{u"Other"});
     EXPECT_EQ(other.secondary.names, std::vector<std::u16string>{u"Other"});
+}
+
+// Tables made alike share their kept column definitions; a table that differs from the one
+// before in any one field of a column keeps its own.
+TEST_F(ReaderObject, TablesMadeAlikeKeepTheirOwnColumnDefinitions) {
+    struct Column {
+        uint32_t id;
+        uint32_t type;
+        uint32_t size;
+        std::string name;
+        std::string defaultValue;
+    };
+    struct Case {
+        const char* what;
+        Column changed;  // the second column of the table
+    };
+    const Column first{1, 4, 4, "Id", ""};
+    const Column second{128, 10, 255, "Name", "dflt"};
+    const Case cases[] = {
+        {"same", second},
+        {"id", {129, 10, 255, "Name", "dflt"}},
+        {"column type", {128, 12, 255, "Name", "dflt"}},
+        {"size", {128, 10, 254, "Name", "dflt"}},
+        {"name", {128, 10, 255, "Nama", "dflt"}},
+        {"longer name", {128, 10, 255, "Names", "dflt"}},
+        {"default", {128, 10, 255, "Name", "dflu"}},
+        {"no default", {128, 10, 255, "Name", ""}},
+    };
+    CEdbReader reader(folder);
+    auto add = [&](uint32_t objid, const Column& c) {
+        CColumnValue defaultValue;
+        if (!c.defaultValue.empty()) defaultValue = Text(c.defaultValue);
+        auto row = CatalogRow(Dword(objid), Bytes({2, 0}), c.id, c.type, c.name, "",
+                              std::move(defaultValue));
+        *row->GetValue(4) = Dword(c.size);
+        reader.catalogColumns.Add(*row);
+    };
+    // Each case's table follows the plain one, as per-folder tables follow each other.
+    uint32_t objid = 100;
+    for (const Case& c : cases) {
+        add(objid, first);
+        add(objid, second);
+        add(objid + 1, first);
+        add(objid + 1, c.changed);
+        objid += 2;
+    }
+    objid = 100;
+    for (const Case& c : cases) {
+        for (const Column* expected : {&second, &c.changed}) {
+            CTableDef table(u"T");
+            reader.LoadTableColumns(&table, objid++, false);
+            ASSERT_EQ(table.primary.Count(), 2) << c.what;
+            EXPECT_EQ(table.primary.ids[1], expected->id) << c.what;
+            EXPECT_EQ(table.primary.types[1], expected->type) << c.what;
+            EXPECT_EQ(table.primary.sizes[1], static_cast<int16_t>(expected->size)) << c.what;
+            EXPECT_EQ(Utf16ToUtf8(table.primary.names[1]), expected->name) << c.what;
+            EXPECT_EQ(ValueText(table.primary.defaults[1]), expected->defaultValue) << c.what;
+            EXPECT_EQ(Utf16ToUtf8(table.primary.names[0]), "Id") << c.what;
+        }
+    }
 }
 
 // Column loads find rows kept after an earlier load, also rows out of object-id order (a damaged

@@ -436,8 +436,8 @@ TEST_P(ExchangeStoreTest, StopDuringTheScan) {
 
 // Damaged files: every folder of whatever tree results is listed; nothing may crash or hang.
 // Where the damage leaves the catalog, the folder tables and Bob's item table untouched (branch
-// pages pointing at themselves, bits flipped in Alice's item table only), the folder tree and
-// the items of the untouched tables are read in full.
+// pages pointing at themselves, bits flipped in Alice's item table only), the folder tree and,
+// after the damaged tables were read, the items of the untouched tables are read in full.
 TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
     Database db = PrivateStore(Revision(), PageSize());
     db.maxNodesPerLeaf = 3;
@@ -485,6 +485,13 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
         root = tree.InsertItem(u"damaged.edb", 9, kTreeRoot);
         reader->rootItem = root;
         EXPECT_TRUE(reader->ScanDatabase(damaged, "", PageSize(), &tree));
+        std::vector<TreeItem> pending = tree.Children(root);
+        while (!pending.empty()) {
+            const TreeItem item = pending.back();
+            pending.pop_back();
+            reader->LoadFolderItems(item, &grid);
+            for (TreeItem child : tree.Children(item)) pending.push_back(child);
+        }
         if (othersUntouched) {
             EXPECT_EQ(tree.Dump(root), kPrivateTree);
             ASSERT_TRUE(List("Bob/Inbox"));
@@ -496,13 +503,6 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
                 ASSERT_TRUE(List("Alice/Tasks"));
                 EXPECT_EQ(Column(4), std::vector<std::u16string>{u"Do it"});
             }
-        }
-        std::vector<TreeItem> pending = tree.Children(root);
-        while (!pending.empty()) {
-            const TreeItem item = pending.back();
-            pending.pop_back();
-            reader->LoadFolderItems(item, &grid);
-            for (TreeItem child : tree.Children(item)) pending.push_back(child);
         }
     }
 }
