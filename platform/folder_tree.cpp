@@ -213,6 +213,25 @@ int CreateNewFile(const std::string& path) {
     return fd;
 }
 
+int OpenFolder(const std::string& path) {
+    std::string leaf;
+    const int holder = OpenHolder(path, false, &leaf);
+    if (holder < 0) return -1;
+    const int fd = ::openat(holder, leaf.c_str(), kDirectoryFlags);
+    ::close(holder);
+    return fd;
+}
+
+int CreateNewFileAt(int folderFd, const std::string& name) {
+    if (folderFd < 0 || name.empty() || name == "." || name == ".." ||
+        name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+}
+
 bool RemoveFile(const std::string& path) {
     std::string leaf;
     const int holder = OpenHolder(path, false, &leaf);

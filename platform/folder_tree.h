@@ -30,5 +30,13 @@ int CreateFreshFile(const std::string& path);
 // otherwise, with errno EEXIST when something does. Made with O_CREAT | O_EXCL | O_NOFOLLOW.
 int CreateNewFile(const std::string& path);
 
+// Opens an existing folder (the folder itself never followed as a link, reached as above) for
+// the *At calls below; -1 when it cannot be opened.
+int OpenFolder(const std::string& path);
+
+// CreateNewFile for `name` (one path component: no '/', not "." or "..") inside the folder open
+// as `folderFd`.
+int CreateNewFileAt(int folderFd, const std::string& name);
+
 // Unlinks a file (a link as a link); false when nothing was removed.
 bool RemoveFile(const std::string& path);

@@ -46,15 +46,17 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
     return true;
 }
 
-// Creates the first free numbered form of `name` in `folder`; -1 when none could be made. `path`
-// receives the path created, or the plain name's path when none was.
-int CreateUniqueFile(const std::string& folder, const std::u16string& name, std::string* path) {
+// Creates the first free numbered form of `name` in the folder open as `folderFd` (at `folder`);
+// -1 when none could be made. `path` receives the path created, or the plain name's path when
+// none was.
+int CreateUniqueFile(int folderFd, const std::string& folder, const std::u16string& name,
+                     std::string* path) {
     *path = folder + Utf16ToUtf8(name);
     for (int n = 1; n <= kMaxNameNumbers; ++n) {
-        const std::string candidate = folder + Utf16ToUtf8(NumberedFileName(name, n));
-        const int fd = CreateExclusive(candidate);
+        const std::string candidate = Utf16ToUtf8(NumberedFileName(name, n));
+        const int fd = CreateNewFileAt(folderFd, candidate);
         if (fd >= 0) {
-            *path = candidate;
+            *path = folder + candidate;
             return fd;
         }
         if (errno != EEXIST) return -1;
@@ -64,13 +66,16 @@ int CreateUniqueFile(const std::string& folder, const std::u16string& name, std:
 
 }  // namespace
 
+uint32_t CEdbReader::LongValueRootOfRowSet(const std::u16string& rowSetName) const {
+    if (formatRevision >= 17)
+        return LongValueRootOf(ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY"));
+    return LongValueRootOf(rowSetName);
+}
+
 bool CEdbReader::WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
                                        const std::string& path) {
     if (longValueId == 0) return false;
-    std::u16string tableName = rowSetName;
-    if (formatRevision >= 17) tableName = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
-    const uint32_t objid = catalog.GetTableObjid(tableName);
-    const uint32_t root = objid == 0 ? 0 : catalog.GetTreeFdpPage(objid, u"LV");
+    const uint32_t root = LongValueRootOfRowSet(rowSetName);
     if (root == 0) return false;
     VisitedPages visited;
     const int64_t searchKey = static_cast<int64_t>(uint64_t{longValueId} << 32);
@@ -126,25 +131,23 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     }
 }
 
-bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, int fd,
-                                     const std::string& path) {
+bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, int fd) {
     const CColumnValue& data = list.data[index];
     uint32_t longValueId = 0;
     if (!HoldsLongValueReference(data, formatRevision, &longValueId)) {
         const bool ok = WriteAll(fd, data.Data(), data.Empty() ? 0 : data.Length());
         return ::close(fd) == 0 && ok;
     }
-    ::close(fd);
-    // The long value is collected into a fresh file beside the target, which then takes the
-    // target's place (the target, made empty above, keeps its name reserved meanwhile).
-    const std::string collected =
-        path.substr(0, path.find_last_of('/') + 1) + MakeGuidName() + ".part";
-    if (!WriteLongValueOfTable(list.sourceTables[index], longValueId, collected)) return false;
-    if (::chmod(collected.c_str(), 0600) != 0 || ::rename(collected.c_str(), path.c_str()) != 0) {
-        RemoveFile(collected);
+    // The long value goes straight into the new file; nothing written counts as failure.
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (out == nullptr) {
+        ::close(fd);
         return false;
     }
-    return true;
+    StreamLongValue(LongValueRootOfRowSet(list.sourceTables[index]), longValueId, out,
+                    kLongValueMost);
+    const bool written = std::ftell(out) > 0 && std::ferror(out) == 0;
+    return std::fclose(out) == 0 && written;
 }
 
 void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
@@ -157,14 +160,16 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
 
     // The list file is a by-product: the attachments are written without it as well.
     const int listFd = listPath.empty() ? -1 : CreateExclusive(listPath);
+    // Every file is made relative to the folder, opened once.
+    const int folderFd = OpenFolder(folder);
 
     for (size_t i = 0; i < list.Count(); ++i) {
         const std::u16string name = AttachmentFileName(list.fileNames[i], kReplacementFileName);
         if (name.empty()) continue;
         std::string path;
-        const int fd = CreateUniqueFile(folder, name, &path);
+        const int fd = folderFd < 0 ? -1 : CreateUniqueFile(folderFd, folder, name, &path);
         if (fd >= 0) {
-            if (WriteAttachmentData(list, i, fd, path)) {
+            if (WriteAttachmentData(list, i, fd)) {
                 const std::string line = path + "\r\n";
                 if (listFd >= 0)
                     WriteAll(listFd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
@@ -175,4 +180,5 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
         if (paths != nullptr) paths->push_back(path);
     }
     if (listFd >= 0) ::close(listFd);
+    if (folderFd >= 0) ::close(folderFd);
 }

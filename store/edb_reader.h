@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,13 @@ class CEdbReader {
     // when it cannot be read.
     std::vector<uint8_t> ReadLongValueBytes(uint32_t longValueRoot, uint32_t longValueId,
                                             size_t most);
+    // Writes the long value `longValueId` of the tree at `longValueRoot` into `out`, at most
+    // `most` bytes.
+    void StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out,
+                         int64_t most);
+    // The root of the long-value tree of the table of a row set ("Msg", "1-23", ...; from
+    // revision 17 on the selected folder's body table); 0 when there is none.
+    uint32_t LongValueRootOfRowSet(const std::u16string& rowSetName) const;
     // A text value of a tree or list column that the record keeps apart is replaced by (at most
     // kSeparatedTextMostBytes of) its long value from the long-value tree of `table`, or emptied
     // when that cannot be read; any other value stays as it is.
@@ -223,9 +231,8 @@ class CEdbReader {
                                  const std::u16string& dateText);
     // Appends the names of the attachments of a MIME file.
     void ListMimeAttachmentNames(const std::string& mimePath, std::vector<std::u16string>* names);
-    // Writes attachment `index`'s data into the new file `fd` at `path`, and closes it.
-    bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd,
-                             const std::string& path);
+    // Writes attachment `index`'s data into the new file `fd`, and closes it.
+    bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd);
     // The descriptor and name of the last dispatched row, and the kind of that name.
     const CTableDef* dispatchTable_ = nullptr;
     std::u16string dispatchName_;

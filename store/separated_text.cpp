@@ -12,6 +12,19 @@ uint32_t CEdbReader::LongValueRootOf(std::u16string_view tableName) const {
     return objid == 0 ? 0 : catalog.GetTreeFdpPage(objid, u"LV");
 }
 
+void CEdbReader::StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out,
+                                 int64_t most) {
+    if (longValueRoot == 0 || longValueId == 0 || out == nullptr || most <= 0) return;
+    CBTreeWalk walk(decoder);
+    walk.cancelCheck = cancelCheck;
+    walk.cancelContext = cancelContext;
+    walk.longValueStream = out;
+    walk.longValueMost = most;
+    VisitedPages visited;
+    walk.Walk(longValueRoot, visited, nullptr, static_cast<int64_t>(uint64_t{longValueId} << 32),
+              std::string(), nullptr);
+}
+
 std::vector<uint8_t> CEdbReader::ReadLongValueBytes(uint32_t longValueRoot, uint32_t longValueId,
                                                     size_t most) {
     std::vector<uint8_t> bytes;
@@ -20,16 +33,7 @@ std::vector<uint8_t> CEdbReader::ReadLongValueBytes(uint32_t longValueRoot, uint
     size_t size = 0;
     std::FILE* out = ::open_memstream(&buffer, &size);
     if (out == nullptr) return bytes;
-    {
-        CBTreeWalk walk(decoder);
-        walk.cancelCheck = cancelCheck;
-        walk.cancelContext = cancelContext;
-        walk.longValueStream = out;
-        walk.longValueMost = static_cast<int64_t>(most);
-        VisitedPages visited;
-        walk.Walk(longValueRoot, visited, nullptr,
-                  static_cast<int64_t>(uint64_t{longValueId} << 32), std::string(), nullptr);
-    }
+    StreamLongValue(longValueRoot, longValueId, out, static_cast<int64_t>(most));
     const bool closed = std::fclose(out) == 0;
     if (closed && buffer != nullptr) bytes.assign(buffer, buffer + std::min(size, most));
     std::free(buffer);

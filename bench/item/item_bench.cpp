@@ -1,14 +1,15 @@
 // item_bench [--layout 2013|2003|both] [--items N] [--data DIR]: writes a mailbox whose Inbox
-// holds N generated items (default 200,000) and four measured ones, then times the load of each
-// measured item (CEdbReader::LoadItemContent, the preview fed into the recording fakes) and the
-// memory it adds:
+// holds N generated items (default 200,000, text bodies of 2 to 16 KiB) and four measured ones,
+// then times the load of each measured item (CEdbReader::LoadItemContent, the preview fed into the
+// recording fakes) and the memory it adds:
 //   typical     text body 8 KiB, HTML body 8 KiB, three attachments of 20 KiB (one separated)
 //   big         HTML body and one attachment of 100 MiB (a separated long value)
 //   many        500 attachments of 2 KiB
 //   recipients  a hostile recipient list of 64 KiB (no zero byte, markers everywhere), held as a
-//               long value; the decoding of the same list is also timed alone
+//               long value
 // Each figure is the median of several loads (one for the big item); memory is the growth of the
-// peak resident size during the load.
+// peak resident size during the load. The decoding of the hostile list alone, as a recipient list
+// and as an address list, is timed first.
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,7 +124,8 @@ esewriter::ExchangeDescription Describe(uint32_t revision, uint32_t pageSize, in
     inbox.urlName = "/Inbox";
     inbox.generated.count = items;
     inbox.generated.ordinal = 2;
-    inbox.generated.bodyWords = 400;
+    inbox.generated.bodyWords = 100;  // 2 to 16 KiB of UTF-16 text
+    inbox.generated.bodyWordsMost = 800;
 
     const esewriter::JsonValue html =
         esewriter::JsonValue::Parse("{\"text\": \"" + Html(8192) + "\", \"charset\": \"8bit\"}");
@@ -138,9 +140,11 @@ esewriter::ExchangeDescription Describe(uint32_t revision, uint32_t pageSize, in
 
     ExchangeItem big = Item(0x0001000100000002, "big");
     big.bodyColumns["N1013"] = html;
-    big.attachmentRows.push_back(
-        Attachment(big.key, 0, "big.bin",
-                   Value(Repeat("0123456789abcdef", 100u << 20), LongValueStorage::Separated)));
+    // Made while its pages are written: the writer never holds the 100 MiB.
+    ExchangeValue bigData;
+    bigData.storage = LongValueStorage::Separated;
+    bigData.generated = esewriter::GeneratedBytes{"0123456789abcdef", 100u << 20};
+    big.attachmentRows.push_back(Attachment(big.key, 0, "big.bin", bigData));
 
     ExchangeItem many = Item(0x0001000100000003, "many");
     many.body = "Five hundred attachments.";
@@ -252,17 +256,19 @@ int main(int argc, char** argv) {
     {
         const Bytes hostile = HostileRecipients();
         const CColumnValue value(hostile.data(), static_cast<uint32_t>(hostile.size()));
-        std::vector<double> times;
-        size_t length = 0;
-        for (int run = 0; run < 11; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            length = value.DecodeRecipients().size();
-            times.push_back(Seconds(start));
+        for (const bool recipients : {true, false}) {
+            std::vector<double> times;
+            size_t length = 0;
+            for (int run = 0; run < 11; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                length = (recipients ? value.DecodeRecipients() : value.DecodeAddressList()).size();
+                times.push_back(Seconds(start));
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("hostile 64 KiB value: %-17s %7.2f ms (median of 11), %zu characters\n",
+                        recipients ? "DecodeRecipients" : "DecodeAddressList", times[5] * 1000,
+                        length);
         }
-        std::sort(times.begin(), times.end());
-        std::printf(
-            "hostile 64 KiB recipient list decoded in %.2f ms (median of 11), %zu characters\n",
-            times[5] * 1000, length);
     }
     for (const std::string l : {"2013", "2003"})
         if (layout == "both" || layout == l) Run(l, items, data);

@@ -13,6 +13,7 @@
 #include "store/attachment_list.h"
 #include "store/mime_archive.h"
 #include "store/mime_display.h"
+#include "tests/support/attachment_entries.h"
 
 namespace {
 
@@ -47,12 +48,8 @@ int main(int argc, char** argv) {
         std::ofstream(html) << "<html><body><p>Body of the item</p><img src=\"cid:chart@bench\">"
                             << (named ? "<img src=\"cid:large@bench\">" : "") << "</body></html>";
         CAttachmentList list;
-        list.mimeTypes = {u"image/png", u"application/octet-stream"};
-        list.contentIds = {u"chart@bench", u"large@bench"};
-        list.fileNames = {u"chart.png", u"large.bin"};
-        list.secondNames = {u"", u""};
-        list.data.resize(2);
-        list.keys = {0, 0};
+        AddListedAttachment(&list, u"image/png", u"chart@bench", u"chart.png");
+        AddListedAttachment(&list, u"application/octet-stream", u"large@bench", u"large.bin");
         std::printf("attachment of %lld MiB, %s by the body\n", mib, named ? "named" : "not named");
         std::string archive;
         Measure("BuildMhtFile", [&] {

@@ -16,6 +16,7 @@
 #include "bench/mime/bench_memory.h"
 #include "store/attachment_list.h"
 #include "store/mime_archive.h"
+#include "tests/support/attachment_entries.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ int main(int argc, char** argv) {
                                       : "")
                             << "</body></html>";
         CAttachmentList list;
-        list.mimeTypes = {u"application/octet-stream"};
-        list.contentIds = {u"large@bench"};
-        list.fileNames = {u"large.bin"};
-        list.secondNames = {u""};
-        list.data.resize(1);
-        list.keys = {0};
+        AddListedAttachment(&list, u"application/octet-stream", u"large@bench", u"large.bin");
         const std::string archive =
             BuildMhtFile(folder, html, list, {attachment}, u"", u"", u"", u"");
         ResetPeak();

@@ -26,6 +26,7 @@
 #include "store/mime_archive.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
+#include "tests/support/attachment_entries.h"
 #include "tests/support/mail_corpus.h"
 #include "tests/support/test_data.h"
 
@@ -121,12 +122,8 @@ TEST_F(PreviewContentTest, ArchiveOfAnHtmlBodyDrawsItsCidPicture) {
     const QString chart = Work("chart.png", Png(kGreen));
     const QString notes = Work("notes.txt", "not shown in the body");
     CAttachmentList list;
-    list.mimeTypes = {u"image/png", u"text/plain"};
-    list.contentIds = {u"chart@vantor", u""};
-    list.fileNames = {u"chart.png", u"notes.txt"};
-    list.secondNames = {u"", u"notes"};
-    list.data.resize(2);
-    list.keys = {0, 0};
+    AddListedAttachment(&list, u"image/png", u"chart@vantor", u"chart.png");
+    AddListedAttachment(&list, u"text/plain", u"", u"notes.txt", u"notes");
     const std::string archive =
         BuildMhtFile(work.toStdString(), html.toStdString(), list,
                      {chart.toStdString(), notes.toStdString()}, u"", u"", u"", u"");

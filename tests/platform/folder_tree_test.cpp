@@ -207,4 +207,48 @@ TEST_F(FolderTreeTest, AFreshFileReplacesWhatStoodUnderItsName) {
     }
 }
 
+TEST_F(FolderTreeTest, NewFilesInAnOpenFolder) {
+    const std::string folder = GetPrivateTempFolder() + "open/";
+    fs::create_directories(folder);
+    const std::string victim = tmp_.Path() + "/victim.txt";
+    WriteText(victim, "victim");
+    fs::create_symlink(victim, folder + "link.txt");
+    WriteText(folder + "taken.txt", "taken");
+
+    const int folderFd = OpenFolder(folder);
+    ASSERT_GE(folderFd, 0);
+    const struct {
+        const char* what;
+        const char* name;
+        int error;  // 0: made
+    } cases[] = {
+        {"a new name", "new.txt", 0},          {"a taken name", "taken.txt", EEXIST},
+        {"a link's name", "link.txt", EEXIST}, {"a name with a folder", "sub/x.txt", EINVAL},
+        {"the folder above", "..", EINVAL},    {"no name", "", EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        const int fd = CreateNewFileAt(folderFd, c.name);
+        if (c.error == 0) {
+            ASSERT_GE(fd, 0);
+            struct stat st {};
+            ASSERT_EQ(::fstat(fd, &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            ::close(fd);
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    ::close(folderFd);
+    EXPECT_EQ(ReadText(victim), "victim");
+    EXPECT_EQ(ReadText(folder + "taken.txt"), "taken");
+
+    // A folder that is a link is not opened.
+    fs::create_directory_symlink(tmp_.Path(), GetPrivateTempFolder() + "linked");
+    EXPECT_EQ(OpenFolder(GetPrivateTempFolder() + "linked/"), -1);
+    EXPECT_EQ(OpenFolder(GetPrivateTempFolder() + "linked"), -1);
+}
+
 }  // namespace

@@ -110,6 +110,55 @@ TEST_P(ItemLoadTest, EveryLoadEmptiesTheWorkFolderRowOnlyToo) {
     EXPECT_TRUE(std::filesystem::is_empty(WorkFolder()));
 }
 
+// The details columns written by their names in the builder reach the details text.
+TEST_P(ItemLoadTest, DetailsColumnsByName) {
+    Open(R"([
+      {"key": "0001000100000001", "class": "IPM.Activity", "subject": "Call", "from": "Bob",
+       "details": {"entryType": "Phone call", "companies": "Acme",
+                   "journalStart": "2011-05-14T15:30:00Z", "categories": "Sales"}},
+      {"key": "0001000100000002", "class": "IPM.Task", "subject": "Do", "from": "Bob",
+       "details": {"owner": "Carol", "mileage": "12 km", "contacts": "Dave",
+                   "taskDue": "2011-05-15T15:30:00Z"}},
+      {"key": "0001000100000003", "class": "IPM.Appointment", "subject": "Meet", "from": "Bob",
+       "details": {"location": "Room 4", "timeZone": "UTC"}},
+      {"key": "0001000100000004", "class": "IPM.Contact", "subject": "Ann", "from": "Ann",
+       "details": {"firstName": "Ann", "lastName": "Example", "mobilePhone": "+1 555 0100",
+                   "businessCity": "Springfield", "email": "ann@example.com",
+                   "birthday": "1980-02-03T12:00:00Z"}}])");
+    const struct {
+        const char* what;
+        uint64_t key;
+        int type;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"journal",
+         0x0001000100000001,
+         6,
+         {"Entry Type : Phone call\r\n", "Company : Acme\r\n",
+          "Start Date Time : Sat 05/14/2011 15:30 PM\r\n", "Catgories : Sales\r\n"}},
+        {"task",
+         0x0001000100000002,
+         7,
+         {"Onower : Carol\r\n", "Milage : 12 km\r\n", "Contacts : Dave\r\n",
+          "Due Date Time : Sun 05/15/2011 15:30 PM\r\n"}},
+        {"appointment", 0x0001000100000003, 8, {"Location : Room 4\r\n", "Gmt : UTC\r\n"}},
+        {"contact",
+         0x0001000100000004,
+         9,
+         {"First Name : Ann\r\n", "Last Name : Example\r\n",
+          "Phone Number Mobile       : +1 555 0100\r\n",
+          "Busness Address city           : Springfield\r\n",
+          "Email Address 1    : ann@example.com\r\n", "Birthday : "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.key, c.type);
+        const std::string details = Utf16ToUtf8(record.detailsText);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(details.find(line), std::string::npos) << line << " in " << details;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, ItemLoadTest, ::testing::ValuesIn(itemfixture::AllLayouts()));
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/text_codec.h"
 #include "store/mime_objects.h"
 #include "tests/store/mime_test_support.h"
+#include "tests/support/attachment_entries.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
 
@@ -30,12 +31,8 @@ class MimeArchiveTest : public ::testing::Test {
     // One attachment entry of the list (data is not read by the builder).
     void Add(std::u16string mimeType, std::u16string contentId, std::u16string fileName,
              std::u16string secondName = u"") {
-        list.mimeTypes.push_back(std::move(mimeType));
-        list.contentIds.push_back(std::move(contentId));
-        list.fileNames.push_back(std::move(fileName));
-        list.secondNames.push_back(std::move(secondName));
-        list.data.emplace_back();
-        list.keys.push_back(0);
+        AddListedAttachment(&list, std::move(mimeType), std::move(contentId), std::move(fileName),
+                            std::move(secondName));
     }
     std::string Build(const std::vector<std::string>& paths, std::u16string subject = u"") {
         return BuildMhtFile(folder, html, list, paths, u"Sat 05/14/2011 15:30 PM", u"", u"",

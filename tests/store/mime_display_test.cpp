@@ -10,6 +10,7 @@
 
 #include "store/mime_archive.h"
 #include "tests/store/mime_test_support.h"
+#include "tests/support/attachment_entries.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace {
@@ -64,12 +65,8 @@ TEST(MimeDisplay, BuiltArchiveShowsItsHtmlWithTheNamedAttachmentsOfBoundedSizeOn
     std::ofstream(folder + "chart.png") << "png";
     std::ofstream(folder + "big.bin") << "not named by the body";
     CAttachmentList list;
-    list.mimeTypes = {u"image/png", u"application/octet-stream"};
-    list.contentIds = {u"chart@x", u"big@x"};
-    list.fileNames = {u"chart.png", u"big.bin"};
-    list.secondNames = {u"", u""};
-    list.data.resize(2);
-    list.keys = {0, 0};
+    AddListedAttachment(&list, u"image/png", u"chart@x", u"chart.png");
+    AddListedAttachment(&list, u"application/octet-stream", u"big@x", u"big.bin");
     const std::string archive =
         BuildMhtFile(folder, folder + "body.html", list, {folder + "chart.png", folder + "big.bin"},
                      u"", u"", u"", u"");

@@ -22,6 +22,9 @@ struct Node {
     Bytes key;
     Bytes data;
     bool deleted = false;
+    std::function<Bytes()> produce;  // see TreeEntry
+    size_t producedSize = 0;
+    size_t DataSize() const { return produce ? producedSize : data.size(); }
 };
 
 struct EncodedNode {
@@ -45,7 +48,7 @@ size_t UsefulPrefix(const Node& node, const Bytes& prefix) {
 
 size_t NodeSize(const Node& node, const Bytes& prefix) {
     size_t cp = UsefulPrefix(node, prefix);
-    return (cp ? 4 : 2) + (node.key.size() - cp) + node.data.size();
+    return (cp ? 4 : 2) + (node.key.size() - cp) + node.DataSize();
 }
 
 EncodedNode EncodeNode(const Node& node, const Bytes& prefix, bool largePage) {
@@ -58,7 +61,14 @@ EncodedNode EncodeNode(const Node& node, const Bytes& prefix, bool largePage) {
     uint16_t suffix = static_cast<uint16_t>(node.key.size() - cp);
     AppendLe16(out.bytes, static_cast<uint16_t>(suffix | (cp ? 0 : flagBits)));
     out.bytes.insert(out.bytes.end(), node.key.begin() + static_cast<long>(cp), node.key.end());
-    out.bytes.insert(out.bytes.end(), node.data.begin(), node.data.end());
+    if (node.produce) {
+        const Bytes data = node.produce();
+        if (data.size() != node.producedSize)
+            throw std::runtime_error("esewriter: produced data differs from its planned size");
+        out.bytes.insert(out.bytes.end(), data.begin(), data.end());
+    } else {
+        out.bytes.insert(out.bytes.end(), node.data.begin(), node.data.end());
+    }
     return out;
 }
 
@@ -137,7 +147,7 @@ Bytes SpaceHeader(uint32_t pages, uint32_t parent, bool extended) {
 bool FitsInRoot(const std::vector<Node>& nodes, const TreeOptions& o, uint32_t maxNodes) {
     if (maxNodes && nodes.size() > maxNodes) return false;
     size_t size = PageHeaderSize(o.pageSize) + (o.extendedRootHeader ? 25 : 16) + 4;
-    for (const auto& n : nodes) size += 2 + n.key.size() + n.data.size() + 4;
+    for (const auto& n : nodes) size += 2 + n.key.size() + n.DataSize() + 4;
     return size <= o.pageSize;
 }
 
@@ -201,7 +211,8 @@ TreeLayout WriteTree(std::vector<TreeEntry> entries, const TreeOptions& o, PageA
     for (auto& e : entries) {
         minKeys.push_back(e.key);
         maxKeys.push_back(e.key);
-        nodes.push_back({std::move(e.key), std::move(e.data), e.deleted});
+        nodes.push_back(
+            {std::move(e.key), std::move(e.data), e.deleted, std::move(e.produce), e.producedSize});
     }
     entries.clear();
     entries.shrink_to_fit();

@@ -3,7 +3,9 @@
 // key-prefix compression on every page but the root (whose tag 0 holds the space header).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -47,6 +49,10 @@ struct TreeEntry {
     std::vector<uint8_t> key;
     std::vector<uint8_t> data;
     bool deleted = false;
+    // When set, the data is made by this call when the entry's page is written (`data` stays
+    // empty) and is `producedSize` bytes long: entries of large long values are never all held.
+    std::function<std::vector<uint8_t>()> produce;
+    size_t producedSize = 0;
 };
 
 struct TreeOptions {

@@ -82,12 +82,32 @@ enum class ValueCompression {
     Xpress,           // scheme byte 0x18, plain LZ77
 };
 
+// A long value made while its pages are written instead of being held: `size` bytes of `unit`
+// repeated (for values of hundreds of MiB). It is kept in the table's long-value tree whatever
+// the cell's storage says (inline is refused).
+struct GeneratedBytes {
+    std::string unit;
+    uint64_t size = 0;
+    // Bytes [offset, offset + count) of the value.
+    Bytes Slice(uint64_t offset, size_t count) const {
+        Bytes out(count);
+        if (unit.empty()) return out;
+        size_t at = static_cast<size_t>(offset % unit.size());
+        for (size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(unit[at]);
+            if (++at == unit.size()) at = 0;
+        }
+        return out;
+    }
+};
+
 struct EseCell {
     Bytes bytes;
     bool null = false;  // fixed: null bit set (bytes filled with 0x2A); variable: 0x8000
                         // offset; tagged: a NULL tagged entry (flag 0x2000 / header 0x20)
     LongValueStorage storage = LongValueStorage::Automatic;
     ValueCompression compression = ValueCompression::ColumnDefault;
+    std::optional<GeneratedBytes> generated;  // in place of `bytes`
 };
 
 struct EseRow {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "tests/writer/btree_writer.h"
@@ -57,25 +58,39 @@ class LongValueStore : public LongValueSink {
 
     uint32_t StoreLongValue(const Bytes& value, ValueCompression compression,
                             bool columnCompressed) override {
-        const uint32_t lid = nextLid_++;
-        TreeEntry root;
-        AppendBe32(root.key, lid);
-        AppendLe32(root.data, 1);  // reference count
-        AppendLe32(root.data, static_cast<uint32_t>(value.size()));
-        entries_.push_back(std::move(root));
-        if (compression == ValueCompression::ColumnDefault) {
-            compression = columnCompressed && revision_ >= 17 ? ValueCompression::Xpress
-                                                              : ValueCompression::None;
-        }
+        const uint32_t lid = AddRoot(value.size());
+        compression = ChunkCompression(compression, columnCompressed);
         for (size_t offset = 0; offset < value.size(); offset += chunkSize_) {
             size_t n = std::min<size_t>(chunkSize_, value.size() - offset);
             Bytes plain(value.begin() + static_cast<long>(offset),
                         value.begin() + static_cast<long>(offset + n));
             bool compressed = false;
-            TreeEntry chunk;
-            AppendBe32(chunk.key, lid);
-            AppendBe32(chunk.key, static_cast<uint32_t>(offset));
+            TreeEntry chunk = ChunkEntry(lid, offset);
             chunk.data = CompressValue(plain, compression, false, revision_, 0, compressed);
+            entries_.push_back(std::move(chunk));
+        }
+        return lid;
+    }
+
+    // The chunks of a generated value are made when their pages are written (and once before,
+    // for their size, when they are compressed).
+    uint32_t StoreGeneratedLongValue(const GeneratedBytes& value, ValueCompression compression,
+                                     bool columnCompressed) override {
+        if (value.size > static_cast<uint64_t>(UINT32_MAX)) Fail("a long value over 4 GiB");
+        const uint32_t lid = AddRoot(value.size);
+        compression = ChunkCompression(compression, columnCompressed);
+        const auto shared = std::make_shared<const GeneratedBytes>(value);
+        const uint32_t revision = revision_;
+        for (uint64_t offset = 0; offset < value.size; offset += chunkSize_) {
+            const size_t n =
+                static_cast<size_t>(std::min<uint64_t>(chunkSize_, value.size - offset));
+            TreeEntry chunk = ChunkEntry(lid, offset);
+            chunk.produce = [shared, offset, n, compression, revision] {
+                bool compressed = false;
+                return CompressValue(shared->Slice(offset, n), compression, false, revision, 0,
+                                     compressed);
+            };
+            chunk.producedSize = compression == ValueCompression::None ? n : chunk.produce().size();
             entries_.push_back(std::move(chunk));
         }
         return lid;
@@ -84,6 +99,28 @@ class LongValueStore : public LongValueSink {
     std::vector<TreeEntry> TakeEntries() { return std::move(entries_); }
 
   private:
+    // The root node of a new long value of `size` bytes; returns its id.
+    uint32_t AddRoot(uint64_t size) {
+        const uint32_t lid = nextLid_++;
+        TreeEntry root;
+        AppendBe32(root.key, lid);
+        AppendLe32(root.data, 1);  // reference count
+        AppendLe32(root.data, static_cast<uint32_t>(size));
+        entries_.push_back(std::move(root));
+        return lid;
+    }
+    static TreeEntry ChunkEntry(uint32_t lid, uint64_t offset) {
+        TreeEntry chunk;
+        AppendBe32(chunk.key, lid);
+        AppendBe32(chunk.key, static_cast<uint32_t>(offset));
+        return chunk;
+    }
+    ValueCompression ChunkCompression(ValueCompression compression, bool columnCompressed) const {
+        if (compression != ValueCompression::ColumnDefault) return compression;
+        return columnCompressed && revision_ >= 17 ? ValueCompression::Xpress
+                                                   : ValueCompression::None;
+    }
+
     uint32_t chunkSize_;
     uint32_t revision_;
     uint32_t nextLid_ = 1;
@@ -533,7 +570,11 @@ EseWriteResult WriteImage(const EseDatabaseDesign& design, ImageOutput& output) 
     RecordContext cctx{ps, rev, nullptr};
     uint32_t liveCatalogRows = 0;
     for (const auto& r : catalogRows) {
-        catalogEntries.push_back({*r.key, EncodeRecord(catalogColumns, r, cctx), r.deleted});
+        TreeEntry entry;
+        entry.key = *r.key;
+        entry.data = EncodeRecord(catalogColumns, r, cctx);
+        entry.deleted = r.deleted;
+        catalogEntries.push_back(std::move(entry));
         liveCatalogRows += !r.deleted;
     }
     std::stable_sort(catalogEntries.begin(), catalogEntries.end(),

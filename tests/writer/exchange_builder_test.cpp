@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "tests/writer/byte_order.h"
+#include "tests/writer/ese_database_writer.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
+#include "tests/writer/lzfu_encoder.h"
 #include "tests/writer/oracle_process.h"
 
 namespace esewriter {
@@ -74,7 +76,17 @@ TEST(ExchangeJson, RefusesBadDescriptions) {
           R"({"mailboxes": [{"name": "A", "number": "01000000000000zz"}]})",
           R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
                {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
-                "items": [{"key": "0001000000000001", "date": "someday"}]}]}]})"}) {
+                "items": [{"key": "0001000000000001", "date": "someday"}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "details": {"shoeSize": "9"}}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "details": {"firstName": "Ann"},
+                           "bodyColumns": {"S3a06": "Bob"}}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "details": {"birthday": "never"}}]}]}]})"}) {
         EXPECT_THROW(ExchangeDescriptionFromJson(JsonValue::Parse(bad)), std::runtime_error) << bad;
     }
     // A folder whose id names an attachment table of the older layout.
@@ -129,6 +141,107 @@ TEST(ExchangeColumns, FurtherColumnsTakeTheirKindFromTheirLetter) {
                      std::runtime_error)
             << bad;
     }
+}
+
+// Value objects: a "repeat" value that goes to the long-value tree is generated (nothing held),
+// one kept in the record is made; "rtf" in both forms of compressed RTF.
+TEST(ExchangeValues, RepeatAndRtfForms) {
+    const std::string rtf = "{\\rtf1\\ansi Hello}";
+    const Bytes rtfBytes(rtf.begin(), rtf.end());
+    const struct {
+        const char* what;
+        const char* json;
+        bool generated;
+        Bytes bytes;  // when not generated
+    } cases[] = {
+        {"short repeat", R"({"repeat": "ab", "size": 5})", false, {'a', 'b', 'a', 'b', 'a'}},
+        {"long repeat", R"({"repeat": "ab", "size": 1024})", true, {}},
+        {"separated repeat", R"({"repeat": "ab", "size": 3, "storage": "separated"})", true, {}},
+        {"inline repeat", R"({"repeat": "a", "size": 2000, "storage": "inline"})", false,
+         Bytes(2000, 'a')},
+        {"rtf", R"({"rtf": "{\\rtf1\\ansi Hello}"})", false, MelaWrap(rtfBytes)},
+        {"lzfu rtf", R"({"rtf": "{\\rtf1\\ansi Hello}", "rtfForm": "lzfu"})", false,
+         LzfuCompress(rtfBytes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExchangeValue value = ExchangeValueFromJson("N3701", JsonValue::Parse(c.json));
+        EXPECT_EQ(value.generated.has_value(), c.generated);
+        if (c.generated) {
+            EXPECT_TRUE(value.bytes.empty());
+        } else {
+            EXPECT_EQ(value.bytes, c.bytes);
+        }
+    }
+    EXPECT_EQ(ValueBytes(ExchangeValueFromJson(
+                  "N3701", JsonValue::Parse(R"({"repeat": "abc", "size": 1100})"))),
+              GeneratedBytes({"abc", 1100}).Slice(0, 1100));
+    for (const char* bad :
+         {R"({"rtf": "x", "rtfForm": "zip"})", R"({"repeat": "a", "size": 2147483648})",
+          R"({"repeat": "", "size": 9})"})
+        EXPECT_THROW(ExchangeValueFromJson("N3701", JsonValue::Parse(bad)), std::runtime_error)
+            << bad;
+}
+
+// A database of one table "Values" whose long-binary column N3701 holds one value per cell.
+EseDatabaseDesign ValuesDesign(uint32_t revision, uint32_t pageSize, std::vector<EseCell> cells) {
+    EseDatabaseDesign d;
+    d.formatRevision = revision;
+    d.pageSize = pageSize;
+    EseTableDesign t;
+    t.name = "Values";
+    EseColumnDesign column;
+    column.id = 256;
+    column.name = "N3701";
+    column.type = ColumnType::LongBinary;
+    if (revision >= 17) column.flags = kColumnCompressed;
+    t.columns = {column};
+    for (EseCell& cell : cells) {
+        EseRow row;
+        row.cells[256] = std::move(cell);
+        t.rows.push_back(std::move(row));
+    }
+    d.tables.push_back(std::move(t));
+    return d;
+}
+
+// A generated long value gives the very file that the same value held in memory gives, on every
+// page size (and, from revision 17 on, with its chunks compressed).
+TEST(ExchangeValues, AGeneratedValueWritesTheSameFileAsItsBytes) {
+    const GeneratedBytes generated{"0123456", 300001};
+    for (const auto& [revision, pageSize] :
+         {std::pair<uint32_t, uint32_t>{9, 4096}, {12, 8192}, {20, 32768}}) {
+        SCOPED_TRACE(revision);
+        auto cells = [&](bool generate) {
+            std::vector<EseCell> out;
+            for (const auto storage : {LongValueStorage::Automatic, LongValueStorage::Separated}) {
+                EseCell cell;
+                cell.storage = storage;
+                if (generate) {
+                    cell.generated = generated;
+                } else {
+                    cell.bytes = generated.Slice(0, generated.size);
+                }
+                out.push_back(std::move(cell));
+            }
+            return out;
+        };
+        EseWriteResult held;
+        const Bytes heldImage =
+            BuildEseDatabase(ValuesDesign(revision, pageSize, cells(false)), &held);
+        const Bytes madeImage =
+            BuildEseDatabase(ValuesDesign(revision, pageSize, cells(true)), nullptr);
+        // Plain chunks fill many pages; compressed ones of a repeated text fit on one.
+        if (revision < 17) {
+            EXPECT_GT(held.tables[0].longValueLeafPages.size(), 1u);
+        }
+        EXPECT_TRUE(heldImage == madeImage);
+    }
+    EseCell inlineCell;
+    inlineCell.generated = generated;
+    inlineCell.storage = LongValueStorage::Intrinsic;
+    EXPECT_THROW(BuildEseDatabase(ValuesDesign(12, 8192, {inlineCell}), nullptr),
+                 std::runtime_error);
 }
 
 // Row counts (header line excluded) and rows of every table esedbexport writes.

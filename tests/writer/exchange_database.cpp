@@ -12,10 +12,14 @@
 #include "tests/writer/byte_order.h"
 #include "tests/writer/ese_checksum.h"
 #include "tests/writer/ese_database_writer.h"
+#include "tests/writer/lzfu_encoder.h"
 
 namespace esewriter {
 
 namespace {
+
+// A "repeat" value longer than this (what automatic storage keeps in the record) is generated.
+constexpr int64_t kGeneratedFrom = 1023;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error("exchange description: " + what);
@@ -199,7 +203,7 @@ Bytes HexBytes(const std::string& name, const std::string& text) {
 // Currency), Q 8-byte id (fixed Binary), anything else binary given as hexadecimal digits
 // (tagged long binary); or a value object (ExchangeValueFromJson).
 Bytes ExtraValue(const std::string& name, const JsonValue& v) {
-    if (v.IsObject()) return ExchangeValueFromJson(name, v).bytes;
+    if (v.IsObject()) return ValueBytes(ExchangeValueFromJson(name, v));
     switch (name.empty() ? ' ' : name[0]) {
         case 'S':
             return Utf16(v.AsString(name));
@@ -215,6 +219,7 @@ Bytes ExtraValue(const std::string& name, const JsonValue& v) {
 void SetValue(EseRow& row, uint32_t column, const ExchangeValue& value) {
     EseCell& cell = row.cells[column];
     cell.bytes = value.bytes;
+    cell.generated = value.generated;
     cell.storage = value.storage;
     cell.compression = value.compression;
 }
@@ -465,7 +470,7 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
             r.Set(257, AddressList(item.senderName, item.senderAddress));
         }
         if (!item.attachmentRows.empty() && !item.bodyColumns.count("N67b3")) {
-            SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}});
+            SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}, {}});
         }
         if (item.recipients) SetValue(r, 260, *item.recipients);
         if (auto placed = stm.find(&item); placed != stm.end())
@@ -566,6 +571,24 @@ ExchangeAttachment AttachmentFromJson(const JsonValue& j, const Bytes& itemKey, 
     return a;
 }
 
+// A text as a JSON string.
+std::string JsonQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::string& baseFolder) {
     ExchangeFolder f;
     f.id = ParseId(j["id"], "folder id");
@@ -610,11 +633,12 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
             it.recipients =
                 ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
                               StorageFromText(ij.GetString("recipientsStorage", "auto")),
-                              ValueCompression::ColumnDefault};
+                              ValueCompression::ColumnDefault,
+                              {}};
         }
         if (ij.Has("mime")) {
             const JsonValue& mj = ij["mime"];
-            it.mimeContent = ExchangeValueFromJson("mime", mj, baseFolder).bytes;
+            it.mimeContent = ValueBytes(ExchangeValueFromJson("mime", mj, baseFolder));
             const int64_t extents = mj.GetInt("extents", 1);
             const int64_t gap = mj.GetInt("gap", 0);
             if (extents < 1 || extents > 100000 || gap < 0 || gap > (1 << 20))
@@ -644,6 +668,22 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
                 target[k] = v;
             }
         }
+        if (ij.Has("details")) {
+            for (const auto& [name, v] : ij["details"].AsObject("details")) {
+                const auto found = DetailsColumns().find(name);
+                if (found == DetailsColumns().end()) Fail("unknown details member " + name);
+                const std::string& column = found->second;
+                if (it.bodyColumns.count(column))
+                    Fail("details member " + name + " repeats bodyColumns " + column);
+                // Multi-valued text columns ("MS...") take their text as a value object.
+                const JsonValue value =
+                    column.rfind("MS", 0) == 0
+                        ? JsonValue::Parse("{\"text\": " + JsonQuoted(v.AsString(name)) + "}")
+                        : v;
+                ExchangeValueFromJson(column, value, baseFolder);  // refuse bad values early
+                it.bodyColumns[column] = value;
+            }
+        }
         f.items.push_back(std::move(it));
     }
     if (j.Has("generate")) {
@@ -657,6 +697,9 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
         gen.from = g.GetString("from", gen.from);
         gen.body = g.GetString("body");
         gen.bodyWords = static_cast<uint32_t>(g.GetInt("bodyWords", 0));
+        gen.bodyWordsMost = static_cast<uint32_t>(g.GetInt("bodyWordsMost", 0));
+        if (gen.bodyWords > 1000000 || gen.bodyWordsMost > 1000000)
+            Fail("bodyWords and bodyWordsMost must be at most 1000000");
         gen.date = g.Has("date") ? ParseDate(g["date"], "date") : FileTimeFromIso("2012-03-01");
     }
     return f;
@@ -723,31 +766,148 @@ ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& 
         if (!in) Fail(column + ": cannot read " + path);
         value.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    value.storage = StorageFromText(v.GetString("storage", "auto"));
+    value.compression = CompressionFromText(v.GetString("compression", "default"));
     if (v.Has("repeat")) {
         ++sources;
         const std::string& unit = v["repeat"].AsString(column + " repeat");
         const int64_t size = v.GetInt("size");
-        if (unit.empty() || size < 0 || size > (int64_t{1} << 31))
-            Fail(column + ": repeat needs a text and a size up to 2 GiB");
-        value.bytes.resize(static_cast<size_t>(size));
-        for (size_t i = 0; i < value.bytes.size(); ++i)
-            value.bytes[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+        if (unit.empty() || size < 0 || size >= (int64_t{1} << 31))
+            Fail(column + ": repeat needs a text and a size below 2 GiB");
+        // A value that goes to the long-value tree is made while its pages are written.
+        GeneratedBytes generated{unit, static_cast<uint64_t>(size)};
+        if (value.storage == LongValueStorage::Separated ||
+            (value.storage == LongValueStorage::Automatic && size > kGeneratedFrom)) {
+            value.generated = std::move(generated);
+        } else {
+            value.bytes = generated.Slice(0, static_cast<size_t>(size));
+        }
     }
     if (v.Has("rtf")) {
-        // An RTF body in the uncompressed form of compressed RTF: the 16-byte header with
-        // "MELA" as its compression type, then the RTF itself.
+        // An RTF body as compressed RTF: LZFu, or the uncompressed form (the 16-byte header
+        // with "MELA" as its compression type, then the RTF itself).
         ++sources;
         const std::string& rtf = v["rtf"].AsString(column + " rtf");
-        value.bytes = Le32(static_cast<uint32_t>(rtf.size() + 12));
-        const Bytes raw = Le32(static_cast<uint32_t>(rtf.size()));
-        value.bytes.insert(value.bytes.end(), raw.begin(), raw.end());
-        value.bytes.insert(value.bytes.end(), {'M', 'E', 'L', 'A', 0, 0, 0, 0});
-        value.bytes.insert(value.bytes.end(), rtf.begin(), rtf.end());
+        const Bytes text(rtf.begin(), rtf.end());
+        const std::string form = v.GetString("rtfForm", "uncompressed");
+        if (form == "lzfu") {
+            value.bytes = LzfuCompress(text);
+        } else if (form == "uncompressed") {
+            value.bytes = MelaWrap(text);
+        } else {
+            Fail(column + " rtfForm must be lzfu or uncompressed");
+        }
     }
     if (sources != 1) Fail(column + " needs exactly one of text, hex, file, repeat and rtf");
-    value.storage = StorageFromText(v.GetString("storage", "auto"));
-    value.compression = CompressionFromText(v.GetString("compression", "default"));
     return value;
+}
+
+Bytes ValueBytes(const ExchangeValue& value) {
+    if (!value.generated) return value.bytes;
+    return value.generated->Slice(0, static_cast<size_t>(value.generated->size));
+}
+
+const std::map<std::string, std::string>& DetailsColumns() {
+    static const std::map<std::string, std::string> columns{
+        // Journals.
+        {"entryType", "S8242"},
+        {"journalStart", "T8241"},
+        // Journals and tasks.
+        {"companies", "MS813a"},
+        {"categories", "MS80db"},
+        // Tasks.
+        {"owner", "S8122"},
+        {"mileage", "S814a"},
+        {"billingInformation", "S808b"},
+        {"taskStart", "T8198"},
+        {"taskDue", "T811f"},
+        // Tasks, appointments and contacts.
+        {"contacts", "MS819b"},
+        // Appointments.
+        {"location", "S810c"},
+        {"timeZone", "S8201"},
+        // Contacts and distribution lists.
+        {"firstName", "S3a06"},
+        {"lastName", "S3a11"},
+        {"company", "S3a16"},
+        {"jobTitle", "S3a17"},
+        {"middleName", "S3a44"},
+        {"fileAs", "S81c2"},
+        {"fullName", "S3001"},
+        {"callbackPhone", "S3a02"},
+        {"primaryPhone", "S3a1a"},
+        {"business2Phone", "S3a1b"},
+        {"radioPhone", "S3a1d"},
+        {"carPhone", "S3a1e"},
+        {"otherPhone", "S3a1f"},
+        {"pager", "S3a21"},
+        {"otherFax", "S3a23"},
+        {"homeFax", "S3a25"},
+        {"telex", "S3a2c"},
+        {"isdn", "S3a2d"},
+        {"assistantPhone", "S3a2e"},
+        {"home2Phone", "S3a2f"},
+        {"ttyPhone", "S3a4b"},
+        {"companyPhone", "S3a57"},
+        {"businessPhone", "S3a08"},
+        {"homePhone", "S3a09"},
+        {"mobilePhone", "S3a1c"},
+        {"businessFax", "S3a24"},
+        {"businessPoBox", "S3a2b"},
+        {"businessCountry", "S3a26"},
+        {"businessCity", "S3a27"},
+        {"businessState", "S3a28"},
+        {"businessStreet", "S3a29"},
+        {"businessPostalCode", "S3a2a"},
+        {"businessAddress", "S80a7"},
+        {"homeStreet", "S3a5d"},
+        {"homeCity", "S3a59"},
+        {"homeCountry", "S3a5a"},
+        {"homePostalCode", "S3a5b"},
+        {"homeState", "S3a5c"},
+        {"homePoBox", "S3a5e"},
+        {"homeAddress", "S8095"},
+        {"homeLocation", "S3a0d"},
+        {"otherStreet", "S3a63"},
+        {"otherCity", "S3a5f"},
+        {"otherCountry", "S3a60"},
+        {"otherPostalCode", "S3a61"},
+        {"otherState", "S3a62"},
+        {"otherPoBox", "S3a64"},
+        {"otherAddress", "S809c"},
+        {"email", "S81b0"},
+        {"email2", "S81b5"},
+        {"email3", "S81ba"},
+        {"email2DisplayAs", "S81b4"},
+        {"email3DisplayAs", "S81b9"},
+        {"webPage", "S3a51"},
+        {"webPage2", "S8258"},
+        {"imAddress", "S824c"},
+        {"department", "S3a18"},
+        {"office", "S3a19"},
+        {"profession", "S3a46"},
+        {"managerName", "S3a4e"},
+        {"assistantName", "S3a30"},
+        {"nickname", "S3a4f"},
+        {"spouseName", "S3a48"},
+        {"title", "S3a45"},
+        {"suffix", "S3a05"},
+        {"freeBusyAddress", "S8106"},
+        {"governmentId", "S3a07"},
+        {"organizationId", "S3a10"},
+        {"hobbies", "S3a43"},
+        {"referredBy", "S3a47"},
+        {"computerNetworkName", "S3a49"},
+        {"customerId", "S3a4a"},
+        {"ftpSite", "S3a4c"},
+        {"homePage", "S3a50"},
+        {"children", "MS3a58"},
+        {"followUpFlag", "S8027"},
+        {"language", "S3a0c"},
+        {"birthday", "T3a42"},
+        {"anniversary", "T3a41"},
+    };
+    return columns;
 }
 
 size_t ItemCount(const ExchangeFolder& folder) {
@@ -769,13 +929,18 @@ ExchangeItem GeneratedItem(const GeneratedItems& g, int64_t i) {
     it.from = g.from;
     it.date = g.date + i * 600000000LL;
     it.body = g.body;
-    if (g.bodyWords) {
+    if (g.bodyWords || g.bodyWordsMost) {
         static const char* const kWords[] = {"alpha",   "bravo", "charlie", "delta",   "echo",
                                              "foxtrot", "golf",  "hotel",   "india",   "juliet",
                                              "kilo",    "lima",  "mike",    "november"};
         uint64_t state =
             0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(i) ^ (uint64_t{g.ordinal} << 40);
-        for (uint32_t w = 0; w < g.bodyWords; ++w) {
+        uint32_t words = g.bodyWords;
+        if (g.bodyWordsMost > g.bodyWords) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            words += static_cast<uint32_t>((state >> 33) % (g.bodyWordsMost - g.bodyWords + 1));
+        }
+        for (uint32_t w = 0; w < words; ++w) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             if (!it.body.empty()) it.body += ' ';
             it.body += kWords[(state >> 33) % 14];

@@ -33,14 +33,19 @@ struct ExchangeValue {
     Bytes bytes;
     LongValueStorage storage = LongValueStorage::Automatic;
     ValueCompression compression = ValueCompression::ColumnDefault;
+    std::optional<GeneratedBytes> generated;  // a large "repeat" value, made as it is written
 };
 
 // The value of a column named `column` from its description: a string (S columns UTF-16LE text,
 // T a date, Q 16 hexadecimal digits, any other hexadecimal digits) or an object with one of
-// "text", "hex", "file", "repeat" and the storage members. `baseFolder` resolves relative
+// "text", "hex", "file", "repeat", "rtf" and the storage members. A "repeat" value kept in the
+// long-value tree is generated as it is written, never held. `baseFolder` resolves relative
 // "file" paths. Throws std::runtime_error.
 ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& value,
                                     const std::string& baseFolder = "");
+
+// A value's bytes, a generated one made whole.
+Bytes ValueBytes(const ExchangeValue& value);
 
 // One attachment of an item: a row of an attachment table (older layout) or of the body table
 // (newer layout), keyed by `key`, its columns by name (S3704, S3001, S370e, S3712, N3701, ...).
@@ -105,9 +110,10 @@ struct GeneratedItems {
     std::string messageClass = "IPM.Note";
     std::string subject = "Generated item";  // followed by the item's number
     std::string from = "Generator";
-    std::string body;        // text body of each body row
-    uint32_t bodyWords = 0;  // further pseudo-random words appended to each body
-    int64_t date = 0;        // FILETIME of the first item; the next ones a minute apart
+    std::string body;            // text body of each body row
+    uint32_t bodyWords = 0;      // further pseudo-random words appended to each body
+    uint32_t bodyWordsMost = 0;  // above bodyWords: each body gets a pseudo-random count between
+    int64_t date = 0;            // FILETIME of the first item; the next ones a minute apart
 };
 
 struct ExchangeFolder {
@@ -143,6 +149,10 @@ struct ExchangeDescription {
 // The folder id text forms that name tables ("1-23" and "1-65" above).
 std::string FolderIdTableName(const Bytes& id);       // folder contents tables
 std::string MailboxNumberTableName(const Bytes& id);  // per-mailbox tables
+
+// The columns of the details texts of journals, tasks, appointments, contacts and distribution
+// lists by the names an item's "details" member gives them ("firstName" -> "S3a06", ...).
+const std::map<std::string, std::string>& DetailsColumns();
 
 // FILETIME of an ISO-8601 UTC date ("2011-05-14T15:30:00Z" or "2011-05-14"); years before 1601
 // are refused. Throws std::runtime_error on bad text.

@@ -204,7 +204,15 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
                             (t.cell->storage == LongValueStorage::Automatic &&
                              value.size() > kIntrinsicLongValueMost);
             const bool columnCompressed = (design.flags & kColumnCompressed) != 0;
-            if (separate) {
+            if (t.cell->generated) {
+                if (t.cell->storage == LongValueStorage::Intrinsic)
+                    Fail("a generated value of " + design.name + " cannot be inline");
+                if (!context.longValues) Fail("no long-value tree for " + design.name);
+                const uint32_t lid = context.longValues->StoreGeneratedLongValue(
+                    *t.cell->generated, t.cell->compression, columnCompressed);
+                v.header |= kTagSeparated;
+                AppendLe32(v.data, lid);
+            } else if (separate) {
                 if (!context.longValues) Fail("no long-value tree for " + design.name);
                 uint32_t lid = context.longValues->StoreLongValue(value, t.cell->compression,
                                                                   columnCompressed);

@@ -15,6 +15,9 @@ class LongValueSink {
     virtual ~LongValueSink() = default;
     virtual uint32_t StoreLongValue(const Bytes& value, ValueCompression compression,
                                     bool columnCompressed) = 0;
+    virtual uint32_t StoreGeneratedLongValue(const GeneratedBytes& value,
+                                             ValueCompression compression,
+                                             bool columnCompressed) = 0;
 };
 
 struct RecordColumn {
