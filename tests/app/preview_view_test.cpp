@@ -78,24 +78,25 @@ QRect ChangedPixels(const QImage& a, const QImage& b, int top, int bottom) {
     return changed;
 }
 
+// The view's own drawing on white, without its child widgets on top of it.
+QImage PaintHeader(QWidget& view) {
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
 TEST_F(PreviewTest, AttachmentListStartsRightOfTheDrawnLabelAtEveryFontSize) {
     const int d = 7;
-    // The view's own drawing, without the list on top of it.
-    auto paintHeader = [&] {
-        QImage image(view.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        return image;
-    };
     for (const int points : {0, 9, 10, 11, 12, 14}) {
         SCOPED_TRACE(points);
         QFont font = QApplication::font();
         if (points) font.setPointSize(points);
         view.setFont(font);
         view.SetHeader(u"Ann", u"Subject", 0);
-        const QImage without = paintHeader();
+        const QImage without = PaintHeader(view);
         view.FillAttachmentList({u"a.txt"});
-        const QImage with = paintHeader();
+        const QImage with = PaintHeader(view);
         // "Attachments:" is drawn from y 76; the separators at 95 and 115 stay out.
         const QRect label = ChangedPixels(with, without, 76, 94);
         ASSERT_FALSE(label.isEmpty());
@@ -111,12 +112,6 @@ TEST_F(PreviewTest, AttachmentListStartsRightOfTheDrawnLabelAtEveryFontSize) {
 
 TEST_F(PreviewTest, RecipientsStartRightOfTheDrawnToLabelAtEveryFontSize) {
     const int d = 7;
-    auto paintHeader = [&] {
-        QImage image(view.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        return image;
-    };
     // The rows of the "To:" line, above the separator at 95.
     const int top = 3 * d + 39;
     const int bottom = 94;
@@ -128,9 +123,9 @@ TEST_F(PreviewTest, RecipientsStartRightOfTheDrawnToLabelAtEveryFontSize) {
         // No sender or subject, so that the label is the only text on its rows.
         view.SetHeader(u"", u"", 0);
         view.SetToText(u"");
-        const QImage labelOnly = paintHeader();
+        const QImage labelOnly = PaintHeader(view);
         view.SetToText(u"Bob");
-        const QImage withText = paintHeader();
+        const QImage withText = PaintHeader(view);
         // The label alone against a white panel: its drawn pixels are the dark ones.
         QRect label;
         for (int y = top; y <= bottom; ++y)
