@@ -5,6 +5,7 @@
 
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
+#include "store/folder_table_columns.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void CEdbReader::LoadFolderTable(const std::u16string& tableName, VisitedPages& 
     LoadTableColumns(&folderTable, catalog.GetTableObjid(tableName), false);
     folderTable.longValueRoot = LongValueRootOf(tableName);
     if (settingAllPagesCorrupted) folderTable.primary.SortById();
+    FolderTableColumns columns(folderTable);
     WalkPageTree(catalog.GetTableFdpPage(tableName), visited, &folderTable, 0, std::string(),
-                 nullptr);
+                 &columns);
 }

@@ -4,15 +4,11 @@
 #include "ese/page_header.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
+#include "store/folder_table_columns.h"
 #include "store/item_record.h"
 #include "store/selected_item.h"
 
 namespace {
-
-std::u16string TextOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
-    const int index = table->GetColumnIndex(column);
-    return index < 0 ? std::u16string() : row->GetText(index);
-}
 
 std::u16string HexOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
     const int index = table->GetColumnIndex(column);
@@ -67,8 +63,9 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     }
 
     if (kind == RowSetKind::kMailbox) {
-        ResolveSeparatedText(table, row, table->GetColumnIndex(u"S3001"));
-        const std::u16string mailboxName = TextOf(table, row, u"S3001");
+        const int nameIndex = table->GetColumnIndex(u"S3001");
+        ResolveSeparatedText(table, row, nameIndex);
+        const std::u16string mailboxName = row->GetText(nameIndex);
         const std::u16string number = HexOf(table, row, u"Q6764");
         if (nameText != nullptr) nameText->SetText(mailboxName);
         if (!mailboxName.empty() && !number.empty()) {
@@ -79,18 +76,21 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     }
 
     if (kind == RowSetKind::kFolders) {
+        // The folder table's walk passes the column positions of its table.
+        const FolderTableColumns& column = extra != nullptr
+                                               ? *static_cast<const FolderTableColumns*>(extra)
+                                               : FolderTableColumns(*table);
         int64_t id64 = 0;
-        const int idIndex = table->GetColumnIndex(u"Q6748");
-        if (const CColumnValue* v = row->GetValue(idIndex); v != nullptr && v->Length() == 8)
+        if (const CColumnValue* v = row->GetValue(column.id); v != nullptr && v->Length() == 8)
             id64 = v->GetInt64();
-        for (const char16_t* column : {u"S3001", u"S3613", u"S6707"})
-            ResolveSeparatedText(table, row, table->GetColumnIndex(column));
-        const std::u16string id = HexOf(table, row, u"Q6748");
-        const std::u16string parent = HexOf(table, row, u"Q6749");
-        const std::u16string mailbox = HexOf(table, row, u"Q6764");
-        const std::u16string folderName = TextOf(table, row, u"S3001");
-        const std::u16string containerClass = TextOf(table, row, u"S3613");
-        const std::u16string urlName = TextOf(table, row, u"S6707");
+        for (const int index : {column.name, column.containerClass, column.urlName})
+            ResolveSeparatedText(table, row, index);
+        const std::u16string id = row->GetHex(column.id);
+        const std::u16string parent = row->GetHex(column.parent);
+        const std::u16string mailbox = row->GetHex(column.mailbox);
+        const std::u16string folderName = row->GetText(column.name);
+        const std::u16string containerClass = row->GetText(column.containerClass);
+        const std::u16string urlName = row->GetText(column.urlName);
         if (nameText != nullptr) nameText->SetText(folderName);
         if (!folderName.empty() && !id.empty() && !parent.empty() && !mailbox.empty()) {
             CMailboxFolders& target = currentRecord != nullptr ? *currentRecord : folders;
