@@ -210,14 +210,7 @@ class RtfTextFile : public ILzfuSink {
         return true;
     }
     bool Flush() {
-        size_t done = 0;
-        while (done < used_ && !failed_) {
-            const ssize_t wrote = ::write(fd_, buffer_ + done, used_ - done);
-            if (wrote <= 0)
-                failed_ = true;
-            else
-                done += static_cast<size_t>(wrote);
-        }
+        if (!failed_ && !WriteAllBytes(fd_, buffer_, used_)) failed_ = true;
         used_ = 0;
         return !failed_;
     }
