@@ -61,12 +61,6 @@ GMimeContentType* AttachmentContentType(const std::u16string& mimeType) {
     return g_mime_content_type_new("application", "octet-stream");
 }
 
-// A content id without the angle brackets it may already carry.
-std::string BareContentId(std::string id) {
-    if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = id.substr(1, id.size() - 2);
-    return id;
-}
-
 // A part whose content is read from the file at `path` when the part is written; null when the
 // file cannot be opened.
 GMimePart* PartReadingFile(GMimeContentType* type, const std::string& path,

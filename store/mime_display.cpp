@@ -40,9 +40,7 @@ GMimeObject* RelatedRoot(GMimeMultipart* related) {
     if (count == 0) return nullptr;
     const char* start = g_mime_object_get_content_type_parameter(GMIME_OBJECT(related), "start");
     if (start != nullptr) {
-        std::string id(start);
-        if (id.size() >= 2 && id.front() == '<' && id.back() == '>')
-            id = id.substr(1, id.size() - 2);
+        const std::string id = BareContentId(start);
         for (int i = 0; i < count; ++i) {
             const char* partId =
                 g_mime_object_get_content_id(g_mime_multipart_get_part(related, i));

@@ -38,6 +38,11 @@ const char* LeafFileName(GMimeObject* leaf) {
     return name;
 }
 
+std::string BareContentId(std::string id) {
+    if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = id.substr(1, id.size() - 2);
+    return id;
+}
+
 bool WriteMimeObject(GMimeObject* object, const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;

@@ -32,6 +32,9 @@ void ForEachLeafPart(GMimeObject* top, const std::function<void(GMimeObject*)>& 
 // it has none.
 const char* LeafFileName(GMimeObject* leaf);
 
+// A content id without the angle brackets it may carry.
+std::string BareContentId(std::string id);
+
 // Writes `object` to a new file at `path` (created exclusively, mode 0600, no link followed)
 // with every line ending in CR LF. False when the file cannot be made or written.
 bool WriteMimeObject(GMimeObject* object, const std::string& path);
