@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/folder_tree.h"
-#include "platform/guid_name.h"
 #include "platform/text_codec.h"
 #include "platform/text_replace.h"
 #include "store/app_temp_folder.h"
@@ -72,18 +71,6 @@ uint32_t CEdbReader::LongValueRootOfRowSet(const std::u16string& rowSetName) con
     return LongValueRootOf(rowSetName);
 }
 
-bool CEdbReader::WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
-                                       const std::string& path) {
-    if (longValueId == 0) return false;
-    const uint32_t root = LongValueRootOfRowSet(rowSetName);
-    if (root == 0) return false;
-    VisitedPages visited;
-    const int64_t searchKey = static_cast<int64_t>(uint64_t{longValueId} << 32);
-    WalkPageTree(root, visited, nullptr, searchKey, path, nullptr);
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList* list) {
     if (list == nullptr) return;
     list->Clear();
@@ -94,31 +81,31 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     size_t length = keyList.Empty() ? 0 : static_cast<size_t>(keyList.Length());
     uint32_t longValueId = 0;
     if (HoldsLongValueReference(keyList, formatRevision, &longValueId)) {
-        const std::string path = decoder.GetWorkFolder() + MakeGuidName() + ".keys";
-        if (WriteLongValueOfTable(u"Msg", longValueId, path)) {
-            if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-                resolved.resize(kMaxAttachmentKeyListBytes);
-                resolved.resize(std::fread(resolved.data(), 1, resolved.size(), file));
-                std::fclose(file);
-            }
-        }
-        RemoveFile(path);
+        resolved = ReadLongValueBytes(LongValueRootOfRowSet(u"Msg"), longValueId,
+                                      kMaxAttachmentKeyListBytes);
         bytes = resolved.data();
         length = resolved.size();
     }
+    const std::vector<int64_t> keys = ReadAttachmentKeys(bytes, length);
+    if (keys.empty()) return;
 
-    for (const int64_t key : ReadAttachmentKeys(bytes, length)) {
+    // From revision 17 on the attachment rows are rows of the selected folder's body table.
+    CTableDef bodyRows(u"1-23");
+    uint32_t bodyRoot = 0;
+    if (formatRevision >= 17) {
+        const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
+        bodyRoot = catalog.GetTableFdpPage(bodyTable);
+        if (bodyRoot != 0) LoadTableColumns(&bodyRows, catalog.GetTableObjid(bodyTable), false);
+    }
+
+    for (const int64_t key : keys) {
         // A zero key matches no row: nothing is walked for it.
         if (key == 0) continue;
         if (formatRevision >= 17) {
-            const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
-            const uint32_t root = catalog.GetTableFdpPage(bodyTable);
-            if (root == 0) continue;
-            CTableDef rows(u"1-23");
-            LoadTableColumns(&rows, catalog.GetTableObjid(bodyTable), false);
+            if (bodyRoot == 0) continue;
             VisitedPages visited;
-            WalkPageTree(root, visited, &rows, key, std::string(), list);
-            DestroyRowList(rows.keptRows);
+            WalkPageTree(bodyRoot, visited, &bodyRows, key, std::string(), list);
+            DestroyRowList(bodyRows.keptRows);
         } else {
             for (CTableDef* table :
                  {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table}) {

@@ -96,10 +96,6 @@ class CEdbReader {
     // in the auxiliary list file.
     void SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
                              const CAttachmentList& list);
-    // Writes the long value `longValueId` of the table of a row set ("Msg", "1-23", ...; from
-    // revision 17 on the selected folder's body table) to `path`. False when nothing was written.
-    bool WriteLongValueOfTable(const std::u16string& rowSetName, uint32_t longValueId,
-                               const std::string& path);
 
     // ----- Separated values -----
     // The root page of the long-value tree of a table (by its catalog name); 0 when it has none.
