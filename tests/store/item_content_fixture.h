@@ -15,6 +15,7 @@
 #include "store/item_record.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/inbox_json.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
@@ -32,13 +33,7 @@ class ItemContentTest : public ::testing::TestWithParam<std::string> {
     // Writes a database of the test's layout whose Inbox holds `itemsJson` (a JSON array), scans
     // it and lists the Inbox.
     void Open(const std::string& itemsJson) {
-        const std::string json = R"({"layout": ")" + GetParam() + R"(", "mailboxes": [
-          {"name": "Alice Example", "number": "0100000000000065", "folders": [
-            {"id": "0100000000000101", "parent": "0100000000000065",
-             "name": "Top of Information Store", "class": "IPF.Note", "url": "/"},
-            {"id": "0100000000000102", "parent": "0100000000000101", "name": "Inbox",
-             "class": "IPF.Note", "url": "/Inbox", "items": )" +
-                                 itemsJson + "}]}]}";
+        const std::string json = InboxDatabaseJson(GetParam(), "Alice Example", itemsJson);
         description =
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
         edb = tmp.Path() + "/items.edb";
