@@ -259,7 +259,7 @@ void CMainFrame::OnSelectFile() {
         calendarFlag_ = false;
         listedItemCount_ = 0;
         // A fixed wait without dispatching events.
-        QThread::msleep(static_cast<unsigned long>(openDelayMs_));
+        QThread::msleep(kOpenDelayMs);
         folderView_->Tree()->DeleteAllItems();
         progressDlg_->StepText()->setText(QString());
         progressDlg_->NameText()->setText(QString());
