@@ -1,7 +1,5 @@
 #include "app/search_edb_dlg.h"
 
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -120,7 +118,7 @@ void CSearchEdbDlg::OnSearch() {
         ShowMessage(this, "Please select path using Browse button");
         return;
     }
-    if (::access(QFile::encodeName(path_).constData(), F_OK) != 0) {
+    if (!PathExists(path_)) {
         ShowMessage(this, "Please select valid path using Browse button");
         return;
     }

@@ -28,10 +28,6 @@ QByteArray NativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
-bool PathExists(const QString& path) {
-    return !path.isEmpty() && ::access(NativePath(path).constData(), F_OK) == 0;
-}
-
 bool IsFolder(const QString& path) {
     struct stat info {};
     return !path.isEmpty() && ::stat(NativePath(path).constData(), &info) == 0 &&
