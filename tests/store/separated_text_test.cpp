@@ -80,7 +80,7 @@ class SeparatedTextTest : public ::testing::TestWithParam<std::string> {
     }
 
     FreshTmpdir tmp;
-    itemfixture::ScopedEnv data{"XDG_DATA_HOME", tmp.Path() + "/data"};
+    ScopedEnv data{"XDG_DATA_HOME", tmp.Path() + "/data"};
     TzGuard tz{"UTC"};
     esewriter::ExchangeDescription description;
     fakes::RecordingTree tree;
