@@ -13,6 +13,7 @@
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
+#include "tests/store/reader_setup.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
@@ -39,9 +40,7 @@ class ItemContentTest : public ::testing::TestWithParam<std::string> {
         edb = tmp.Path() + "/items.edb";
         stm = tmp.Path() + "/items.stm";
         esewriter::WriteExchangeDatabase(description, edb, stm);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = static_cast<int32_t>(description.formatRevision);
-        reader->decoder.formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
         reader->planner = &planner;
         reader->previewView = &preview;
         reader->previewHost = &preview;

@@ -10,6 +10,7 @@
 #include "store/body_files.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
+#include "tests/store/reader_setup.h"
 #include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
@@ -83,9 +84,7 @@ class ItemValues : public ::testing::TestWithParam<const char*> {
         edb = tmp.Path() + "/values.edb";
         esewriter::WriteEseDatabase(design, edb);
         revision = static_cast<int32_t>(description.formatRevision);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = revision;
-        reader->decoder.formatRevision = revision;
+        reader = MakeReader(tmp.Path() + "/", revision);
         const TreeItem root = tree.InsertItem(u"values.edb", 9, kTreeRoot);
         reader->rootItem = root;
         ASSERT_TRUE(reader->ScanDatabase(edb, "", description.pageSize, &tree));
