@@ -7,6 +7,8 @@
 #include <climits>
 #include <string>
 
+#include "platform/text_codec.h"
+
 namespace {
 
 constexpr std::string_view kEmptyCell = "<TD>&nbsp;</TD>\r\n";
@@ -16,46 +18,30 @@ constexpr size_t kWriteBlock = 64 * 1024;
 // Appends a cell text in UTF-8 with its markup characters as character references and each line
 // break as CR LF (the report's line break). A lone surrogate becomes U+FFFD.
 void AppendReportText(std::string* html, std::u16string_view text) {
+    size_t runStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        switch (c) {
+        std::string_view replacement;
+        switch (text[i]) {
             case u'&':
-                html->append("&amp;");
-                continue;
-            case u'<':
-                html->append("&lt;");
-                continue;
-            case u'>':
-                html->append("&gt;");
-                continue;
-            case u'\n':
-                html->append("\r\n");
-                continue;
-            default:
+                replacement = "&amp;";
                 break;
+            case u'<':
+                replacement = "&lt;";
+                break;
+            case u'>':
+                replacement = "&gt;";
+                break;
+            case u'\n':
+                replacement = "\r\n";
+                break;
+            default:
+                continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            html->push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            html->push_back(static_cast<char>(0xC0 | (c >> 6)));
-            html->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            html->push_back(static_cast<char>(0xE0 | (c >> 12)));
-            html->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            html->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            html->push_back(static_cast<char>(0xF0 | (c >> 18)));
-            html->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            html->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            html->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        html->append(Utf16ToUtf8(text.substr(runStart, i - runStart)));
+        html->append(replacement);
+        runStart = i + 1;
     }
+    html->append(Utf16ToUtf8(text.substr(runStart)));
 }
 
 std::string ReportFileName(int number) {

@@ -259,7 +259,7 @@ void CMainFrame::OnSelectFile() {
         calendarFlag_ = false;
         listedItemCount_ = 0;
         // A fixed wait without dispatching events.
-        QThread::msleep(static_cast<unsigned long>(openDelayMs_));
+        QThread::msleep(kOpenDelayMs);
         folderView_->Tree()->DeleteAllItems();
         progressDlg_->StepText()->setText(QString());
         progressDlg_->NameText()->setText(QString());
@@ -402,7 +402,8 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
     loadCutBySwitch_ = false;
     CItemGridWidget* grid = listView_->Grid();
     // The load-running flag and the list's busy look end with the load, by exception too.
-    // An item asked for from a list that ends by an exception is not loaded later.
+    // An item asked for during the load and not posted by its end (the list is about to go, or
+    // ended by an exception) is not loaded later.
     const ScopeExit running([this] {
         listView_->SetBusy(false);
         folderLoadRunning_ = false;
@@ -444,7 +445,6 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
     // An item asked for during the load is loaded after it, unless its list is about to go.
     if (newestRequest_ != item || loadCutBySwitch_) {
         loadCutBySwitch_ = false;
-        itemRequestDeferred_ = false;
         QMetaObject::invokeMethod(
             this, [this, next = newestRequest_] { OnFolderSelected(next); }, Qt::QueuedConnection);
     } else {

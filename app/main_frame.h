@@ -65,8 +65,6 @@ class CMainFrame : public QMainWindow {
 
     // The fixed wait between the source selection and the opening, in milliseconds.
     static constexpr int kOpenDelayMs = 2000;
-    // Shortens the wait (benchmarks and tests, which measure or check what follows it).
-    void SetOpenDelayForTesting(int milliseconds) { openDelayMs_ = milliseconds; }
 
     // Commands.
     void OnSelectFile();
@@ -145,7 +143,6 @@ class CMainFrame : public QMainWindow {
 
     // The open database.
     std::unique_ptr<CEdbReader> reader_;
-    int openDelayMs_ = kOpenDelayMs;
 
     // Folder and item requests.
     TreeItem newestRequest_ = 0;

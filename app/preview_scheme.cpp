@@ -49,13 +49,13 @@ bool ReadsAsSixteenBitText(const QByteArray& bytes) {
 
 QByteArray PreviewContentType(const QString& fileName, const QByteArray& start) {
     const QString lower = fileName.toLower();
-    const bool wide = ReadsAsSixteenBitText(start);
     if (lower.endsWith(".txt"))
-        return wide ? "text/plain; charset=utf-16le" : "text/plain; charset=windows-1252";
+        return ReadsAsSixteenBitText(start) ? "text/plain; charset=utf-16le"
+                                            : "text/plain; charset=windows-1252";
     // An 8-bit HTML body keeps the character set that it declares (else the browser's default,
     // Windows-1252).
     if (lower.endsWith(".html") || lower.endsWith(".htm"))
-        return wide ? "text/html; charset=utf-16le" : "text/html";
+        return ReadsAsSixteenBitText(start) ? "text/html; charset=utf-16le" : "text/html";
     if (lower.endsWith(".mht") || lower.endsWith(".mhtml")) return "multipart/related";
     const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     return type.isValid() ? type.name().toLatin1() : QByteArray("application/octet-stream");

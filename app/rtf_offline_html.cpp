@@ -20,23 +20,27 @@ QVariant EmptyResource(int type) {
     return QVariant(pixel);
 }
 
-// A document that reads no resource; it keeps the names asked for.
-class OfflineDocument : public QTextDocument {
+}  // namespace
+
+QVariant COfflineTextDocument::loadResource(int type, const QUrl&) {
+    return EmptyResource(type);
+}
+
+namespace {
+
+// An offline document that keeps the names asked for.
+class OfflineDocument : public COfflineTextDocument {
   public:
     std::vector<std::pair<int, QUrl>> requested;
 
   protected:
     QVariant loadResource(int type, const QUrl& name) override {
         requested.emplace_back(type, name);
-        return EmptyResource(type);
+        return COfflineTextDocument::loadResource(type, name);
     }
 };
 
 }  // namespace
-
-QVariant COfflineTextDocument::loadResource(int type, const QUrl&) {
-    return EmptyResource(type);
-}
 
 void SetHtmlOffline(QTextDocument* document, const QString& html) {
     // A first parse into an offline document finds the names that the parse and the layout ask

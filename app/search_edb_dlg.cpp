@@ -1,7 +1,5 @@
 #include "app/search_edb_dlg.h"
 
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -9,7 +7,6 @@
 #include <QKeyEvent>
 #include <QTimerEvent>
 
-#include "app/dialog_units.h"
 #include "app/image_lists.h"
 #include "app/shell_services.h"
 
@@ -29,8 +26,7 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       refreshInterval_(kRefreshIntervalMs) {
     setWindowTitle("Search EDB File");
-    const CDialogUnits du(font());
-    setFixedSize(du.Size(426, 234));
+    setFixedSize(du_.Size(426, 234));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -40,7 +36,7 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
         "Click Browse button to select and list the path for .EDB file. After path selection, "
         "click Search button to locate the .EDB file(s).",
         this);
-    status_->setGeometry(du.Rect(7, 9, 292, 26));
+    status_->setGeometry(du_.Rect(7, 9, 292, 26));
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont bold = status_->font();
@@ -48,11 +44,11 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     status_->setFont(bold);
 
     animation_ = new CBusyAnimation(this);
-    animation_->setGeometry(du.Rect(316, 9, 96, 29));
+    animation_->setGeometry(du_.Rect(316, 9, 96, 29));
     animation_->hide();
 
     pathEdit_ = new QLineEdit(this);
-    pathEdit_->setGeometry(du.Rect(8, 45, 186, 13));
+    pathEdit_->setGeometry(du_.Rect(8, 45, 186, 13));
     browse_ = AddButton("&Browse", 200, 43, 53, 18);
     browse_->setIcon(ArtworkIcon("btn_browse"));
     browse_->setToolTip("Select path for searching EDB file(s)");
@@ -61,12 +57,12 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
     search_->setToolTip("Start search");
 
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(du.Rect(7, 67, 412, 10));
+    progress_->setGeometry(du_.Rect(7, 67, 412, 10));
     progress_->setTextVisible(false);
     progress_->hide();
 
     list_ = new QTreeView(this);
-    list_->setGeometry(du.Rect(7, 84, 412, 120));
+    list_->setGeometry(du_.Rect(7, 84, 412, 120));
     list_->setModel(&model_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
@@ -97,7 +93,7 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
 
 QPushButton* CSearchEdbDlg::AddButton(const QString& text, int x, int y, int width, int height) {
     auto* button = new QPushButton(text, this);
-    button->setGeometry(CDialogUnits(font()).Rect(x, y, width, height));
+    button->setGeometry(du_.Rect(x, y, width, height));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -122,7 +118,7 @@ void CSearchEdbDlg::OnSearch() {
         ShowMessage(this, "Please select path using Browse button");
         return;
     }
-    if (::access(QFile::encodeName(path_).constData(), F_OK) != 0) {
+    if (!PathExists(path_)) {
         ShowMessage(this, "Please select valid path using Browse button");
         return;
     }

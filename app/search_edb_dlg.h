@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "app/busy_animation.h"
+#include "app/dialog_units.h"
 #include "app/search_result_model.h"
 #include "platform/file_search.h"
 
@@ -73,6 +74,8 @@ class CSearchEdbDlg : public QDialog {
     void Refresh();
     QPushButton* AddButton(const QString& text, int x, int y, int width, int height);
 
+    // The dialog font's units, measured once for the whole layout.
+    const CDialogUnits du_{font()};
     QPushButton* cancel_;
     QPushButton* ok_;
     QPushButton* search_;

@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 
-#include "app/dialog_units.h"
 #include "app/image_lists.h"
 #include "app/search_edb_dlg.h"
 #include "app/shell_services.h"
@@ -27,10 +26,6 @@ constexpr int kMaxWorkFolderNumber = 100000;
 
 QByteArray NativePath(const QString& path) {
     return QFile::encodeName(path);
-}
-
-bool PathExists(const QString& path) {
-    return !path.isEmpty() && ::access(NativePath(path).constData(), F_OK) == 0;
 }
 
 bool IsFolder(const QString& path) {
@@ -62,8 +57,7 @@ bool IsPrivateFolder(const QString& path) {
 CSelectSourceDlg::CSelectSourceDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Select Source EDB File");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    const CDialogUnits du(font());
-    setFixedSize(du.Size(436, 138));
+    setFixedSize(du_.Size(436, 138));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
     setPalette(pal);
@@ -76,7 +70,7 @@ CSelectSourceDlg::CSelectSourceDlg(QWidget* parent) : QDialog(parent) {
     AddLabel("Select source EDB file", QRect(18, 46, 89, 12), Qt::black, true);
     edbCombo_ = new CHistoryCombo(this);
     edbCombo_->setObjectName("1079");
-    edbCombo_->setGeometry(du.Rect(111, 46, 187, 12));
+    edbCombo_->setGeometry(du_.Rect(111, 46, 187, 12));
     browseEdb_ = AddButton("&Browse", QRect(305, 44, 51, 17));
     browseEdb_->setToolTip("Select EDB file");
     search_ = AddButton("&Search ", QRect(361, 44, 51, 17));
@@ -85,7 +79,7 @@ CSelectSourceDlg::CSelectSourceDlg(QWidget* parent) : QDialog(parent) {
     AddLabel("Select STM file", QRect(18, 82, 88, 14), Qt::black, true);
     stmCombo_ = new CHistoryCombo(this);
     stmCombo_->setObjectName("1081");
-    stmCombo_->setGeometry(du.Rect(111, 82, 187, 13));
+    stmCombo_->setGeometry(du_.Rect(111, 82, 187, 13));
     browseStm_ = AddButton("B&rowse", QRect(305, 80, 51, 17));
     AddLabel("Select .STM file if EDB file is created using Exchange 2000 or 2003",
              QRect(111, 100, 400, 11), kHintText, false);
@@ -95,11 +89,11 @@ CSelectSourceDlg::CSelectSourceDlg(QWidget* parent) : QDialog(parent) {
     // The rows that carry values without being shown.
     logCombo_ = new CHistoryCombo(this);
     logCombo_->setObjectName("1080");
-    logCombo_->setGeometry(du.Rect(111, 2, 187, 12));
+    logCombo_->setGeometry(du_.Rect(111, 2, 187, 12));
     logCombo_->hide();
     tempCombo_ = new CHistoryCombo(this);
     tempCombo_->setObjectName("1082");
-    tempCombo_->setGeometry(du.Rect(56, 117, 16, 16));
+    tempCombo_->setGeometry(du_.Rect(56, 117, 16, 16));
     tempCombo_->hide();
 
     for (QPushButton* button : {browseEdb_, browseStm_}) button->setIcon(ArtworkIcon("btn_browse"));
@@ -131,8 +125,8 @@ CSelectSourceDlg::CSelectSourceDlg(QWidget* parent) : QDialog(parent) {
 QLabel* CSelectSourceDlg::AddLabel(const QString& text, const QRect& dialogUnits,
                                    const QColor& color, bool bold) {
     auto* label = new QLabel(text, this);
-    label->setGeometry(CDialogUnits(font()).Rect(dialogUnits.x(), dialogUnits.y(),
-                                                 dialogUnits.width(), dialogUnits.height()));
+    label->setGeometry(
+        du_.Rect(dialogUnits.x(), dialogUnits.y(), dialogUnits.width(), dialogUnits.height()));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
@@ -146,8 +140,8 @@ QLabel* CSelectSourceDlg::AddLabel(const QString& text, const QRect& dialogUnits
 
 QPushButton* CSelectSourceDlg::AddButton(const QString& text, const QRect& dialogUnits) {
     auto* button = new QPushButton(text, this);
-    button->setGeometry(CDialogUnits(font()).Rect(dialogUnits.x(), dialogUnits.y(),
-                                                  dialogUnits.width(), dialogUnits.height()));
+    button->setGeometry(
+        du_.Rect(dialogUnits.x(), dialogUnits.y(), dialogUnits.width(), dialogUnits.height()));
     button->setAutoDefault(false);
     return button;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/dialog_units.h"
 #include "app/history_combo.h"
 
 class CSelectSourceDlg : public QDialog {
@@ -77,6 +78,9 @@ class CSelectSourceDlg : public QDialog {
     static QString MakeWorkFolder(const QString& tempFolder);
     QLabel* AddLabel(const QString& text, const QRect& dialogUnits, const QColor& color, bool bold);
     QPushButton* AddButton(const QString& text, const QRect& dialogUnits);
+
+    // The dialog font's units, measured once for the whole layout.
+    const CDialogUnits du_{font()};
 
     QPushButton* ok_;
     QPushButton* cancel_;

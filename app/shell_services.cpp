@@ -1,6 +1,9 @@
 #include "app/shell_services.h"
 
+#include <unistd.h>
+
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QStorageInfo>
 
@@ -100,4 +103,8 @@ QByteArray FileSystemTypeOf(const QString& path) {
     if (TypeHook()) return TypeHook()(path);
     const QStorageInfo storage(path);
     return storage.isValid() ? storage.fileSystemType() : QByteArray();
+}
+
+bool PathExists(const QString& path) {
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }

@@ -44,3 +44,6 @@ QString ChooseFolder(QWidget* parent, const QString& title);
 using FileSystemTypeHook = std::function<QByteArray(const QString& path)>;
 void SetFileSystemTypeHook(FileSystemTypeHook hook);
 QByteArray FileSystemTypeOf(const QString& path);
+
+// Whether `path` names anything in the file system (a file, a folder, ...); an empty path never.
+bool PathExists(const QString& path);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ese/page_header.h"
+
 CColumnValue::CColumnValue(const CColumnValue& other) {
     Assign(&other);
 }
@@ -118,8 +120,9 @@ bool CColumnValue::GetHighOrderNumber(uint64_t* number) const {
 
 uint32_t ColumnFirstDword(const CColumnValue* value) {
     if (value == nullptr) return 0;
-    uint32_t result = 0;
     const uint8_t* bytes = value->Data();
+    if (value->Length() >= 4) return ReadU32(bytes);
+    uint32_t result = 0;
     for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
         result = (result << 8) | bytes[i];
     return result;

@@ -31,7 +31,7 @@ std::u16string PickText(const uint8_t* data, int64_t length, int64_t offset, int
     return narrow;
 }
 
-// A character that an address may hold (after lower-casing): see IsValidAddress.
+// A character that an address may hold, letters in either case (none beyond ASCII).
 bool AddressCharacter(uint32_t c) {
     static constexpr std::u16string_view kMarks = u"!$&*-=^`|~#%'+/\\?_{}@.";
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
@@ -79,8 +79,7 @@ class ReadingScan {
     int64_t NextBad(int64_t j) {
         return Find(bad_, j, [&](int64_t k) {
             const uint32_t c = Char(k);
-            return c != 0 &&
-                   (step_ == 1 ? c >= 0x80 || !AddressCharacter(c) : !AddressCharacter(c));
+            return c != 0 && !AddressCharacter(c);
         });
     }
     // Far beyond every position of the data.
@@ -217,12 +216,7 @@ std::u16string CColumnValue::PickRecipientText(const uint8_t* start, int32_t lim
 }
 
 bool IsValidAddress(const std::u16string& text) {
-    static constexpr std::u16string_view kMarks = u"!$&*-=^`|~#%'+/\\?_{}@.";
-    for (char16_t c : ToLowerAscii(text)) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) continue;
-        if (kMarks.find(c) == std::u16string_view::npos) return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return AddressCharacter(c); });
 }
 
 std::u16string StripDuplicateLocalPart(const std::u16string& address, const uint8_t* bytes,

@@ -322,7 +322,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                 if (bytes != nullptr) {
                     length = column.fixedSize;
                 } else if (column.defaultLength > 0) {
-                    if (column.fetch) value = primary.defaults[i];
+                    value = primary.defaults[i];
                     return;
                 } else {
                     lookupTagged = true;
@@ -349,7 +349,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                 break;
         }
         if (!lookupTagged) {
-            if (column.fetch && length > 0) value.SetData(bytes, length);
+            if (length > 0) value.SetData(bytes, length);
             return;
         }
         // In a derived table the template's tagged columns and the table's own ones share
@@ -365,7 +365,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
             tagged_.count != 0 && !(tagged_.sortedById && tagged_.storage[0].id > column.id);
         if (mayHold && FindTaggedColumn(column.id, tagged_, offset, length, flagByte, derived)) {
             storeTagged(i, offset, length, flagByte);
-        } else if (column.defaultLength > 0 && column.fetch) {
+        } else if (column.defaultLength > 0) {
             value = primary.defaults[i];
         }
     };

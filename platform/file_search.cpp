@@ -81,7 +81,6 @@ void CFileSearchOptions::Reset() {
 }
 
 void CFilePath::SetPath(const std::string& path) {
-    original_ = path;
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     folder_ = path.substr(0, nameStart);

@@ -51,7 +51,6 @@ class CFilePath {
     const std::string& Extension() const { return extension_; }
 
   private:
-    std::string original_;
     std::string folder_;
     std::string name_;
     std::string extension_;

@@ -16,7 +16,6 @@
 namespace {
 
 using itemfixture::ItemContentTest;
-using itemfixture::ReadFile;
 
 constexpr uint64_t kItem = 0x0001000100000001;
 
@@ -138,17 +137,17 @@ TEST_P(AttachmentsTest, FilesAreNewUniqueAndHoldTheirOwnData) {
     ASSERT_EQ(paths.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(paths[i], folder + names[i]);
 
-    EXPECT_EQ(ReadFile(folder + "report.txt"), "inline data");
+    EXPECT_EQ(ReadFileText(folder + "report.txt"), "inline data");
     // Each long value comes from the tree of the table its row came from.
-    EXPECT_EQ(ReadFile(folder + "big.bin"), std::string(5000, 'B'));
-    EXPECT_EQ(ReadFile(folder + "a.txt"), std::string(3000, 'Z'));
-    EXPECT_EQ(ReadFile(folder + "first.txt"), std::string(2000, 'F'));
-    EXPECT_EQ(ReadFile(folder + "x.pdf"), "first x.pdf");
-    EXPECT_EQ(ReadFile(folder + "x (2).pdf"), "second x.pdf");
-    EXPECT_EQ(ReadFile(folder + "evil.txt"), "evil data");
-    EXPECT_EQ(ReadFile(folder + "attachment"), "dots data");
-    EXPECT_EQ(ReadFile(folder + "rrrtf.rtf"), "{\\rtf1 body}");
-    EXPECT_EQ(ReadFile(folder + "rrrtf (2).rtf"), "not the body");
+    EXPECT_EQ(ReadFileText(folder + "big.bin"), std::string(5000, 'B'));
+    EXPECT_EQ(ReadFileText(folder + "a.txt"), std::string(3000, 'Z'));
+    EXPECT_EQ(ReadFileText(folder + "first.txt"), std::string(2000, 'F'));
+    EXPECT_EQ(ReadFileText(folder + "x.pdf"), "first x.pdf");
+    EXPECT_EQ(ReadFileText(folder + "x (2).pdf"), "second x.pdf");
+    EXPECT_EQ(ReadFileText(folder + "evil.txt"), "evil data");
+    EXPECT_EQ(ReadFileText(folder + "attachment"), "dots data");
+    EXPECT_EQ(ReadFileText(folder + "rrrtf.rtf"), "{\\rtf1 body}");
+    EXPECT_EQ(ReadFileText(folder + "rrrtf (2).rtf"), "not the body");
     for (const std::string& path : paths) {
         struct stat info {};
         ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -158,7 +157,7 @@ TEST_P(AttachmentsTest, FilesAreNewUniqueAndHoldTheirOwnData) {
     // The auxiliary list names every file written, one line each.
     std::string expected;
     for (const std::string& path : paths) expected += path + "\r\n";
-    EXPECT_EQ(ReadFile(GetAppTempFolder() + "11comtextjjAttach.t"), expected);
+    EXPECT_EQ(ReadFileText(GetAppTempFolder() + "11comtextjjAttach.t"), expected);
 }
 
 TEST_P(AttachmentsTest, AKeyListHeldAsALongValue) {

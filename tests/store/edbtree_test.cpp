@@ -12,6 +12,7 @@
 
 #include "tests/store/exchange_fixture.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/inbox_json.h"
 #include "tests/support/tool_run.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
@@ -153,12 +154,9 @@ std::string JsonText(const std::string& text) {
 }
 
 ItemDatabase WriteItems(const FreshTmpdir& tmp) {
-    const std::string json = R"({"layout": "exchange2003", "mailboxes": [
-      {"name": "Alice", "number": "0100000000000065", "folders": [
-        {"id": "0100000000000101", "parent": "0100000000000065", "name": "Top",
-         "class": "IPF.Note", "url": "/"},
-        {"id": "0100000000000102", "parent": "0100000000000101", "name": "Inbox",
-         "class": "IPF.Note", "url": "/Inbox", "items": [
+    const std::string json =
+        InboxDatabaseJson("exchange2003", "Alice",
+                          R"([
           {"key": "0001000100000001", "subject": "Report", "from": "Bob",
            "date": "2011-05-14T15:30:00Z",
            "bodyColumns": {"N8223": {"text": "Hi", "charset": "utf16"},
@@ -176,8 +174,8 @@ ItemDatabase WriteItems(const FreshTmpdir& tmp) {
           {"key": "0001000100000003", "subject": "Kept apart", "from": "Carol",
            "date": "2011-05-16T10:00:00Z",
            "mime": {"text": ")" +
-                             JsonText(kMimeContent) +
-                             R"(", "charset": "8bit", "extents": 3, "order": "reverse"}}]}]}]})";
+                              JsonText(kMimeContent) +
+                              R"(", "charset": "8bit", "extents": 3, "order": "reverse"}}])");
     const esewriter::ExchangeDescription description =
         esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
     ItemDatabase out{tmp.Path() + "/items.edb", tmp.Path() + "/items.stm"};

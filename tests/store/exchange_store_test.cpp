@@ -10,6 +10,7 @@
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/damage.h"
@@ -128,9 +129,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
         path = tmp.Path() + "/store.edb";
         written = esewriter::WriteEseDatabase(Design(db), path);
         tree.DeleteAllItems();
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = static_cast<int32_t>(db.revision);
-        reader->decoder.formatRevision = static_cast<int32_t>(db.revision);
+        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(db.revision));
         reader->settingShowDuplicateFolders = showDuplicates;
         reader->settingAllPagesCorrupted = allPagesCorrupted;
         reader->planner = &planner;

@@ -5,53 +5,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
+#include "tests/store/reader_setup.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/inbox_json.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
 
 namespace itemfixture {
-
-// An environment variable set for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The layouts, by the builder's names.
 inline std::vector<std::string> AllLayouts() {
@@ -62,23 +33,14 @@ class ItemContentTest : public ::testing::TestWithParam<std::string> {
   protected:
     // Writes a database of the test's layout whose Inbox holds `itemsJson` (a JSON array), scans
     // it and lists the Inbox.
-    void Open(const std::string& itemsJson, const std::string& stmContent = "") {
-        const std::string json = R"({"layout": ")" + GetParam() + R"(", "mailboxes": [
-          {"name": "Alice Example", "number": "0100000000000065", "folders": [
-            {"id": "0100000000000101", "parent": "0100000000000065",
-             "name": "Top of Information Store", "class": "IPF.Note", "url": "/"},
-            {"id": "0100000000000102", "parent": "0100000000000101", "name": "Inbox",
-             "class": "IPF.Note", "url": "/Inbox", "items": )" +
-                                 itemsJson + "}]}]}";
-        (void)stmContent;
+    void Open(const std::string& itemsJson) {
+        const std::string json = InboxDatabaseJson(GetParam(), "Alice Example", itemsJson);
         description =
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
         edb = tmp.Path() + "/items.edb";
         stm = tmp.Path() + "/items.stm";
         esewriter::WriteExchangeDatabase(description, edb, stm);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = static_cast<int32_t>(description.formatRevision);
-        reader->decoder.formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
         reader->planner = &planner;
         reader->previewView = &preview;
         reader->previewHost = &preview;

@@ -13,7 +13,6 @@
 namespace {
 
 using itemfixture::ItemContentTest;
-using itemfixture::ReadFile;
 
 // A preview call with the file it names replaced by "kind=<its content>", so that calls can be
 // compared without the fresh file names.
@@ -24,7 +23,8 @@ std::vector<std::string> CallsWithContent(const std::vector<std::u16string>& cal
         for (const std::string kind : {"navigate:", "rtf:"}) {
             if (text.rfind(kind, 0) != 0) continue;
             const std::string path = text.substr(kind.size());
-            text = kind + std::filesystem::path(path).extension().string() + "=" + ReadFile(path);
+            text =
+                kind + std::filesystem::path(path).extension().string() + "=" + ReadFileText(path);
             break;
         }
         out.push_back(text);
@@ -69,8 +69,8 @@ TEST_P(ItemLoadTest, TextAndHtmlBodiesRecipientsAndAttachments) {
     EXPECT_NE(calls[3].find("Report</body>"), std::string::npos);
     EXPECT_EQ(calls[4], "attachments:logo.png;report.pdf;");
     EXPECT_EQ(calls[5], "to:Carol Example;Dave Example;carol@example.com;dave@example.com");
-    EXPECT_EQ(ReadFile(WorkFolder() + "report.pdf").size(), 4000u);
-    EXPECT_EQ(ReadFile(WorkFolder() + "logo.png").size(), 10u);
+    EXPECT_EQ(ReadFileText(WorkFolder() + "report.pdf").size(), 4000u);
+    EXPECT_EQ(ReadFileText(WorkFolder() + "logo.png").size(), 10u);
 }
 
 TEST_P(ItemLoadTest, RecipientsHeldAsALongValue) {

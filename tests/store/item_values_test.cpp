@@ -10,9 +10,11 @@
 #include "store/body_files.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
+#include "tests/store/reader_setup.h"
 #include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/inbox_json.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/exchange_database.h"
 
@@ -58,20 +60,14 @@ const StoredValue kValues[] = {
 class ItemValues : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        std::string json = std::string(R"({"layout": ")") + GetParam() + R"(", "mailboxes": [
-          {"name": "Alice", "number": "0100000000000065", "folders": [
-            {"id": "0100000000000101", "parent": "0100000000000065", "name": "Top",
-             "class": "IPF.Note", "url": "/"},
-            {"id": "0100000000000102", "parent": "0100000000000101", "name": "Inbox",
-             "class": "IPF.Note", "url": "/Inbox", "items": [
-               {"key": "0001000100000001", "class": "IPM.Note", "subject": "Values",
-                "from": "Bob", "bodyColumns": {)";
+        std::string items = R"([{"key": "0001000100000001", "class": "IPM.Note",
+                                 "subject": "Values", "from": "Bob", "bodyColumns": {)";
         bool first = true;
         for (const StoredValue& v : kValues) {
-            json += (first ? "\"" : ", \"") + v.column + "\": \"" + HexOf(v.bytes) + "\"";
+            items += (first ? "\"" : ", \"") + v.column + "\": \"" + HexOf(v.bytes) + "\"";
             first = false;
         }
-        json += "}}]}]}]}";
+        const std::string json = InboxDatabaseJson(GetParam(), "Alice", items + "}}]");
         const auto description =
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json));
         auto design = esewriter::BuildExchangeDesign(description);
@@ -88,9 +84,7 @@ class ItemValues : public ::testing::TestWithParam<const char*> {
         edb = tmp.Path() + "/values.edb";
         esewriter::WriteEseDatabase(design, edb);
         revision = static_cast<int32_t>(description.formatRevision);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = revision;
-        reader->decoder.formatRevision = revision;
+        reader = MakeReader(tmp.Path() + "/", revision);
         const TreeItem root = tree.InsertItem(u"values.edb", 9, kTreeRoot);
         reader->rootItem = root;
         ASSERT_TRUE(reader->ScanDatabase(edb, "", description.pageSize, &tree));

@@ -62,7 +62,7 @@ TEST_F(MimeArchiveTest, HtmlAndAttachmentsAreChildrenOfOneContainerUnderAMixedMe
     EXPECT_EQ(archive.size(), folder.size() + 38 + 4);  // GUID text + ".mht"
     EXPECT_EQ(archive.substr(archive.size() - 4), ".mht");
 
-    const std::string text = ReadAll(archive);
+    const std::string text = ReadFileText(archive);
     EXPECT_TRUE(EveryLineEndsInCrLf(text));
     EXPECT_NE(text.find("Subject: Figures\r\n"), std::string::npos);
 
@@ -77,15 +77,15 @@ TEST_F(MimeArchiveTest, HtmlAndAttachmentsAreChildrenOfOneContainerUnderAMixedMe
     GMimeObject* body = Child(container, 0);
     EXPECT_EQ(TypeOf(body), "text/html");
     EXPECT_EQ(Header(body, "Content-Transfer-Encoding"), "quoted-printable");
-    EXPECT_EQ(DecodedContent(body), ReadAll(html));
+    EXPECT_EQ(DecodedContent(body), ReadFileText(html));
 
     const struct {
         const char* what;
         std::string type, id, disposition, content;
     } parts[] = {
-        {"content id", "image/png", "chart", "attachment; filename=chart.png", ReadAll(chart)},
+        {"content id", "image/png", "chart", "attachment; filename=chart.png", ReadFileText(chart)},
         {"second name as content id", "text/plain", "notes-second-name",
-         "attachment; filename=notes.txt", ReadAll(notes)},
+         "attachment; filename=notes.txt", ReadFileText(notes)},
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(parts[i].what);
@@ -125,7 +125,7 @@ TEST_F(MimeArchiveTest, DatabaseValuesNeverAddAHeaderOrAPart) {
         Add(c.mimeType, c.contentId, u"data.bin", c.secondName);
         const std::string archive = Build({data}, u"Hi\r\nX-Injected: yes\r\n\r\n--x");
         ASSERT_NE(archive, html);
-        const std::string text = ReadAll(archive);
+        const std::string text = ReadFileText(archive);
         EXPECT_EQ(text.find("\r\nX-Injected"), std::string::npos);
         EXPECT_TRUE(EveryLineEndsInCrLf(text));
 

@@ -24,7 +24,7 @@ TEST(MimeDisplay, RealMessagesGiveTheirBodyAndTheirReferencedParts) {
         const std::string type = JsonString(message.json, "content_type");
         ASSERT_EQ(WriteMimeDisplayForm(message.emlPath, display), !type.empty());
         if (type.empty()) continue;  // no body
-        const std::string text = ReadAll(display);
+        const std::string text = ReadFileText(display);
         EXPECT_TRUE(EveryLineEndsInCrLf(text));
 
         MimeMessagePtr form = LoadEmlMessage(display);

@@ -6,20 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "store/mime_objects.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/mail_corpus.h"
-
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 inline bool EveryLineEndsInCrLf(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)

@@ -11,6 +11,7 @@
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
@@ -33,9 +34,7 @@ class SampleDatabaseTest : public ::testing::TestWithParam<std::string> {
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
         const std::string edb = tmp.Path() + "/sample.edb";
         esewriter::WriteExchangeDatabase(description, edb, tmp.Path() + "/sample.stm");
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = static_cast<int32_t>(description.formatRevision);
-        reader->decoder.formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
         reader->planner = &planner;
         root = tree.InsertItem(u"sample.edb", 9, kTreeRoot);
         reader->rootItem = root;

@@ -9,6 +9,7 @@
 #include "item_content_fixture.h"
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
+#include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
@@ -55,9 +56,7 @@ class SeparatedTextTest : public ::testing::TestWithParam<std::string> {
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
         const std::string edb = tmp.Path() + "/separated.edb";
         esewriter::WriteExchangeDatabase(description, edb, "");
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = static_cast<int32_t>(description.formatRevision);
-        reader->decoder.formatRevision = static_cast<int32_t>(description.formatRevision);
+        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
         reader->publicStore = publicStore ? 1 : 0;
         root = tree.InsertItem(u"separated.edb", 9, kTreeRoot);
         reader->rootItem = root;
@@ -80,7 +79,7 @@ class SeparatedTextTest : public ::testing::TestWithParam<std::string> {
     }
 
     FreshTmpdir tmp;
-    itemfixture::ScopedEnv data{"XDG_DATA_HOME", tmp.Path() + "/data"};
+    ScopedEnv data{"XDG_DATA_HOME", tmp.Path() + "/data"};
     TzGuard tz{"UTC"};
     esewriter::ExchangeDescription description;
     fakes::RecordingTree tree;

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_data.h"
 
 // The strings of the JSON array `"key": [ ... ]` (the corpus's expected files hold no nested
@@ -64,10 +63,8 @@ inline std::vector<RealMessage> RealMessages() {
         if (entry.path().extension() != ".eml") continue;
         std::filesystem::path json = entry.path();
         json.replace_extension(".json");
-        std::ifstream in(json, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        messages.push_back({entry.path().stem().string(), entry.path().string(), text.str()});
+        messages.push_back(
+            {entry.path().stem().string(), entry.path().string(), ReadFileText(json.string())});
     }
     std::sort(messages.begin(), messages.end(),
               [](const RealMessage& a, const RealMessage& b) { return a.name < b.name; });

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/writer/byte_order.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/exchange_database.h"
@@ -262,20 +263,13 @@ std::map<std::string, std::vector<std::string>> Export(const std::string& file,
     return tables;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class BuiltSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
     if (RunQuiet("command -v esedbexport") != 0) GTEST_SKIP() << "libesedb-utils missing";
     const std::string json =
         std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/" + GetParam() + ".json";
-    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(ReadText(json)));
+    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(ReadFileText(json)));
     TempDir dir;
     const std::string edb = dir.Path() + "/sample.edb";
     EseWriteResult written = WriteExchangeDatabase(d, edb, dir.Path() + "/sample.stm");
