@@ -62,9 +62,11 @@ CEdbReader::CEdbReader(std::string folder) {
     for (const CatalogColumn& column : kCatalogSchema)
         catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
                               CColumnValue(), false);
+    catalogTableDef_ = catalogDef.get();
     tableDefs.push_back(std::move(catalogDef));
 
     decoder.rowCallback = &CEdbReader::RowCallback;
+    decoder.recordPeek = &CEdbReader::RecordPeek;
     decoder.callbackContext = this;
 
     for (const auto& [name, recordSize] : ReaderRecordFileSpecs())
@@ -89,6 +91,12 @@ uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context
                                 void* extra) {
     if (context == nullptr) return 0;
     return static_cast<CEdbReader*>(context)->DispatchTableRow(table, row, searchKey, extra);
+}
+
+bool CEdbReader::RecordPeek(CTableDef* table, const uint8_t* record, uint32_t length,
+                            void* context) {
+    return context != nullptr &&
+           static_cast<CEdbReader*>(context)->PeekTableRecord(table, record, length);
 }
 
 CTableDef* CEdbReader::FindTableDef(std::u16string_view name) {
