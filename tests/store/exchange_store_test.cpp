@@ -12,6 +12,7 @@
 #include "store/edb_reader.h"
 #include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/table_columns_text.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/damage.h"
 
@@ -111,23 +112,6 @@ constexpr char kPrivateTree[] =
     "Bob [12]\n"
     "  Inbox [3]\n";
 
-// Every table's columns as the kept catalog rows give them.
-std::string TableColumns(CEdbReader& reader) {
-    std::string out = std::to_string(reader.catalogColumns.Count()) + " column rows\n";
-    for (size_t i = 0; i < reader.catalog.objids.size(); ++i) {
-        CTableDef table(u"T");
-        reader.LoadTableColumns(&table, reader.catalog.objids[i], false);
-        const CColumnDefList& columns = table.primary;
-        out += Utf16ToUtf8(reader.catalog.names[i]) + ":";
-        for (size_t k = 0; k < columns.names.size(); ++k)
-            out += " " + Utf16ToUtf8(columns.names[k]) + "/" + std::to_string(columns.ids[k]) +
-                   "/" + std::to_string(columns.types[k]) + "/" + std::to_string(columns.sizes[k]) +
-                   "/" + std::to_string(columns.defaults[k].Length());
-        out += "\n";
-    }
-    return out;
-}
-
 int peekedRecords = 0;
 bool CountingPeek(CTableDef* table, const uint8_t* record, uint32_t length, void* context) {
     const bool taken = CEdbReader::RecordPeek(table, record, length, context);
@@ -175,7 +159,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
         own->decoder.recordPeek = peek;
         own->rootItem = ownTree.InsertItem(u"db", 9, kTreeRoot);
         own->ScanDatabase(file, "", PageSize(), &ownTree);
-        return TableColumns(*own);
+        return TableColumnsText(*own);
     }
 
     // Lists the folder at this path below the database item.
@@ -544,7 +528,7 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
 // tables of each mailbox) give the columns that decoding them gives, also in damaged catalogs.
 TEST_P(ExchangeStoreTest, RepeatedCatalogRecordsGiveTheDecodedColumns) {
     Open(PrivateStore(Revision(), PageSize()));
-    const std::string scanned = TableColumns(*reader);
+    const std::string scanned = TableColumnsText(*reader);
     reader.reset();  // the scan holds its file exclusively
     const std::string decoded = ScannedTableColumns(path, nullptr);
     EXPECT_EQ(scanned, decoded);
