@@ -3,6 +3,7 @@
 #include "store/folder_tree.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
@@ -10,8 +11,9 @@
 
 namespace {
 
-constexpr char16_t kPublicFolder[] = u"Public Folder";
-constexpr char16_t kOtherFolders[] = u"Other Folders";
+// Constant item texts: static, so the index may keep views of them.
+const std::u16string kPublicFolder = u"Public Folder";
+const std::u16string kOtherFolders = u"Other Folders";
 constexpr char16_t kIpmSubtree[] = u"IPM_SUBTREE";
 
 // Entries that every list of a folder record holds.
@@ -21,29 +23,35 @@ int FolderCount(const CMailboxFolders& lists) {
                                       lists.urlNames.size()}));
 }
 
-// The tree build working on one reader: its bookkeeping lists and their lookup tables.
+// Folders in every list of the reader: a bound for the bookkeeping of one build.
+size_t AllFolderCount(const CEdbReader& reader) {
+    size_t count = static_cast<size_t>(FolderCount(reader.folders));
+    for (const auto& record : reader.folderRecords)
+        if (record) count += static_cast<size_t>(FolderCount(*record));
+    return count;
+}
+
+// The tree build working on one reader: its bookkeeping lists and their lookup tables. Texts
+// handed to it must stay unchanged while the index lives (see FolderTreeIndex).
 class TreeBuilder {
   public:
     explicit TreeBuilder(CEdbReader& reader) : r_(reader), index_(EnsureIndex(reader)) {}
 
-    const CMailboxFolders& ListsInUse() const {
-        return r_.currentRecord ? *r_.currentRecord : r_.folders;
-    }
-
-    const std::vector<int>* ChildrenOf(const CMailboxFolders& lists, const std::u16string& id) {
+    // The positions of the folders of `lists` whose parent id is `id`, in list order.
+    std::span<const int> ChildrenOf(const CMailboxFolders& lists, std::u16string_view id) {
         auto [it, added] = index_.children.try_emplace(&lists);
-        if (added) {
-            const int count = FolderCount(lists);
-            for (int i = 0; i < count; ++i)
-                it->second[lists.parentIds[static_cast<size_t>(i)]].push_back(i);
-        }
-        auto found = it->second.find(id);
-        return found == it->second.end() ? nullptr : &found->second;
+        FolderTreeIndex::ChildGroups& groups = it->second;
+        if (added) Group(lists, &groups);
+        const auto found = groups.groupOfParent.find(id);
+        if (found == groups.groupOfParent.end()) return {};
+        const auto group = static_cast<size_t>(found->second);
+        const auto from = static_cast<size_t>(groups.starts[group]);
+        return std::span<const int>(groups.positions)
+            .subspan(from, static_cast<size_t>(groups.starts[group + 1]) - from);
     }
 
-    bool IsVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) const {
-        return index_.visitedPairs.find(std::pair<std::u16string_view, std::u16string_view>(
-                   mailboxNumber, folderId)) != index_.visitedPairs.end();
+    bool IsVisited(std::u16string_view mailboxNumber, std::u16string_view folderId) const {
+        return index_.visitedPairs.count({mailboxNumber, folderId}) != 0;
     }
 
     void AddVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) {
@@ -52,7 +60,7 @@ class TreeBuilder {
         index_.visitedPairs.emplace(mailboxNumber, folderId);
     }
 
-    bool IsInserted(const std::u16string& id) const { return index_.insertedIds.count(id) != 0; }
+    bool IsInserted(std::u16string_view id) const { return index_.insertedIds.count(id) != 0; }
 
     void AddInserted(TreeItem item, const std::u16string& id) {
         r_.insertedItems.push_back(item);
@@ -60,39 +68,73 @@ class TreeBuilder {
         index_.insertedIds.insert(id);
     }
 
-    bool IsDescending(const std::u16string& id) const { return index_.descending.count(id) != 0; }
+    bool IsDescending(std::u16string_view id) const { return index_.descending.count(id) != 0; }
     void BeginDescent(const std::u16string& id) { index_.descending.insert(id); }
     void EndDescent(const std::u16string& id) { index_.descending.erase(id); }
 
     // FindTreeChildByText, answered from the child texts seen so far.
-    bool HasChildText(const std::u16string& name, TreeItem parent) {
+    bool HasChildText(std::u16string_view name, TreeItem parent) {
         if (r_.settingShowDuplicateFolders) return false;
-        auto [it, added] = index_.childTexts.try_emplace(parent);
-        if (added) {
+        if (index_.textsRead.insert(parent).second) {
             for (TreeItem child = r_.treeControl->GetChildItem(parent); child != 0;
-                 child = r_.treeControl->GetNextSiblingItem(child))
-                it->second.insert(r_.treeControl->GetItemText(child));
+                 child = r_.treeControl->GetNextSiblingItem(child)) {
+                const std::u16string& text =
+                    index_.ownedTexts.emplace_back(r_.treeControl->GetItemText(child));
+                index_.childTexts.emplace(parent, text);
+            }
         }
-        return it->second.count(name) != 0;
+        return index_.childTexts.count({parent, name}) != 0;
     }
 
     TreeItem Insert(const std::u16string& text, int image, TreeItem parent) {
         const TreeItem item = r_.treeControl->InsertItem(text, image, parent);
-        auto it = index_.childTexts.find(parent);
-        if (it != index_.childTexts.end()) it->second.insert(text);
+        if (index_.textsRead.count(parent) != 0) index_.childTexts.emplace(parent, text);
         return item;
     }
 
   private:
+    // Groups the positions of `lists` by parent id (a counting sort: the groups in order of
+    // their first folder, each in list order).
+    static void Group(const CMailboxFolders& lists, FolderTreeIndex::ChildGroups* groups) {
+        const auto count = static_cast<size_t>(FolderCount(lists));
+        std::vector<int> groupOfFolder(count);
+        std::vector<int> sizes;
+        groups->groupOfParent.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const auto [it, added] = groups->groupOfParent.try_emplace(
+                lists.parentIds[i], static_cast<int>(sizes.size()));
+            if (added) sizes.push_back(0);
+            groupOfFolder[i] = it->second;
+            ++sizes[static_cast<size_t>(it->second)];
+        }
+        groups->starts.assign(sizes.size() + 1, 0);
+        for (size_t g = 0; g < sizes.size(); ++g)
+            groups->starts[g + 1] = groups->starts[g] + sizes[g];
+        std::vector<int> next(groups->starts.begin(), groups->starts.end() - 1);
+        groups->positions.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            groups->positions[static_cast<size_t>(next[static_cast<size_t>(groupOfFolder[i])]++)] =
+                static_cast<int>(i);
+    }
+
     static FolderTreeIndex& EnsureIndex(CEdbReader& reader) {
         if (!reader.treeIndex) {
             auto index = std::make_shared<FolderTreeIndex>();
+            const size_t folders = AllFolderCount(reader) + reader.mailboxNumbers.size();
             const size_t visited =
                 std::min(reader.visitedMailboxNumbers.size(), reader.visitedFolderIds.size());
-            for (size_t i = 0; i < visited; ++i)
-                index->visitedPairs.emplace(reader.visitedMailboxNumbers[i],
-                                            reader.visitedFolderIds[i]);
-            index->insertedIds.insert(reader.insertedIds.begin(), reader.insertedIds.end());
+            index->visitedPairs.reserve(visited + folders);
+            index->insertedIds.reserve(reader.insertedIds.size() + folders);
+            // The reader's lists grow during the build: their texts are copied.
+            for (size_t i = 0; i < visited; ++i) {
+                const std::u16string& number =
+                    index->ownedTexts.emplace_back(reader.visitedMailboxNumbers[i]);
+                const std::u16string& id =
+                    index->ownedTexts.emplace_back(reader.visitedFolderIds[i]);
+                index->visitedPairs.emplace(number, id);
+            }
+            for (const std::u16string& id : reader.insertedIds)
+                index->insertedIds.insert(index->ownedTexts.emplace_back(id));
             reader.treeIndex = std::move(index);
         }
         return *reader.treeIndex;
@@ -100,6 +142,22 @@ class TreeBuilder {
 
     CEdbReader& r_;
     FolderTreeIndex& index_;
+};
+
+// Drops the reader's tree index when a build (or a call that made the index) ends, also by an
+// exception: the index holds views of texts that may change after it.
+class IndexScope {
+  public:
+    IndexScope(CEdbReader& reader, bool owner) : reader_(reader), owner_(owner) {}
+    ~IndexScope() {
+        if (owner_) reader_.treeIndex.reset();
+    }
+    IndexScope(const IndexScope&) = delete;
+    IndexScope& operator=(const IndexScope&) = delete;
+
+  private:
+    CEdbReader& reader_;
+    bool owner_;
 };
 
 int FolderImageWithUrl(const std::u16string& containerClass, const std::u16string& url) {
@@ -114,15 +172,23 @@ int FolderImageWithUrl(const std::u16string& containerClass, const std::u16strin
 }  // namespace
 
 int GetFolderImage(const std::u16string& containerClass) {
-    const std::u16string upper = ToUpperAscii(containerClass);
     static constexpr struct {
-        const char16_t* word;
+        std::u16string_view word;  // upper-case
         int image;
     } kClasses[] = {{u"IPF.NOTE", kImageMailFolder},  {u"IPF.TASK", kImageTasks},
                     {u"IPF.CONTACT", kImageContacts}, {u"IPF.APPOINT", kImageCalendar},
                     {u"IPF.STICKY", kImageNotes},     {u"IPF.JOURNA", kImageJournal}};
+    // Each word is looked for in the class with ASCII letters upper-cased, without a copy.
+    const auto sameUpper = [](char16_t classLetter, char16_t wordLetter) {
+        const char16_t upper = classLetter >= u'a' && classLetter <= u'z'
+                                   ? static_cast<char16_t>(classLetter - 32)
+                                   : classLetter;
+        return upper == wordLetter;
+    };
     for (const auto& entry : kClasses)
-        if (upper.find(entry.word) != std::u16string::npos) return entry.image;
+        if (std::search(containerClass.begin(), containerClass.end(), entry.word.begin(),
+                        entry.word.end(), sameUpper) != containerClass.end())
+            return entry.image;
     return kImageMailFolder;
 }
 
@@ -133,6 +199,16 @@ bool CEdbReader::BuildFolderTree() {
     insertedIds.clear();
     treeIndex.reset();
     if (treeControl == nullptr) return true;
+    // Each folder is visited about once; up to revision 16 every placed folder and mailbox is
+    // also bookkept as inserted.
+    const size_t folderCount = AllFolderCount(*this);
+    visitedMailboxNumbers.reserve(folderCount);
+    visitedFolderIds.reserve(folderCount);
+    if (formatRevision < 17) {
+        insertedItems.reserve(folderCount + mailboxNumbers.size());
+        insertedIds.reserve(folderCount + mailboxNumbers.size());
+    }
+    const IndexScope scope(*this, true);
     TreeBuilder builder(*this);
 
     if (!mailboxNames.empty()) {
@@ -204,14 +280,13 @@ bool CEdbReader::BuildFolderTree() {
             if (subtreeItem != 0) treeControl->Expand(subtreeItem);
         }
     }
-    treeIndex.reset();
     return true;
 }
 
 void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parentId) {
     if (treeControl == nullptr) return;
     // Called on its own (not from a tree build), the lookup tables last for this call only.
-    const bool ownIndex = treeIndex == nullptr;
+    const IndexScope scope(*this, treeIndex == nullptr);
     TreeBuilder builder(*this);
     CMailboxFolders& lists = currentRecord ? *currentRecord : folders;
 
@@ -219,7 +294,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
     // the folder whose subtree it placed is marked visited.
     struct Frame {
         TreeItem target;
-        const std::vector<int>* children;
+        std::span<const int> children;
         size_t next;
         int owner;  // the folder whose children these are; -1 for the call's own parent
     };
@@ -227,7 +302,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
     stack.push_back({parent, builder.ChildrenOf(lists, parentId), 0, -1});
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.children == nullptr || frame.next >= frame.children->size()) {
+        if (frame.next >= frame.children.size()) {
             const int owner = frame.owner;
             stack.pop_back();
             if (owner >= 0) {
@@ -237,7 +312,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
             }
             continue;
         }
-        const int i = (*frame.children)[frame.next++];
+        const int i = frame.children[frame.next++];
         const TreeItem parentItem = frame.target;
         const auto at = static_cast<size_t>(i);
         const std::u16string& url = lists.urlNames[at];
@@ -268,8 +343,8 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
         }
         if ((inserted || passThrough) && !builder.IsVisited(number, id) &&
             !builder.IsDescending(id)) {
-            const std::vector<int>* children = builder.ChildrenOf(lists, id);
-            if (children != nullptr) {
+            const std::span<const int> children = builder.ChildrenOf(lists, id);
+            if (!children.empty()) {
                 builder.BeginDescent(id);
                 stack.push_back({target, children, 0, i});
                 continue;
@@ -277,7 +352,6 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
         }
         builder.AddVisited(number, id);
     }
-    if (ownIndex) treeIndex.reset();
 }
 
 bool CEdbReader::HasChildFolders(const std::u16string& folderId) const {

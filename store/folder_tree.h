@@ -1,6 +1,7 @@
 // Folder images of the folder tree and the bookkeeping the tree build keeps while it runs.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,31 +31,42 @@ int GetFolderImage(const std::u16string& containerClass);
 // Lookup tables that stand beside the reader's tree bookkeeping lists while a tree is built, so
 // that large folder tables are placed in time proportional to their size. They answer exactly
 // what a search of those lists (and of the tree control's children) would answer.
+//
+// Keys are views: of the folder lists, the mailbox lists and constant texts, none of which
+// changes while a build runs, or of the index's own copies (`ownedTexts`) for texts that may
+// change: those read back from the tree control and those of the reader's bookkeeping lists,
+// which grow during the build. An index never outlives the build (or the call) it serves.
 struct FolderTreeIndex {
-    // Per folder list: parent id text -> positions of its folders, in list order.
-    std::unordered_map<const CMailboxFolders*, std::unordered_map<std::u16string, std::vector<int>>>
-        children;
-    // (mailbox number, folder id) pairs, looked up without copying either text.
+    using Text = std::u16string_view;
+
+    template <typename First>
     struct PairHash {
-        using is_transparent = void;
-        size_t operator()(std::pair<std::u16string_view, std::u16string_view> pair) const {
-            const size_t first = std::hash<std::u16string_view>()(pair.first);
-            return first ^ (std::hash<std::u16string_view>()(pair.second) + 0x9e3779b97f4a7c15ULL +
-                            (first << 6) + (first >> 2));
+        size_t operator()(const std::pair<First, Text>& pair) const {
+            const size_t first = std::hash<First>()(pair.first);
+            return first ^ (std::hash<Text>()(pair.second) + 0x9e3779b97f4a7c15ULL + (first << 6) +
+                            (first >> 2));
         }
     };
-    struct PairEqual {
-        using is_transparent = void;
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const {
-            return a.first == b.first && a.second == b.second;
-        }
+
+    // The folders of one list grouped by parent id: the positions of a group, in list order,
+    // are positions[starts[g]] up to positions[starts[g + 1]].
+    struct ChildGroups {
+        std::unordered_map<Text, int> groupOfParent;
+        std::vector<int> starts;
+        std::vector<int> positions;
     };
-    std::unordered_set<std::pair<std::u16string, std::u16string>, PairHash, PairEqual> visitedPairs;
-    std::unordered_set<std::u16string> insertedIds;
+    std::unordered_map<const CMailboxFolders*, ChildGroups> children;
+
+    // (mailbox number, folder id) pairs visited, ids inserted.
+    std::unordered_set<std::pair<Text, Text>, PairHash<Text>> visitedPairs;
+    std::unordered_set<Text> insertedIds;
     // Ids of the folders whose subtrees are being placed: a folder that reappears among its own
     // descendants is treated as visited, so a parent-id loop ends.
-    std::unordered_set<std::u16string> descending;
-    // Texts of the children of tree items, filled from the control when first asked.
-    std::unordered_map<TreeItem, std::unordered_set<std::u16string>> childTexts;
+    std::unordered_set<Text> descending;
+    // (tree item, text) for the children of the items in `textsRead`, whose texts were read from
+    // the control when first asked and follow every insert since.
+    std::unordered_set<TreeItem> textsRead;
+    std::unordered_set<std::pair<TreeItem, Text>, PairHash<TreeItem>> childTexts;
+    // Copies behind the views of texts that may change; a deque keeps them in place as it grows.
+    std::deque<std::u16string> ownedTexts;
 };
