@@ -35,42 +35,63 @@ size_t AllFolderCount(const CEdbReader& reader) {
 // handed to it must stay unchanged while the index lives (see FolderTreeIndex).
 class TreeBuilder {
   public:
+    using ListNumbers = FolderTreeIndex::ListNumbers;
+
     explicit TreeBuilder(CEdbReader& reader) : r_(reader), index_(EnsureIndex(reader)) {}
 
-    // The positions of the folders of `lists` whose parent id is `id`, in list order.
-    std::span<const int> ChildrenOf(const CMailboxFolders& lists, std::u16string_view id) {
-        auto [it, added] = index_.children.try_emplace(&lists);
-        FolderTreeIndex::ChildGroups& groups = it->second;
-        if (added) Group(lists, &groups);
-        const auto found = groups.groupOfParent.find(id);
-        if (found == groups.groupOfParent.end()) return {};
-        const auto group = static_cast<size_t>(found->second);
-        const auto from = static_cast<size_t>(groups.starts[group]);
-        return std::span<const int>(groups.positions)
-            .subspan(from, static_cast<size_t>(groups.starts[group + 1]) - from);
+    // The numbers of the folders of `lists`, made when first asked.
+    const ListNumbers& NumbersOf(const CMailboxFolders& lists) {
+        auto [it, added] = index_.lists.try_emplace(&lists);
+        if (added) NumberList(lists, &it->second);
+        return it->second;
     }
 
-    bool IsVisited(std::u16string_view mailboxNumber, std::u16string_view folderId) const {
-        return index_.visitedPairs.count({mailboxNumber, folderId}) != 0;
+    // The number of a text; -1 for a text never numbered (no folder list holds it).
+    int FindNumber(std::u16string_view text) const {
+        const auto found = index_.textNumbers.find(text);
+        return found == index_.textNumbers.end() ? -1 : found->second;
     }
 
-    void AddVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) {
-        r_.visitedMailboxNumbers.push_back(mailboxNumber);
-        r_.visitedFolderIds.push_back(folderId);
-        index_.visitedPairs.emplace(mailboxNumber, folderId);
+    // The positions of the folders of a list whose parent id has this number, in list order.
+    static std::span<const int> ChildrenOf(const ListNumbers& numbers, int parent) {
+        if (parent < 0) return {};
+        const auto [from, to] = std::equal_range(numbers.parentOfByParent.begin(),
+                                                 numbers.parentOfByParent.end(), parent);
+        return std::span<const int>(numbers.byParent)
+            .subspan(static_cast<size_t>(from - numbers.parentOfByParent.begin()),
+                     static_cast<size_t>(to - from));
     }
 
-    bool IsInserted(std::u16string_view id) const { return index_.insertedIds.count(id) != 0; }
+    bool IsVisited(int mailbox, int id) const {
+        return mailbox >= 0 && id >= 0 && index_.visitedPairs.count(PairKey(mailbox, id)) != 0;
+    }
 
-    void AddInserted(TreeItem item, const std::u16string& id) {
+    // Folder `at` of `lists` (numbered as `numbers`) is visited.
+    void AddVisited(const CMailboxFolders& lists, const ListNumbers& numbers, size_t at) {
+        r_.visitedMailboxNumbers.push_back(lists.mailboxNumbers[at]);
+        r_.visitedFolderIds.push_back(lists.ids[at]);
+        index_.visitedPairs.insert(PairKey(numbers.mailboxes[at], numbers.ids[at]));
+    }
+
+    bool IsInserted(int id) const { return HasFlag(id, FolderTreeIndex::kInserted); }
+
+    void AddInserted(TreeItem item, const std::u16string& idText, int id) {
         r_.insertedItems.push_back(item);
-        r_.insertedIds.push_back(id);
-        index_.insertedIds.insert(id);
+        r_.insertedIds.push_back(idText);
+        index_.textFlags[static_cast<size_t>(id)] |= FolderTreeIndex::kInserted;
     }
 
-    bool IsDescending(std::u16string_view id) const { return index_.descending.count(id) != 0; }
-    void BeginDescent(const std::u16string& id) { index_.descending.insert(id); }
-    void EndDescent(const std::u16string& id) { index_.descending.erase(id); }
+    bool IsDescending(int id) const { return HasFlag(id, FolderTreeIndex::kDescending); }
+    void BeginDescent(int id) {
+        index_.textFlags[static_cast<size_t>(id)] |= FolderTreeIndex::kDescending;
+    }
+    void EndDescent(int id) {
+        index_.textFlags[static_cast<size_t>(id)] &=
+            static_cast<uint8_t>(~FolderTreeIndex::kDescending);
+    }
+
+    // The number of a text that stays unchanged while the index lives, numbered if new.
+    int Number(const std::u16string& stableText) { return NumberText(index_, stableText); }
 
     // FindTreeChildByText, answered from the child texts seen so far.
     bool HasChildText(std::u16string_view name, TreeItem parent) {
@@ -93,28 +114,40 @@ class TreeBuilder {
     }
 
   private:
-    // Groups the positions of `lists` by parent id (a counting sort: the groups in order of
-    // their first folder, each in list order).
-    static void Group(const CMailboxFolders& lists, FolderTreeIndex::ChildGroups* groups) {
+    static uint64_t PairKey(int mailbox, int id) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(mailbox)) << 32) |
+               static_cast<uint32_t>(id);
+    }
+
+    bool HasFlag(int number, uint8_t flag) const {
+        return number >= 0 && (index_.textFlags[static_cast<size_t>(number)] & flag) != 0;
+    }
+
+    static int NumberText(FolderTreeIndex& index, std::u16string_view text) {
+        const auto [it, added] =
+            index.textNumbers.try_emplace(text, static_cast<int>(index.textFlags.size()));
+        if (added) index.textFlags.push_back(0);
+        return it->second;
+    }
+
+    void NumberList(const CMailboxFolders& lists, ListNumbers* numbers) {
         const auto count = static_cast<size_t>(FolderCount(lists));
-        std::vector<int> groupOfFolder(count);
-        std::vector<int> sizes;
-        groups->groupOfParent.reserve(count);
+        numbers->ids.resize(count);
+        numbers->mailboxes.resize(count);
+        std::vector<int> parents(count);
         for (size_t i = 0; i < count; ++i) {
-            const auto [it, added] = groups->groupOfParent.try_emplace(
-                lists.parentIds[i], static_cast<int>(sizes.size()));
-            if (added) sizes.push_back(0);
-            groupOfFolder[i] = it->second;
-            ++sizes[static_cast<size_t>(it->second)];
+            numbers->ids[i] = NumberText(index_, lists.ids[i]);
+            numbers->mailboxes[i] = NumberText(index_, lists.mailboxNumbers[i]);
+            parents[i] = NumberText(index_, lists.parentIds[i]);
         }
-        groups->starts.assign(sizes.size() + 1, 0);
-        for (size_t g = 0; g < sizes.size(); ++g)
-            groups->starts[g + 1] = groups->starts[g] + sizes[g];
-        std::vector<int> next(groups->starts.begin(), groups->starts.end() - 1);
-        groups->positions.resize(count);
-        for (size_t i = 0; i < count; ++i)
-            groups->positions[static_cast<size_t>(next[static_cast<size_t>(groupOfFolder[i])]++)] =
-                static_cast<int>(i);
+        numbers->byParent.resize(count);
+        for (size_t i = 0; i < count; ++i) numbers->byParent[i] = static_cast<int>(i);
+        std::stable_sort(numbers->byParent.begin(), numbers->byParent.end(), [&](int a, int b) {
+            return parents[static_cast<size_t>(a)] < parents[static_cast<size_t>(b)];
+        });
+        numbers->parentOfByParent.resize(count);
+        for (size_t k = 0; k < count; ++k)
+            numbers->parentOfByParent[k] = parents[static_cast<size_t>(numbers->byParent[k])];
     }
 
     static FolderTreeIndex& EnsureIndex(CEdbReader& reader) {
@@ -123,18 +156,21 @@ class TreeBuilder {
             const size_t folders = AllFolderCount(reader) + reader.mailboxNumbers.size();
             const size_t visited =
                 std::min(reader.visitedMailboxNumbers.size(), reader.visitedFolderIds.size());
+            index->textNumbers.reserve(folders);
+            index->textFlags.reserve(folders);
             index->visitedPairs.reserve(visited + folders);
-            index->insertedIds.reserve(reader.insertedIds.size() + folders);
             // The reader's lists grow during the build: their texts are copied.
             for (size_t i = 0; i < visited; ++i) {
-                const std::u16string& number =
-                    index->ownedTexts.emplace_back(reader.visitedMailboxNumbers[i]);
-                const std::u16string& id =
-                    index->ownedTexts.emplace_back(reader.visitedFolderIds[i]);
-                index->visitedPairs.emplace(number, id);
+                const int mailbox = NumberText(
+                    *index, index->ownedTexts.emplace_back(reader.visitedMailboxNumbers[i]));
+                const int id =
+                    NumberText(*index, index->ownedTexts.emplace_back(reader.visitedFolderIds[i]));
+                index->visitedPairs.insert(PairKey(mailbox, id));
             }
-            for (const std::u16string& id : reader.insertedIds)
-                index->insertedIds.insert(index->ownedTexts.emplace_back(id));
+            for (const std::u16string& id : reader.insertedIds) {
+                const int number = NumberText(*index, index->ownedTexts.emplace_back(id));
+                index->textFlags[static_cast<size_t>(number)] |= FolderTreeIndex::kInserted;
+            }
             reader.treeIndex = std::move(index);
         }
         return *reader.treeIndex;
@@ -223,13 +259,13 @@ bool CEdbReader::BuildFolderTree() {
             if (upper.find(u"CN=") != std::u16string::npos &&
                 upper.find(u"O=") != std::u16string::npos)
                 continue;
-            if (builder.IsInserted(number)) continue;
+            if (builder.IsInserted(builder.FindNumber(number))) continue;
             const TreeItem item = builder.Insert(name, kImageMailbox, rootItem);
             treeControl->Expand(rootItem);
             if (formatRevision >= 17)
                 currentRecord = FindMailboxFoldersByName(u"FOLDERS-" + FormatFolderIdShort(number));
             else
-                builder.AddInserted(item, number);
+                builder.AddInserted(item, number, builder.Number(number));
             AddFolderChildren(item, number);
         }
     } else {
@@ -246,12 +282,13 @@ bool CEdbReader::BuildFolderTree() {
         TreeItem otherItem = 0;
         TreeItem subtreeItem = 0;
         const int count = lists ? FolderCount(*lists) : 0;
+        const TreeBuilder::ListNumbers* numbers = lists ? &builder.NumbersOf(*lists) : nullptr;
         for (int i = 0; i < count; ++i) {
             const auto at = static_cast<size_t>(i);
             const std::u16string& name = lists->names[at];
             const std::u16string& id = lists->ids[at];
-            const std::u16string& number = lists->mailboxNumbers[at];
-            if (builder.IsVisited(number, id)) continue;
+            const int idNumber = numbers->ids[at];
+            if (builder.IsVisited(numbers->mailboxes[at], idNumber)) continue;
             if (builder.HasChildText(name, publicItem)) continue;
             TreeItem parent = publicItem;
             if (name != kIpmSubtree) {
@@ -267,11 +304,11 @@ bool CEdbReader::BuildFolderTree() {
                 lists->treeItems[at] = item;
             }
             treeControl->Expand(publicItem);
-            builder.AddInserted(item, id);
-            builder.BeginDescent(id);
+            builder.AddInserted(item, id, idNumber);
+            builder.BeginDescent(idNumber);
             AddFolderChildren(item, id);
-            builder.EndDescent(id);
-            builder.AddVisited(number, id);
+            builder.EndDescent(idNumber);
+            builder.AddVisited(*lists, *numbers, at);
         }
         if (treeControl->GetChildItem(publicItem) == 0) {
             treeControl->DeleteItem(publicItem);
@@ -289,6 +326,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
     const IndexScope scope(*this, treeIndex == nullptr);
     TreeBuilder builder(*this);
     CMailboxFolders& lists = currentRecord ? *currentRecord : folders;
+    const TreeBuilder::ListNumbers& numbers = builder.NumbersOf(lists);
 
     // Depth first without recursion: each frame places the children of one folder; when it ends,
     // the folder whose subtree it placed is marked visited.
@@ -299,7 +337,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
         int owner;  // the folder whose children these are; -1 for the call's own parent
     };
     std::vector<Frame> stack;
-    stack.push_back({parent, builder.ChildrenOf(lists, parentId), 0, -1});
+    stack.push_back({parent, builder.ChildrenOf(numbers, builder.FindNumber(parentId)), 0, -1});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next >= frame.children.size()) {
@@ -307,8 +345,8 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
             stack.pop_back();
             if (owner >= 0) {
                 const auto at = static_cast<size_t>(owner);
-                builder.EndDescent(lists.ids[at]);
-                builder.AddVisited(lists.mailboxNumbers[at], lists.ids[at]);
+                builder.EndDescent(numbers.ids[at]);
+                builder.AddVisited(lists, numbers, at);
             }
             continue;
         }
@@ -316,8 +354,8 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
         const TreeItem parentItem = frame.target;
         const auto at = static_cast<size_t>(i);
         const std::u16string& url = lists.urlNames[at];
-        const std::u16string& id = lists.ids[at];
-        const std::u16string& number = lists.mailboxNumbers[at];
+        const int id = numbers.ids[at];
+        const int mailbox = numbers.mailboxes[at];
         if (url.find(u"NON_IPM_SUB") != std::u16string::npos) continue;
 
         // A folder with the URL name "/" is not shown: its children go to the parent item.
@@ -325,7 +363,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
         TreeItem target = parentItem;
         bool inserted = false;
         if (!passThrough) {
-            const bool placed = builder.IsInserted(id) || builder.IsVisited(number, id) ||
+            const bool placed = builder.IsInserted(id) || builder.IsVisited(mailbox, id) ||
                                 builder.IsDescending(id) ||
                                 builder.HasChildText(lists.names[at], parentItem);
             if (!placed) {
@@ -337,20 +375,20 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
                     if (lists.treeItems.size() <= at) lists.treeItems.resize(at + 1, 0);
                     lists.treeItems[at] = target;
                 } else {
-                    builder.AddInserted(target, id);
+                    builder.AddInserted(target, lists.ids[at], id);
                 }
             }
         }
-        if ((inserted || passThrough) && !builder.IsVisited(number, id) &&
+        if ((inserted || passThrough) && !builder.IsVisited(mailbox, id) &&
             !builder.IsDescending(id)) {
-            const std::span<const int> children = builder.ChildrenOf(lists, id);
+            const std::span<const int> children = TreeBuilder::ChildrenOf(numbers, id);
             if (!children.empty()) {
                 builder.BeginDescent(id);
                 stack.push_back({target, children, 0, i});
                 continue;
             }
         }
-        builder.AddVisited(number, id);
+        builder.AddVisited(lists, numbers, at);
     }
 }
 
