@@ -43,7 +43,11 @@ void AddFolder(CMailboxFolders& lists, const std::u16string& name, uint64_t id,
 
 class FolderTreeTest : public ::testing::TestWithParam<int> {
   protected:
-    void SetUp() override {
+    void SetUp() override { Reset(); }
+
+    // An empty tree with its database item and a fresh reader drawing into it.
+    void Reset() {
+        tree.DeleteAllItems();
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
         reader->formatRevision = GetParam();
         root = tree.InsertItem(u"db.edb", 0, kTreeRoot);
@@ -154,12 +158,7 @@ TEST_P(FolderTreeTest, PrivateStoreTextsImagesNesting) {
 TEST_P(FolderTreeTest, DuplicateNamesAndIds) {
     for (uint8_t showDuplicates : {0, 1}) {
         SCOPED_TRACE(showDuplicates);
-        tree.DeleteAllItems();
-        root = tree.InsertItem(u"db.edb", 0, kTreeRoot);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = GetParam();
-        reader->rootItem = root;
-        reader->treeControl = &tree;
+        Reset();
         reader->settingShowDuplicateFolders = showDuplicates;
         AddMailbox(u"Alice", kMailboxA);
         CMailboxFolders& a = Lists(u"FOLDERS-1-1");
@@ -262,12 +261,7 @@ TEST_P(FolderTreeTest, AFolderIdRepeatedInAnotherMailbox) {
 TEST_P(FolderTreeTest, AddFolderChildrenOnItsOwnAfterABuild) {
     for (uint8_t showDuplicates : {0, 1}) {
         SCOPED_TRACE(showDuplicates);
-        tree.DeleteAllItems();
-        root = tree.InsertItem(u"db.edb", 0, kTreeRoot);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = GetParam();
-        reader->rootItem = root;
-        reader->treeControl = &tree;
+        Reset();
         AddMailbox(u"Alice", kMailboxA);
         CMailboxFolders& a = Lists(u"FOLDERS-1-1");
         AddFolder(a, u"Inbox", 11, kMailboxA, kMailboxA);
