@@ -29,8 +29,20 @@ void RegisterPreviewScheme() {
 QUrl PreviewUrlOfFile(const QString& fileName) {
     QUrl url;
     url.setScheme(kPreviewScheme);
-    url.setPath("/" + fileName);
+    url.setPath("/" + fileName, QUrl::DecodedMode);
     return url;
+}
+
+QString PreviewFileNameOfUrl(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QLatin1String(kPreviewScheme) || !url.host().isEmpty())
+        return {};
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(u'/')) return {};
+    const QString name = path.mid(1);
+    if (name.isEmpty() || name == "." || name == ".." || name.contains(u'/') ||
+        name.contains(QChar(u'\0')))
+        return {};
+    return name;
 }
 
 bool ReadsAsSixteenBitText(const QByteArray& bytes) {
@@ -73,11 +85,9 @@ QString CPreviewSchemeHandler::Folder() const {
 
 void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QString folder = Folder();
-    QString name = job->requestUrl().path();
-    if (name.startsWith('/')) name.remove(0, 1);
-    // One file name of the folder: no separator, no "." or "..", never a link.
-    if (job->requestMethod() != "GET" || folder.isEmpty() || name.isEmpty() || name.contains('/') ||
-        name == "." || name == "..") {
+    // One file name of the folder, never a link.
+    const QString name = PreviewFileNameOfUrl(job->requestUrl());
+    if (job->requestMethod() != "GET" || folder.isEmpty() || name.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }

@@ -17,8 +17,15 @@ inline constexpr char kPreviewScheme[] = "vantor-item";
 // is made.
 void RegisterPreviewScheme();
 
-// The URL of a file of the work folder: the scheme and the file name.
+// The URL of a file of the work folder: the scheme and the file name, every character of the name
+// taken literally ('%', '#', '?', spaces and non-ASCII letters are encoded).
 QUrl PreviewUrlOfFile(const QString& fileName);
+
+// The file name that a request address of the scheme names: its path without the leading '/',
+// percent-decoded exactly once. Empty when it names no single file of the folder: another scheme,
+// a host, an empty name, ".", "..", or a name holding '/' or a zero character (encoded ones
+// included, as in "%2e%2e" or "a%2Fb").
+QString PreviewFileNameOfUrl(const QUrl& url);
 
 // Whether bytes read as 16-bit text (up to the first zero unit) at least as long as 8-bit text
 // (up to the first zero byte). `bytes` may be the start of a longer file: an 8-bit reading that

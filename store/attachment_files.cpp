@@ -15,6 +15,7 @@
 #include "store/app_temp_folder.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
+#include "store/item_walk_columns.h"
 #include "store/long_value_ref.h"
 
 namespace {
@@ -98,21 +99,33 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
         if (bodyRoot != 0) LoadTableColumns(&bodyRows, catalog.GetTableObjid(bodyTable), false);
     }
 
+    // The walk of each table, with its key columns found once.
+    AttachmentRowWalk bodyWalk(bodyRows, formatRevision, list);
+    struct OlderTable {
+        CTableDef* table;
+        uint32_t root;
+        AttachmentRowWalk walk;
+    };
+    std::vector<OlderTable> older;
+    if (formatRevision <= 16)
+        for (CTableDef* table :
+             {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table})
+            older.push_back({table, catalog.GetTableFdpPage(table->name),
+                             AttachmentRowWalk(*table, formatRevision, list)});
+
     for (const int64_t key : keys) {
         // A zero key matches no row: nothing is walked for it.
         if (key == 0) continue;
         if (formatRevision >= 17) {
             if (bodyRoot == 0) continue;
             VisitedPages visited;
-            WalkPageTree(bodyRoot, visited, &bodyRows, key, std::string(), list);
+            WalkPageTree(bodyRoot, visited, &bodyRows, key, std::string(), &bodyWalk);
             DestroyRowList(bodyRows.keptRows);
         } else {
-            for (CTableDef* table :
-                 {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table}) {
-                const uint32_t root = catalog.GetTableFdpPage(table->name);
-                if (root == 0) continue;
+            for (OlderTable& table : older) {
+                if (table.root == 0) continue;
                 VisitedPages visited;
-                WalkPageTree(root, visited, table, key, std::string(), list);
+                WalkPageTree(table.root, visited, table.table, key, std::string(), &table.walk);
             }
         }
     }

@@ -1,11 +1,13 @@
 // Row dispatch: every decoded row reaches the reader by its descriptor's row-set name.
 #include <cstring>
+#include <utility>
 
 #include "ese/page_header.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/folder_table_columns.h"
 #include "store/item_record.h"
+#include "store/item_walk_columns.h"
 #include "store/selected_item.h"
 
 namespace {
@@ -16,8 +18,8 @@ std::u16string HexOf(const CTableDef* table, const CRowValues* row, std::u16stri
 }
 
 // A value of exactly 8 bytes read with its first byte as the most significant; else 0.
-int64_t BigEndianOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
-    const CColumnValue* value = row->GetValue(table->GetColumnIndex(column));
+int64_t BigEndianOf(const CRowValues* row, int index) {
+    const CColumnValue* value = row->GetValue(index);
     if (value == nullptr || value->Length() != 8) return 0;
     return static_cast<int64_t>(ReadBigEndian(value->Data(), 8));
 }
@@ -96,21 +98,19 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
             id64 = v->GetInt64();
         for (const int index : {column.name, column.containerClass, column.urlName})
             ResolveSeparatedText(table, row, index);
-        const std::u16string id = row->GetHex(column.id);
-        const std::u16string parent = row->GetHex(column.parent);
-        const std::u16string mailbox = row->GetHex(column.mailbox);
-        const std::u16string folderName = row->GetText(column.name);
-        const std::u16string containerClass = row->GetText(column.containerClass);
-        const std::u16string urlName = row->GetText(column.urlName);
+        std::u16string id = row->GetHex(column.id);
+        std::u16string parent = row->GetHex(column.parent);
+        std::u16string mailbox = row->GetHex(column.mailbox);
+        std::u16string folderName = row->GetText(column.name);
         if (nameText != nullptr) nameText->SetText(folderName);
         if (!folderName.empty() && !id.empty() && !parent.empty() && !mailbox.empty()) {
             CMailboxFolders& target = currentRecord != nullptr ? *currentRecord : folders;
-            target.names.push_back(folderName);
-            target.ids.push_back(id);
-            target.parentIds.push_back(parent);
-            target.mailboxNumbers.push_back(mailbox);
-            target.containerClasses.push_back(containerClass);
-            target.urlNames.push_back(urlName);
+            target.names.push_back(std::move(folderName));
+            target.ids.push_back(std::move(id));
+            target.parentIds.push_back(std::move(parent));
+            target.mailboxNumbers.push_back(std::move(mailbox));
+            target.containerClasses.push_back(row->GetText(column.containerClass));
+            target.urlNames.push_back(row->GetText(column.urlName));
             target.treeItems.push_back(0);
             target.ids64.push_back(id64);
         }
@@ -123,11 +123,17 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
         return 0;
     }
 
-    // An item's body row: only the one whose key, read big-endian, is the walk's search key.
+    // An item's body row: only the one whose key, read big-endian, is the walk's search key. Its
+    // sender and details texts kept apart from the record are read from the long values.
     if (kind == RowSetKind::kItemBody) {
-        if (searchKey != 0 && BigEndianOf(table, row, u"N67b0") == searchKey) {
+        if (searchKey == 0) return 0;
+        const ItemBodyWalk walk = extra != nullptr ? *static_cast<const ItemBodyWalk*>(extra)
+                                                   : ItemBodyWalk(*table, nullptr);
+        if (BigEndianOf(row, walk.key) == searchKey) {
             itemRowFound = 1;
-            LoadSelectedItem(table, row, static_cast<CItemRecord*>(extra));
+            LoadSelectedItem(table, row, walk.record, [this, table, row](int index) {
+                ResolveSeparatedText(table, row, index);
+            });
         }
         return 0;
     }
@@ -136,9 +142,11 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     // its "Q674a", read big-endian, is the walk's search key.
     if (kind == RowSetKind::kAttachments) {
         if (searchKey == 0) return 0;
-        const int64_t own = BigEndianOf(table, row, formatRevision <= 16 ? u"Q3f88" : u"N65f9");
-        if (own == searchKey || BigEndianOf(table, row, u"Q674a") == searchKey)
-            AddAttachmentRow(table, row, static_cast<CAttachmentList*>(extra));
+        const AttachmentRowWalk walk = extra != nullptr
+                                           ? *static_cast<const AttachmentRowWalk*>(extra)
+                                           : AttachmentRowWalk(*table, formatRevision, nullptr);
+        if (BigEndianOf(row, walk.own) == searchKey || BigEndianOf(row, walk.item) == searchKey)
+            AddAttachmentRow(table, row, walk.list);
         return 0;
     }
 

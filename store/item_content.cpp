@@ -10,6 +10,7 @@
 #include "store/edb_reader.h"
 #include "store/item_content_files.h"
 #include "store/item_record.h"
+#include "store/item_walk_columns.h"
 
 namespace {
 
@@ -40,14 +41,17 @@ std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
     // Every item load starts with an empty work folder.
     DeleteFolderTree(decoder.GetWorkFolder());
 
-    // The body row with this key, through the row dispatch of "Msg" rows.
+    // The body row with this key, through the row dispatch of "Msg" rows; values it keeps apart
+    // are read from the long-value tree of the table walked.
     const int64_t searchKey = key ? *key : 0;
     if (searchKey != 0) {
         if (formatRevision <= 16) {
             const uint32_t root = catalog.GetTableFdpPage(u"Msg");
             if (root != 0) {
+                msgTable.longValueRoot = LongValueRootOf(u"Msg");
+                ItemBodyWalk walk(msgTable, record);
                 VisitedPages visited;
-                WalkPageTree(root, visited, &msgTable, searchKey, std::string(), record);
+                WalkPageTree(root, visited, &msgTable, searchKey, std::string(), &walk);
             }
         } else {
             const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
@@ -55,8 +59,10 @@ std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
             if (root != 0) {
                 CTableDef body(u"Msg");
                 LoadTableColumns(&body, catalog.GetTableObjid(bodyTable), false);
+                body.longValueRoot = LongValueRootOf(bodyTable);
+                ItemBodyWalk walk(body, record);
                 VisitedPages visited;
-                WalkPageTree(root, visited, &body, searchKey, std::string(), record);
+                WalkPageTree(root, visited, &body, searchKey, std::string(), &walk);
             }
         }
     }

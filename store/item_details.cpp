@@ -5,14 +5,14 @@
 
 namespace {
 
-// Reads the row's columns by name; a column the table lacks gives the empty text.
+// Reads the row's columns by name; a column the table lacks gives the empty text. Text columns
+// go through the resolver first.
 class DetailsRow {
   public:
-    DetailsRow(const CTableDef& table, const CRowValues& row) : table_(table), row_(row) {}
+    DetailsRow(const CTableDef& table, const CRowValues& row, const ColumnTextResolver& resolve)
+        : table_(table), row_(row), resolve_(resolve) {}
 
-    std::u16string Text(const char16_t* column) const {
-        return row_.GetText(table_.GetColumnIndex(column));
-    }
+    std::u16string Text(const char16_t* column) const { return row_.GetText(Resolved(column)); }
     // The text of `column`, else that of `fallback`.
     std::u16string TextOr(const char16_t* column, const char16_t* fallback) const {
         std::u16string text = Text(column);
@@ -22,15 +22,22 @@ class DetailsRow {
         return row_.GetDateText(table_.GetColumnIndex(column), false);
     }
     std::u16string AddressList(const char16_t* column) const {
-        return row_.GetAddressList(table_.GetColumnIndex(column));
+        return row_.GetAddressList(Resolved(column));
     }
     uint64_t FileTime(const char16_t* column) const {
         return row_.GetFileTime(table_.GetColumnIndex(column));
     }
 
   private:
+    int Resolved(const char16_t* column) const {
+        const int index = table_.GetColumnIndex(column);
+        if (index >= 0 && resolve_) resolve_(index);
+        return index;
+    }
+
     const CTableDef& table_;
     const CRowValues& row_;
+    const ColumnTextResolver& resolve_;
 };
 
 struct LabelledColumn {
@@ -95,9 +102,10 @@ std::u16string FormatLabelLine(const std::u16string& text, const std::u16string&
     return text + label + u" : " + value + u"\r\n";
 }
 
-void WriteJournalDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record) {
+void WriteJournalDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record,
+                         const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || record == nullptr) return;
-    const DetailsRow r(*table, *row);
+    const DetailsRow r(*table, *row, resolve);
     std::u16string text;
     text = FormatLabelLine(text, r.TextOr(u"S8242", u"S82c0"), u"Entry Type");
     text = FormatLabelLine(text, r.Text(u"MS813a"), u"Company");
@@ -108,9 +116,10 @@ void WriteJournalDetails(const CTableDef* table, const CRowValues* row, CItemRec
     record->detailsText = text;
 }
 
-void WriteTaskDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record) {
+void WriteTaskDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record,
+                      const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || record == nullptr) return;
-    const DetailsRow r(*table, *row);
+    const DetailsRow r(*table, *row, resolve);
     std::u16string text = AppendLines({}, r,
                                       {{u"Onower", u"S8122", nullptr},
                                        {u"Milage", u"S814a", nullptr},
@@ -123,9 +132,10 @@ void WriteTaskDetails(const CTableDef* table, const CRowValues* row, CItemRecord
     record->detailsText = text;
 }
 
-void WriteAppointmentDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record) {
+void WriteAppointmentDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record,
+                             const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || record == nullptr) return;
-    const DetailsRow r(*table, *row);
+    const DetailsRow r(*table, *row, resolve);
     record->detailsText = AppendLines({}, r,
                                       {{u"Contact", u"MS819b", u"S8231"},
                                        {u"Location", u"S810c", u"S812c"},
@@ -133,9 +143,9 @@ void WriteAppointmentDetails(const CTableDef* table, const CRowValues* row, CIte
 }
 
 void WriteContactDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record,
-                         bool contact) {
+                         bool contact, const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || record == nullptr) return;
-    const DetailsRow r(*table, *row);
+    const DetailsRow r(*table, *row, resolve);
     // The labels are the stored texts, blanks included: some pad to a common width.
     std::u16string text =
         AppendLines({}, r,

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -187,6 +188,14 @@ void Run(const std::string& layout, int64_t items, const std::string& dataFolder
     }
 
     const std::string work = dataFolder + "/item-bench-work-" + std::to_string(getpid()) + "/";
+    // The reader empties its work folder when it goes; the folder itself goes after it.
+    struct RemovedAtEnd {
+        std::string folder;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } const workFolder{work};
     CEdbReader reader(work);
     reader.formatRevision = static_cast<int32_t>(revision);
     reader.decoder.formatRevision = static_cast<int32_t>(revision);

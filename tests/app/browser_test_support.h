@@ -10,20 +10,23 @@
 #include <QString>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
+#include <optional>
 
 #include "app/preview_host_dlg.h"
 #include "tests/app/app_test_support.h"
 
-// The page's text as the browser gives it.
+// The bound of a wait on the web engine: its own processes start and answer in their own time,
+// many seconds on a loaded machine. Each wait ends as soon as its condition holds.
+inline constexpr int kBrowserWaitMs = 60000;
+
+// The page's text as the browser gives it. The answer is kept apart from the caller's frame: it
+// can still come after the wait ended, or when the page goes (then empty).
 inline QString PageText(CPreviewHostDlg& host) {
-    QString text;
-    bool read = false;
-    host.Browser()->page()->toPlainText([&](const QString& result) {
-        text = result;
-        read = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return read; }));
-    return text;
+    const auto answer = std::make_shared<std::optional<QString>>();
+    host.Browser()->page()->toPlainText([answer](const QString& result) { *answer = result; });
+    EXPECT_TRUE(WaitFor([&] { return answer->has_value(); }, kBrowserWaitMs));
+    return answer->value_or(QString());
 }
 
 // Navigates and returns the page's text once the load has finished.
@@ -32,7 +35,7 @@ inline QString ShowAndReadText(CPreviewHostDlg& host, const QString& path) {
     auto connection = QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished,
                                        [&](bool) { finished = true; });
     host.NavigateContentBrowser(path.toStdString());
-    EXPECT_TRUE(WaitFor([&] { return finished; }));
+    EXPECT_TRUE(WaitFor([&] { return finished; }, kBrowserWaitMs));
     QObject::disconnect(connection);
     return PageText(host);
 }
@@ -54,7 +57,7 @@ inline int PixelsNear(const QImage& image, const QColor& color) {
 // Waits until the browser's picture holds at least `least` pixels of `color`; returns the count
 // last seen.
 inline int WaitForPixels(CPreviewHostDlg& host, const QColor& color, int least,
-                         int milliseconds = 5000) {
+                         int milliseconds = kBrowserWaitMs) {
     int seen = 0;
     WaitFor(
         [&] {
@@ -72,7 +75,7 @@ inline bool WaitForInk(CPreviewHostDlg& host, int least = 50) {
             const QImage picture = host.grab().toImage();
             return picture.width() * picture.height() - PixelsNear(picture, Qt::white) >= least;
         },
-        5000);
+        kBrowserWaitMs);
 }
 
 // Saves a picture of `widget` as build/screenshots/`name`.png.

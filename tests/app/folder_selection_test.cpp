@@ -220,6 +220,7 @@ TEST_F(FolderSelectionTest, ExceptionsInsideLoadsLeaveTheFrameUsable) {
 TEST_F(FolderSelectionTest, RequestsArrivingDuringAnItemLoadWaitForItsEnd) {
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
+    ASSERT_GE(Rows(), 2u);
     CItemGridWidget* grid = frame_.ListView()->Grid();
     const qint64 first = grid->RowCells(0).cells[6].value;
     const qint64 second = grid->RowCells(1).cells[6].value;
@@ -271,6 +272,7 @@ TEST_F(FolderSelectionTest, RowsClickedWhileTheListFillsAreLoadedAfterIt) {
     };
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
+    ASSERT_GE(Rows(), 1u);
     CItemGridWidget* grid = frame_.ListView()->Grid();
     const qint64 firstKey = grid->RowCells(0).cells[6].value;
     std::vector<qint64> served;

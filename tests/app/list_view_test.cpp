@@ -263,7 +263,7 @@ TEST(ListViewTest, RowSelectionGivesTheHeaderThenTheItemRequest) {
     view->OnListSelChanged();
     EXPECT_EQ(requests.size(), 2);
     grid->SelectRow(0);
-    EXPECT_EQ(requests.size(), 3);
+    ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[2].second, 0x1122334455667788LL);
 
     // Rows of a refilled grid are new rows, even at the same place.

@@ -103,9 +103,15 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
 
         // A click on the first row puts its header into the preview.
         const GridRow first = grid->RowCells(0);
+        CTesselMailPreviewView* preview = frame->PreviewView();
+        CPreviewHostDlg& host = *preview->GetHostDialog();
+        // The body's page is read once it has loaded: a text asked for while the page changes
+        // may never be answered.
+        bool bodyLoaded = false;
+        QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished,
+                         [&](bool ok) { bodyLoaded = bodyLoaded || ok; });
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->RowRect(0).center());
         ASSERT_TRUE(WaitFor([&] { return !frame->IsBusy(); }));
-        CTesselMailPreviewView* preview = frame->PreviewView();
         EXPECT_EQ(preview->SubjectText().toStdU16String(), first.cells[4].text);
         EXPECT_EQ(preview->FromText().toStdU16String(), first.cells[3].text);
         EXPECT_EQ(preview->DateText().toStdU16String(), first.cells[7].text);
@@ -113,9 +119,9 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
         EXPECT_TRUE(grid->isEnabled());
         if (sample.bodyText != nullptr) {
             // The body comes from the item's own files once the browser has loaded them.
-            CPreviewHostDlg& host = *preview->GetHostDialog();
-            EXPECT_TRUE(WaitFor([&] { return PageText(host).contains(sample.bodyText); }, 20000))
-                << PageText(host).toStdString();
+            ASSERT_TRUE(WaitFor([&] { return bodyLoaded; }, kBrowserWaitMs));
+            const QString text = PageText(host);
+            EXPECT_TRUE(text.contains(sample.bodyText)) << text.toStdString();
         }
         Shoot(frame, "open_" + name + "_4_item");
         EXPECT_EQ(app.ExitInstance(), 0);

@@ -197,10 +197,13 @@ TEST_F(PreviewContentTest, RealMessagesShowTheBodyAReaderShowsFirst) {
         if (shown.isEmpty()) {
             // A body of pictures alone: they are drawn from the parts it names by cid:.
             EXPECT_FALSE(JsonStrings(message.json, "html_cid_refs").empty());
-            EXPECT_TRUE(WaitFor([&] {
-                const QImage picture = host.grab().toImage();
-                return picture.width() * picture.height() - PixelsNear(picture, Qt::white) > 1000;
-            }));
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const QImage picture = host.grab().toImage();
+                    return picture.width() * picture.height() - PixelsNear(picture, Qt::white) >
+                           1000;
+                },
+                kBrowserWaitMs));
             SaveScreenshot(host, "preview-real-message-pictures");
         }
         EXPECT_FALSE(shown.contains("<html", Qt::CaseInsensitive)) << shown.toStdString();
@@ -296,6 +299,34 @@ TEST_F(PreviewContentTest, TheSchemeServesOnlyTheCurrentWorkFolder) {
     EXPECT_FALSE(shown.contains("BESIDE SECRET TEXT")) << shown.toStdString();
 }
 
+// File names that mean something in an address: each is shown from its own file, whatever the
+// name looks like once encoded or decoded.
+const struct {
+    const char* what;
+    const char* name;  // UTF-8
+} kAddressLikeNames[] = {
+    {"percent sign", "100% sure.txt"},
+    {"looks encoded", "a%41b%2e.txt"},
+    {"encoded dots and slash, taken literally", "%2e%2e%2fup.txt"},
+    {"hash", "item #2.txt"},
+    {"question mark", "why?.txt"},
+    {"spaces", " two  spaces .txt"},
+    {"non-ASCII", "Grüße aus Köln 東京.txt"},
+    {"backslash", "back\\slash.txt"},
+    {"marks of a query", "a=b&c;d+e.txt"},
+    {"brackets", "[x]{y}|z^`.txt"},
+    {"dots only but three", "...txt"},
+};
+
+TEST_F(PreviewContentTest, FilesWhoseNamesMeanSomethingInAnAddressAreShown) {
+    for (const auto& c : kAddressLikeNames) {
+        SCOPED_TRACE(c.what);
+        const QByteArray body = QByteArray("the file named ") + c.what;
+        const QString shown = ShowAndReadText(host, Work(QString::fromUtf8(c.name), body));
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(body))) << shown.toStdString();
+    }
+}
+
 TEST(RtfResources, EncapsulatedHtmlLoadsNoPictureAtAnyPixelRatio) {
     QTemporaryDir dir;
     const QString picture = dir.filePath("x.png");
@@ -341,6 +372,44 @@ TEST(PreviewScheme, ReadingAndContentTypes) {
         {"picture", "a.png", "\x89PNG", "image/png"},
     };
     for (const auto& c : cases) EXPECT_EQ(PreviewContentType(c.name, c.bytes), c.type) << c.what;
+}
+
+TEST(PreviewScheme, AFileNameComesBackFromItsAddressExactly) {
+    for (const auto& c : kAddressLikeNames) {
+        const QString name = QString::fromUtf8(c.name);
+        // The address travels as text through the browser and comes back parsed.
+        const QUrl request = QUrl::fromEncoded(PreviewUrlOfFile(name).toEncoded());
+        EXPECT_EQ(PreviewFileNameOfUrl(request), name) << c.what;
+    }
+}
+
+TEST(PreviewScheme, RequestsForAnythingButOneFileOfTheFolderAreRefused) {
+    const struct {
+        const char* what;
+        const char* address;
+        const char* name;  // "" when refused
+    } cases[] = {
+        {"plain name", "vantor-item:/body.html", "body.html"},
+        {"decoded once only", "vantor-item:/%252e%252e%252fx", "%2e%2e%2fx"},
+        {"parent", "vantor-item:/..", ""},
+        {"encoded parent", "vantor-item:/%2e%2e", ""},
+        {"encoded parent in capitals", "vantor-item:/%2E%2E", ""},
+        {"current", "vantor-item:/.", ""},
+        {"encoded parent and slash", "vantor-item:/%2e%2e/beside.txt", ""},
+        {"parent and encoded slash", "vantor-item:/..%2Fbeside.txt", ""},
+        {"all encoded", "vantor-item:/%2e%2e%2fbeside.txt", ""},
+        {"encoded slash", "vantor-item:/sub%2fa.txt", ""},
+        {"a folder below", "vantor-item:/sub/a.txt", ""},
+        {"absolute path inside", "vantor-item://etc/passwd", ""},
+        {"zero character", "vantor-item:/a%00.txt", ""},
+        {"no name", "vantor-item:/", ""},
+        {"no path", "vantor-item:", ""},
+        {"a host", "vantor-item://host/a.txt", ""},
+        {"another scheme", "file:///a.txt", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PreviewFileNameOfUrl(QUrl::fromEncoded(c.address)), QString::fromUtf8(c.name))
+            << c.what;
 }
 
 }  // namespace

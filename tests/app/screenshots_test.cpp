@@ -14,6 +14,7 @@
 #include "app/information_dlg.h"
 #include "app/main_frame.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/browser_test_support.h"
 
 namespace {
 
@@ -199,11 +200,13 @@ TEST(ScreenshotsTest, PreviewWithAnHtmlBody) {
     QObject::connect(view.GetHostDialog(), &CPreviewHostDlg::BrowserLoadFinished,
                      [&](bool) { finished = true; });
     view.GetHostDialog()->NavigateContentBrowser(path.toStdString());
-    ASSERT_TRUE(WaitFor([&] { return finished; }));
-    QTest::qWait(300);  // let the page paint
+    ASSERT_TRUE(WaitFor([&] { return finished; }, kBrowserWaitMs));
+    // The page's heading and text are in the body once the browser has drawn it.
+    const QRect body = PlaceIn(&view, view.GetHostDialog());
+    EXPECT_TRUE(
+        WaitFor([&] { return Count(view.grab().toImage(), body, IsDark) > 200; }, kBrowserWaitMs));
     const QImage picture = Shoot(&view, "preview_html_body.png");
-    // The page's heading and text are in the body.
-    EXPECT_GT(Count(picture, PlaceIn(&view, view.GetHostDialog()), IsDark), 200);
+    EXPECT_GT(Count(picture, body, IsDark), 200);
 }
 
 TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {

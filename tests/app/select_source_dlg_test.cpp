@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <functional>
-#include <memory>
 
 #include "app/search_edb_dlg.h"
 #include "platform/raw_file.h"
@@ -30,14 +29,11 @@ class SelectSourceDlgTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearAllSettings();
-        // The checks look for the letters EDB and STM anywhere in a path: the random part of the
-        // test folder must hold neither.
-        for (int attempt = 0; attempt < 50 && root_.isEmpty(); ++attempt) {
-            tmp_ = std::make_unique<FreshTmpdir>();
-            const QString path = QString::fromStdString(tmp_->Path()).toUpper();
-            if (!path.contains("EDB") && !path.contains("STM")) root_ = tmp_->Path().c_str();
-        }
-        ASSERT_FALSE(root_.isEmpty());
+        // The checks look for the letters EDB and STM anywhere in a path: the test folder (named
+        // with digits only) must hold neither, so neither may the temporary folder it is made in.
+        root_ = QString::fromStdString(tmp_.Path());
+        ASSERT_FALSE(root_.toUpper().contains("EDB") || root_.toUpper().contains("STM"))
+            << "TMPDIR must not hold the letters EDB or STM: " << tmp_.Path();
     }
     QString Make(const QString& name, const QByteArray& data = "x") {
         const QString path = root_ + "/" + name;
@@ -52,7 +48,7 @@ class SelectSourceDlgTest : public ::testing::Test {
     }
     QString Path(const QString& name) const { return root_ + "/" + name; }
 
-    std::unique_ptr<FreshTmpdir> tmp_;
+    FreshTmpdir tmp_;
     QString root_;
 };
 

@@ -71,7 +71,7 @@ TEST_F(WebViewTest, RemoteRequestsThatGetPastThePageSettingsAreBlocked) {
     const QString text = ShowAndReadText(host, path);
     EXPECT_TRUE(text.contains("Local text"));
     CWebRequestBlocker* blocker = host.RequestBlocker();
-    EXPECT_TRUE(WaitFor([&] { return blocker->BlockedUrls().size() >= 3; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return blocker->BlockedUrls().size() >= 3; }, kBrowserWaitMs));
     QStringList blocked;
     for (const QUrl& url : blocker->BlockedUrls()) blocked << url.toString();
     EXPECT_TRUE(blocked.contains("http://remote.example.com/track.gif?user=1"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,18 @@
 
 namespace itemfixture {
 
+// `count` characters of a pattern that does not compress to nothing: head, then "0001 0002 ...".
+inline std::string LongText(const std::string& head, size_t count) {
+    std::string text = head;
+    for (int n = 1; text.size() < count; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d ", n % 10000);
+        text += number;
+    }
+    text.resize(count);
+    return text;
+}
+
 // The layouts, by the builder's names.
 inline std::vector<std::string> AllLayouts() {
     return {"exchange2003", "exchange2007", "exchange2010", "exchange2013"};
@@ -40,6 +53,13 @@ class ItemContentTest : public ::testing::TestWithParam<std::string> {
         edb = tmp.Path() + "/items.edb";
         stm = tmp.Path() + "/items.stm";
         esewriter::WriteExchangeDatabase(description, edb, stm);
+        Scan();
+    }
+
+    // Opens the database written by Open anew (after a test changed its file), scans it and
+    // lists the Inbox.
+    void Scan() {
+        reader.reset();  // its work folder goes with it
         reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
         reader->planner = &planner;
         reader->previewView = &preview;

@@ -3,16 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "item_content_fixture.h"
 #include "platform/text_codec.h"
+#include "tests/writer/damage.h"
 
 namespace {
 
 using itemfixture::ItemContentTest;
+using itemfixture::LongText;
 
 // A preview call with the file it names replaced by "kind=<its content>", so that calls can be
 // compared without the fresh file names.
@@ -157,6 +160,117 @@ TEST_P(ItemLoadTest, DetailsColumnsByName) {
         for (const std::string& line : c.lines)
             EXPECT_NE(details.find(line), std::string::npos) << line << " in " << details;
     }
+}
+
+// An address list (display name, then address) as hexadecimal digits, padded with zero bytes to
+// `size` bytes: over 1023 bytes the builder keeps it apart from the record.
+std::string AddressListHex(const std::string& name, const std::string& address, size_t size) {
+    std::string bytes =
+        std::string(4, '\0') + static_cast<char>(name.size() + 1) + name + '\0' + address + '\0';
+    bytes.resize(size, '\0');
+    std::string hex;
+    for (const char c : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    return hex;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// The sender lists and the details values that the body row keeps apart (longer than a record
+// keeps, or marked so) show their text, read from the body table's long values; a value beyond
+// 64 KiB gives its first 64 KiB; inline values are as they were.
+TEST_P(ItemLoadTest, SenderAndDetailsKeptApart) {
+    const std::string companies = LongText("Companies ", 1500);
+    const std::string owner = LongText("Owner ", 3000);
+    const std::string location = LongText("Room ", 2000);
+    const std::string city = LongText("Springfield ", 2000);
+    Open(R"([
+      {"key": "0001000100000001", "subject": "Sender apart",
+       "bodyColumns": {"N67b5": ")" +
+         AddressListHex("Bob Example", "bob@example.com", 1100) + R"("}},
+      {"key": "0001000100000002", "subject": "Fallback sender apart",
+       "bodyColumns": {"N6776": ")" +
+         AddressListHex("Jim", "jim@example.com", 1100) + R"("}},
+      {"key": "0001000100000003", "subject": "Sender inline", "senderName": "Ann",
+       "senderAddress": "ann@example.com"},
+      {"key": "0001000100000004", "class": "IPM.Activity", "subject": "Call",
+       "details": {"entryType": {"text": "Phone call", "storage": "separated"},
+                   "companies": )" +
+         Quoted(companies) + R"(}},
+      {"key": "0001000100000005", "class": "IPM.Task", "subject": "Do",
+       "details": {"owner": )" +
+         Quoted(owner) + R"(, "mileage": "12 km"}},
+      {"key": "0001000100000006", "class": "IPM.Appointment", "subject": "Meet",
+       "details": {"location": )" +
+         Quoted(location) + R"(}},
+      {"key": "0001000100000007", "class": "IPM.Contact", "subject": "Ann",
+       "details": {"firstName": "Ann", "businessCity": )" +
+         Quoted(city) + R"(,
+                   "jobTitle": {"repeat": "Chief ", "size": 80000}}},
+      {"key": "0001000100000008", "class": "IPM.DistList", "subject": "Team",
+       "bodyColumns": {"N67b6": ")" +
+         AddressListHex("Team", "team@example.com", 1100) + R"("}}])");
+    // 64 KiB of "Chief Chief ...", read as 8-bit text.
+    std::string chief;
+    while (chief.size() < kSeparatedTextMostBytes) chief += "Chief ";
+    chief.resize(kSeparatedTextMostBytes);
+    const struct {
+        const char* what;
+        uint64_t key;
+        int type;
+        std::string sender;
+        std::string details;
+    } cases[] = {
+        {"sender list", 0x0001000100000001, 0, "Bob Example<bob@example.com>", ""},
+        {"fallback sender", 0x0001000100000002, 0, "Jim<jim@example.com>", ""},
+        {"inline sender", 0x0001000100000003, 0, "Ann<ann@example.com>", ""},
+        {"journal", 0x0001000100000004, 6, "",
+         "Entry Type : Phone call\r\nCompany : " + companies + "\r\n"},
+        {"task", 0x0001000100000005, 7, "", "Onower : " + owner + "\r\nMilage : 12 km\r\n"},
+        {"appointment", 0x0001000100000006, 8, "", "Location : " + location + "\r\n"},
+        {"contact", 0x0001000100000007, 9, "",
+         "First Name : Ann\r\nJob Title : " + chief +
+             "\r\nBusness Address city           : " + city + "\r\n"},
+        {"distribution list", 0x0001000100000008, 11, "Team<team@example.com>",
+         "Distribution list email : Team<team@example.com>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.key, c.type);
+        EXPECT_EQ(Utf16ToUtf8(record.sender), c.sender);
+        EXPECT_EQ(Utf16ToUtf8(record.detailsText), c.details);
+    }
+    // The list shows the body row's sender for an item without a From text of its own.
+    ASSERT_EQ(grid.rows.size(), std::size(cases));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Utf16ToUtf8(grid.rows[i].cells[3].text), cases[i].sender) << cases[i].what;
+}
+
+// A value kept apart whose long value cannot be read leaves its field empty, never its id.
+TEST_P(ItemLoadTest, SenderAndDetailsKeptApartUnreadable) {
+    Open(R"([{"key": "0001000100000001", "class": "IPM.Contact", "subject": "Ann",
+       "bodyColumns": {"N67b5": ")" +
+         AddressListHex("Bob Example", "bob@example.com", 1100) + R"("},
+       "details": {"firstName": "Ann", "businessCity": )" +
+         Quoted(LongText("City ", 2000)) + R"(,
+                   "jobTitle": {"text": "Chief", "storage": "separated"}}}])");
+    Load(0x0001000100000001, 9);
+    ASSERT_EQ(Utf16ToUtf8(record.sender), "Bob Example<bob@example.com>");
+    // The body table's long-value tree is lost.
+    const uint32_t longValues = reader->LongValueRootOfRowSet(u"Msg");
+    ASSERT_NE(longValues, 0u);
+    esewriter::DamagedImage image = esewriter::DamagedImage::Load(edb, description.pageSize);
+    image.ZeroPage(longValues);
+    image.Save(edb);
+    Scan();
+    Load(0x0001000100000001, 9);
+    EXPECT_EQ(record.sender, u"");
+    EXPECT_EQ(record.detailsText, u"First Name : Ann\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ItemLoadTest, ::testing::ValuesIn(itemfixture::AllLayouts()));

@@ -221,6 +221,7 @@ TEST_F(ItemRowTest, AppointmentNumberFormInAnotherZone) {
     b.Int64(u"T60", kMay14);
     Add(b);
     ASSERT_EQ(grid.rows.size(), 1u);
+    ASSERT_EQ(planner.appointments.size(), 1u);
     // The start stays the stored number; the computed end is local time taken as UTC.
     EXPECT_EQ(grid.rows[0].cells[9].text, Num(kMay14));
     EXPECT_EQ(grid.rows[0].cells[10].text, Num(kMay14 + kDay + kDay / 12));

@@ -78,7 +78,7 @@ TEST_P(SampleDatabaseTest, MailboxesAndFolders) {
     // The system mailbox ("CN=" and "O=") is left out.
     EXPECT_EQ(ChildTexts(root), (std::vector<std::u16string>{u"Alice Example", u"Bob Example"}));
     const TreeItem alice = tree.FindChild(root, u"Alice Example");
-    EXPECT_EQ(ChildTexts(alice),
+    ASSERT_EQ(ChildTexts(alice),
               (std::vector<std::u16string>{u"Bulk", u"Calendar", u"Contacts", u"Deleted Items",
                                            u"Drafts", u"Inbox", u"Journal", u"Notes", u"Outbox",
                                            u"Sent Items", u"Tasks"}));
@@ -92,7 +92,8 @@ TEST_P(SampleDatabaseTest, MailboxesAndFolders) {
 }
 
 TEST_P(SampleDatabaseTest, InboxList) {
-    List(u"Alice Example/Inbox");
+    ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Inbox"));
+    ASSERT_EQ(grid.rows.size(), 8u);
     EXPECT_EQ(Cells(4),
               (std::vector<std::u16string>{u"RE: Quarterly report", u"No sender in the list row",
                                            u"Deleted message", u"A post", u"Undeliverable: test",
@@ -109,7 +110,7 @@ TEST_P(SampleDatabaseTest, InboxList) {
 }
 
 TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
-    List(u"Alice Example/Calendar");
+    ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Calendar"));
     ASSERT_EQ(grid.rows.size(), 11u);
     ASSERT_EQ(planner.appointments.size(), 11u);
     for (size_t i = 0; i < 9; ++i) {
@@ -121,17 +122,17 @@ TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
     EXPECT_EQ(planner.appointments[10].start.day, 21);  // end only: one day earlier
     EXPECT_EQ(planner.appointments[1].backgroundColor, 7010u);
 
-    List(u"Alice Example/Tasks");
+    ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Tasks"));
     EXPECT_EQ(Cells(9), (std::vector<std::u16string>{u"Fri 07/01/2011 08:00 AM",
                                                      u"Mon 07/11/2011 08:00 AM"}));
     EXPECT_EQ(Cells(10), (std::vector<std::u16string>{u"Sun 07/10/2011 08:00 AM", u""}));
 
-    List(u"Alice Example/Contacts");
+    ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Contacts"));
     ASSERT_EQ(grid.rows.size(), 2u);
     EXPECT_EQ(grid.rows[0].cells[1].image, 9);
     EXPECT_EQ(grid.rows[1].cells[1].image, 11);
 
-    List(u"Alice Example/Bulk");
+    ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Bulk"));
     EXPECT_EQ(grid.rows.size(), 1200u);
 }
 

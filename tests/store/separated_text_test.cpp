@@ -17,17 +17,7 @@
 
 namespace {
 
-// `count` characters of a pattern that does not compress to nothing: "0001 0002 0003 ...".
-std::string LongText(const std::string& head, size_t count) {
-    std::string text = head;
-    for (int n = 1; text.size() < count; ++n) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04d ", n % 10000);
-        text += number;
-    }
-    text.resize(count);
-    return text;
-}
+using itemfixture::LongText;
 
 std::u16string Wide(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());

@@ -1,12 +1,16 @@
-// A fresh, empty folder that TMPDIR points at for the life of the object; the previous TMPDIR is
-// restored and the folder removed with everything in it afterwards.
+// A fresh, empty folder (mode 0700) that TMPDIR points at for the life of the object; the previous
+// TMPDIR is restored and the folder removed with everything in it afterwards. Objects end in the
+// reverse order of their making (each restores the TMPDIR it found).
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -14,10 +18,20 @@ class FreshTmpdir {
   public:
     FreshTmpdir() {
         if (const char* old = std::getenv("TMPDIR")) oldTmpdir_ = old;
-        std::string pattern = (oldTmpdir_ && !oldTmpdir_->empty() ? *oldTmpdir_ : "/tmp");
-        pattern += "/vantor-test-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        const std::string parent = oldTmpdir_ && !oldTmpdir_->empty() ? *oldTmpdir_ : "/tmp";
+        // The name holds digits only: random letters (as mkdtemp draws them) would now and then
+        // spell what a test looks for in a path, such as "EDB" or "STM".
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::string candidate = parent + "/vantor-test-" + std::to_string(::getpid()) +
+                                          "-" + std::to_string(random() % 1000000000u);
+            if (::mkdir(candidate.c_str(), 0700) == 0) {
+                path_ = candidate;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (path_.empty()) throw std::runtime_error("cannot make a test folder in " + parent);
         ::setenv("TMPDIR", path_.c_str(), 1);
     }
     FreshTmpdir(const FreshTmpdir&) = delete;

@@ -87,7 +87,11 @@ TEST(ExchangeJson, RefusesBadDescriptions) {
                            "bodyColumns": {"S3a06": "Bob"}}]}]}]})",
           R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
                {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
-                "items": [{"key": "0001000000000001", "details": {"birthday": "never"}}]}]}]})"}) {
+                "items": [{"key": "0001000000000001", "details": {"birthday": "never"}}]}]}]})",
+          R"({"mailboxes": [{"name": "A", "number": "0100000000000065", "folders": [
+               {"id": "0100000000000101", "parent": "0100000000000065", "name": "F",
+                "items": [{"key": "0001000000000001", "senderName": "Bob",
+                           "bodyColumns": {"N67b5": "00"}}]}]}]})"}) {
         EXPECT_THROW(ExchangeDescriptionFromJson(JsonValue::Parse(bad)), std::runtime_error) << bad;
     }
     // A folder whose id names an attachment table of the older layout.

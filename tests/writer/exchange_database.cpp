@@ -245,7 +245,8 @@ std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const Exchange
                 for (const auto& c : t.columns) {
                     if (c.name != name) continue;
                     // Values the builder makes from other members may be given raw instead.
-                    if (name != "N67b3" && name != "N67b4" && name != "F6659")
+                    if (name != "N67b3" && name != "N67b4" && name != "F6659" && name != "N67b5" &&
+                        name != "N6776")
                         Fail(name + " is written from its own member");
                     ids[name] = c.id;
                     overrides = true;
@@ -668,6 +669,8 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
                 target[k] = v;
             }
         }
+        if (it.bodyColumns.count("N67b5") && (!it.senderName.empty() || !it.senderAddress.empty()))
+            Fail("bodyColumns N67b5 repeats senderName and senderAddress");
         if (ij.Has("details")) {
             for (const auto& [name, v] : ij["details"].AsObject("details")) {
                 const auto found = DetailsColumns().find(name);
