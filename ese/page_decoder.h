@@ -229,9 +229,10 @@ class CEsePageDecoder {
     // "", nothing is made or deleted), not even the default one.
     bool noWorkFolder = false;
     RowCallbackProc rowCallback = nullptr;
+    void* callbackContext = nullptr;
     // Asked first for the records of walks without a search key or folder filter.
     RecordPeekProc recordPeek = nullptr;
-    void* callbackContext = nullptr;  // passed to both
+    void* peekContext = nullptr;
     int32_t formatRevision = 0;
 
   private:

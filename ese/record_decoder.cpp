@@ -444,7 +444,7 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     const uint32_t F = keyLength + 8;
     const uint32_t C = keyLength + 4 + endOfFixed;
     if (recordPeek != nullptr && searchKey == 0 && folderFilter == 0 &&
-        recordPeek(table, node + keyLength + 4, size - keyLength - 4, callbackContext))
+        recordPeek(table, node + keyLength + 4, size - keyLength - 4, peekContext))
         return true;
 
     const bool trusted = (inPageScan_ && pageLayoutChecked_) ||

@@ -67,6 +67,7 @@ CEdbReader::CEdbReader(std::string folder) {
 
     decoder.rowCallback = &CEdbReader::RowCallback;
     decoder.recordPeek = &CEdbReader::RecordPeek;
+    decoder.peekContext = this;
     decoder.callbackContext = this;
 
     for (const auto& [name, recordSize] : ReaderRecordFileSpecs())
@@ -95,8 +96,12 @@ uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context
 
 bool CEdbReader::RecordPeek(CTableDef* table, const uint8_t* record, uint32_t length,
                             void* context) {
-    return context != nullptr &&
-           static_cast<CEdbReader*>(context)->PeekTableRecord(table, record, length);
+    // Only while the reader's own dispatch receives the rows: a walk that hands them to another
+    // callback sees every record.
+    auto* reader = static_cast<CEdbReader*>(context);
+    return reader != nullptr && reader->decoder.rowCallback == &CEdbReader::RowCallback &&
+           reader->decoder.callbackContext == reader &&
+           reader->PeekTableRecord(table, record, length);
 }
 
 CTableDef* CEdbReader::FindTableDef(std::u16string_view name) {
