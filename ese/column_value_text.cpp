@@ -33,15 +33,25 @@ std::u16string CColumnValue::ToString() const {
 
 std::u16string CColumnValue::ToHex() const {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::u16string out;
-    if (length_ <= 0) return out;
-    out.reserve(static_cast<size_t>(length_) * 3);
-    const uint8_t* data = Buffer();
-    for (int32_t k = 0; k < length_; ++k) {
-        out.push_back(u' ');
-        out.push_back(static_cast<char16_t>(kDigits[data[k] >> 4]));
-        out.push_back(static_cast<char16_t>(kDigits[data[k] & 0x0F]));
+    // Three characters a byte, " hh", written in place.
+    const auto write = [this](char16_t* at) {
+        const uint8_t* data = Buffer();
+        for (int32_t k = 0; k < length_; ++k, at += 3) {
+            at[0] = u' ';
+            at[1] = static_cast<char16_t>(kDigits[data[k] >> 4]);
+            at[2] = static_cast<char16_t>(kDigits[data[k] & 0x0F]);
+        }
+    };
+    if (length_ <= 0) return {};
+    // Short values (ids and keys) are written on the stack and copied once.
+    constexpr int32_t kShortMost = 32;
+    if (length_ <= kShortMost) {
+        char16_t text[kShortMost * 3];
+        write(text);
+        return std::u16string(text, static_cast<size_t>(length_) * 3);
     }
+    std::u16string out(static_cast<size_t>(length_) * 3, u' ');
+    write(out.data());
     return out;
 }
 

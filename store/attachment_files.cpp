@@ -101,8 +101,6 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
 
     // The walk of each table, with its key columns found once.
     AttachmentRowWalk bodyWalk(bodyRows, formatRevision, list);
-    CTableDef* const olderTables[] = {&attach23Table, &attach24Table, &attachATable, &attach25Table,
-                                      &attach26Table};
     struct OlderTable {
         CTableDef* table;
         uint32_t root;
@@ -110,7 +108,8 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     };
     std::vector<OlderTable> older;
     if (formatRevision <= 16)
-        for (CTableDef* table : olderTables)
+        for (CTableDef* table :
+             {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table})
             older.push_back({table, catalog.GetTableFdpPage(table->name),
                              AttachmentRowWalk(*table, formatRevision, list)});
 

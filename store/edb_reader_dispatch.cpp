@@ -1,5 +1,6 @@
 // Row dispatch: every decoded row reaches the reader by its descriptor's row-set name.
 #include <cstring>
+#include <utility>
 
 #include "ese/page_header.h"
 #include "store/attachment_list.h"
@@ -86,21 +87,19 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
             id64 = v->GetInt64();
         for (const int index : {column.name, column.containerClass, column.urlName})
             ResolveSeparatedText(table, row, index);
-        const std::u16string id = row->GetHex(column.id);
-        const std::u16string parent = row->GetHex(column.parent);
-        const std::u16string mailbox = row->GetHex(column.mailbox);
-        const std::u16string folderName = row->GetText(column.name);
-        const std::u16string containerClass = row->GetText(column.containerClass);
-        const std::u16string urlName = row->GetText(column.urlName);
+        std::u16string id = row->GetHex(column.id);
+        std::u16string parent = row->GetHex(column.parent);
+        std::u16string mailbox = row->GetHex(column.mailbox);
+        std::u16string folderName = row->GetText(column.name);
         if (nameText != nullptr) nameText->SetText(folderName);
         if (!folderName.empty() && !id.empty() && !parent.empty() && !mailbox.empty()) {
             CMailboxFolders& target = currentRecord != nullptr ? *currentRecord : folders;
-            target.names.push_back(folderName);
-            target.ids.push_back(id);
-            target.parentIds.push_back(parent);
-            target.mailboxNumbers.push_back(mailbox);
-            target.containerClasses.push_back(containerClass);
-            target.urlNames.push_back(urlName);
+            target.names.push_back(std::move(folderName));
+            target.ids.push_back(std::move(id));
+            target.parentIds.push_back(std::move(parent));
+            target.mailboxNumbers.push_back(std::move(mailbox));
+            target.containerClasses.push_back(row->GetText(column.containerClass));
+            target.urlNames.push_back(row->GetText(column.urlName));
             target.treeItems.push_back(0);
             target.ids64.push_back(id64);
         }

@@ -3,6 +3,7 @@
 #include "store/folder_tree.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
@@ -10,8 +11,9 @@
 
 namespace {
 
-constexpr char16_t kPublicFolder[] = u"Public Folder";
-constexpr char16_t kOtherFolders[] = u"Other Folders";
+// Constant item texts: static, so the index may keep views of them.
+const std::u16string kPublicFolder = u"Public Folder";
+const std::u16string kOtherFolders = u"Other Folders";
 constexpr char16_t kIpmSubtree[] = u"IPM_SUBTREE";
 
 // Entries that every list of a folder record holds.
@@ -21,78 +23,154 @@ int FolderCount(const CMailboxFolders& lists) {
                                       lists.urlNames.size()}));
 }
 
-// The tree build working on one reader: its bookkeeping lists and their lookup tables.
+// Folders in every list of the reader: a bound for the bookkeeping of one build.
+size_t AllFolderCount(const CEdbReader& reader) {
+    size_t count = static_cast<size_t>(FolderCount(reader.folders));
+    for (const auto& record : reader.folderRecords)
+        if (record) count += static_cast<size_t>(FolderCount(*record));
+    return count;
+}
+
+// The tree build working on one reader: its bookkeeping lists and their lookup tables. Texts
+// handed to it must stay unchanged while the index lives (see FolderTreeIndex).
 class TreeBuilder {
   public:
+    using ListNumbers = FolderTreeIndex::ListNumbers;
+
     explicit TreeBuilder(CEdbReader& reader) : r_(reader), index_(EnsureIndex(reader)) {}
 
-    const CMailboxFolders& ListsInUse() const {
-        return r_.currentRecord ? *r_.currentRecord : r_.folders;
+    // The numbers of the folders of `lists`, made when first asked.
+    const ListNumbers& NumbersOf(const CMailboxFolders& lists) {
+        auto [it, added] = index_.lists.try_emplace(&lists);
+        if (added) NumberList(lists, &it->second);
+        return it->second;
     }
 
-    const std::vector<int>* ChildrenOf(const CMailboxFolders& lists, const std::u16string& id) {
-        auto [it, added] = index_.children.try_emplace(&lists);
-        if (added) {
-            const int count = FolderCount(lists);
-            for (int i = 0; i < count; ++i)
-                it->second[lists.parentIds[static_cast<size_t>(i)]].push_back(i);
-        }
-        auto found = it->second.find(id);
-        return found == it->second.end() ? nullptr : &found->second;
+    // The number of a text; -1 for a text never numbered (no folder list holds it).
+    int FindNumber(std::u16string_view text) const {
+        const auto found = index_.textNumbers.find(text);
+        return found == index_.textNumbers.end() ? -1 : found->second;
     }
 
-    bool IsVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) const {
-        return index_.visitedPairs.find(std::pair<std::u16string_view, std::u16string_view>(
-                   mailboxNumber, folderId)) != index_.visitedPairs.end();
+    // The positions of the folders of a list whose parent id has this number, in list order.
+    static std::span<const int> ChildrenOf(const ListNumbers& numbers, int parent) {
+        if (parent < 0) return {};
+        const auto [from, to] = std::equal_range(numbers.parentOfByParent.begin(),
+                                                 numbers.parentOfByParent.end(), parent);
+        return std::span<const int>(numbers.byParent)
+            .subspan(static_cast<size_t>(from - numbers.parentOfByParent.begin()),
+                     static_cast<size_t>(to - from));
     }
 
-    void AddVisited(const std::u16string& mailboxNumber, const std::u16string& folderId) {
-        r_.visitedMailboxNumbers.push_back(mailboxNumber);
-        r_.visitedFolderIds.push_back(folderId);
-        index_.visitedPairs.emplace(mailboxNumber, folderId);
+    bool IsVisited(int mailbox, int id) const {
+        return mailbox >= 0 && id >= 0 && index_.visitedPairs.count(PairKey(mailbox, id)) != 0;
     }
 
-    bool IsInserted(const std::u16string& id) const { return index_.insertedIds.count(id) != 0; }
+    // Folder `at` of `lists` (numbered as `numbers`) is visited.
+    void AddVisited(const CMailboxFolders& lists, const ListNumbers& numbers, size_t at) {
+        r_.visitedMailboxNumbers.push_back(lists.mailboxNumbers[at]);
+        r_.visitedFolderIds.push_back(lists.ids[at]);
+        index_.visitedPairs.insert(PairKey(numbers.mailboxes[at], numbers.ids[at]));
+    }
 
-    void AddInserted(TreeItem item, const std::u16string& id) {
+    bool IsInserted(int id) const { return HasFlag(id, FolderTreeIndex::kInserted); }
+
+    void AddInserted(TreeItem item, const std::u16string& idText, int id) {
         r_.insertedItems.push_back(item);
-        r_.insertedIds.push_back(id);
-        index_.insertedIds.insert(id);
+        r_.insertedIds.push_back(idText);
+        index_.textFlags[static_cast<size_t>(id)] |= FolderTreeIndex::kInserted;
     }
 
-    bool IsDescending(const std::u16string& id) const { return index_.descending.count(id) != 0; }
-    void BeginDescent(const std::u16string& id) { index_.descending.insert(id); }
-    void EndDescent(const std::u16string& id) { index_.descending.erase(id); }
+    bool IsDescending(int id) const { return HasFlag(id, FolderTreeIndex::kDescending); }
+    void BeginDescent(int id) {
+        index_.textFlags[static_cast<size_t>(id)] |= FolderTreeIndex::kDescending;
+    }
+    void EndDescent(int id) {
+        index_.textFlags[static_cast<size_t>(id)] &=
+            static_cast<uint8_t>(~FolderTreeIndex::kDescending);
+    }
+
+    // The number of a text that stays unchanged while the index lives, numbered if new.
+    int Number(const std::u16string& stableText) { return NumberText(index_, stableText); }
 
     // FindTreeChildByText, answered from the child texts seen so far.
-    bool HasChildText(const std::u16string& name, TreeItem parent) {
+    bool HasChildText(std::u16string_view name, TreeItem parent) {
         if (r_.settingShowDuplicateFolders) return false;
-        auto [it, added] = index_.childTexts.try_emplace(parent);
-        if (added) {
+        if (index_.textsRead.insert(parent).second) {
             for (TreeItem child = r_.treeControl->GetChildItem(parent); child != 0;
-                 child = r_.treeControl->GetNextSiblingItem(child))
-                it->second.insert(r_.treeControl->GetItemText(child));
+                 child = r_.treeControl->GetNextSiblingItem(child)) {
+                const std::u16string& text =
+                    index_.ownedTexts.emplace_back(r_.treeControl->GetItemText(child));
+                index_.childTexts.emplace(parent, text);
+            }
         }
-        return it->second.count(name) != 0;
+        return index_.childTexts.count({parent, name}) != 0;
     }
 
     TreeItem Insert(const std::u16string& text, int image, TreeItem parent) {
         const TreeItem item = r_.treeControl->InsertItem(text, image, parent);
-        auto it = index_.childTexts.find(parent);
-        if (it != index_.childTexts.end()) it->second.insert(text);
+        if (index_.textsRead.count(parent) != 0) index_.childTexts.emplace(parent, text);
         return item;
     }
 
   private:
+    static uint64_t PairKey(int mailbox, int id) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(mailbox)) << 32) |
+               static_cast<uint32_t>(id);
+    }
+
+    bool HasFlag(int number, uint8_t flag) const {
+        return number >= 0 && (index_.textFlags[static_cast<size_t>(number)] & flag) != 0;
+    }
+
+    static int NumberText(FolderTreeIndex& index, std::u16string_view text) {
+        const auto [it, added] =
+            index.textNumbers.try_emplace(text, static_cast<int>(index.textFlags.size()));
+        if (added) index.textFlags.push_back(0);
+        return it->second;
+    }
+
+    void NumberList(const CMailboxFolders& lists, ListNumbers* numbers) {
+        const auto count = static_cast<size_t>(FolderCount(lists));
+        numbers->ids.resize(count);
+        numbers->mailboxes.resize(count);
+        std::vector<int> parents(count);
+        for (size_t i = 0; i < count; ++i) {
+            numbers->ids[i] = NumberText(index_, lists.ids[i]);
+            numbers->mailboxes[i] = NumberText(index_, lists.mailboxNumbers[i]);
+            parents[i] = NumberText(index_, lists.parentIds[i]);
+        }
+        numbers->byParent.resize(count);
+        for (size_t i = 0; i < count; ++i) numbers->byParent[i] = static_cast<int>(i);
+        std::stable_sort(numbers->byParent.begin(), numbers->byParent.end(), [&](int a, int b) {
+            return parents[static_cast<size_t>(a)] < parents[static_cast<size_t>(b)];
+        });
+        numbers->parentOfByParent.resize(count);
+        for (size_t k = 0; k < count; ++k)
+            numbers->parentOfByParent[k] = parents[static_cast<size_t>(numbers->byParent[k])];
+    }
+
     static FolderTreeIndex& EnsureIndex(CEdbReader& reader) {
         if (!reader.treeIndex) {
             auto index = std::make_shared<FolderTreeIndex>();
+            const size_t folders = AllFolderCount(reader) + reader.mailboxNumbers.size();
             const size_t visited =
                 std::min(reader.visitedMailboxNumbers.size(), reader.visitedFolderIds.size());
-            for (size_t i = 0; i < visited; ++i)
-                index->visitedPairs.emplace(reader.visitedMailboxNumbers[i],
-                                            reader.visitedFolderIds[i]);
-            index->insertedIds.insert(reader.insertedIds.begin(), reader.insertedIds.end());
+            index->textNumbers.reserve(folders);
+            index->textFlags.reserve(folders);
+            index->visitedPairs.reserve(visited + folders);
+            // The reader's lists grow during the build: their texts are copied.
+            for (size_t i = 0; i < visited; ++i) {
+                const int mailbox = NumberText(
+                    *index, index->ownedTexts.emplace_back(reader.visitedMailboxNumbers[i]));
+                const int id =
+                    NumberText(*index, index->ownedTexts.emplace_back(reader.visitedFolderIds[i]));
+                index->visitedPairs.insert(PairKey(mailbox, id));
+            }
+            for (const std::u16string& id : reader.insertedIds) {
+                const int number = NumberText(*index, index->ownedTexts.emplace_back(id));
+                index->textFlags[static_cast<size_t>(number)] |= FolderTreeIndex::kInserted;
+            }
             reader.treeIndex = std::move(index);
         }
         return *reader.treeIndex;
@@ -100,6 +178,22 @@ class TreeBuilder {
 
     CEdbReader& r_;
     FolderTreeIndex& index_;
+};
+
+// Drops the reader's tree index when a build (or a call that made the index) ends, also by an
+// exception: the index holds views of texts that may change after it.
+class IndexScope {
+  public:
+    IndexScope(CEdbReader& reader, bool owner) : reader_(reader), owner_(owner) {}
+    ~IndexScope() {
+        if (owner_) reader_.treeIndex.reset();
+    }
+    IndexScope(const IndexScope&) = delete;
+    IndexScope& operator=(const IndexScope&) = delete;
+
+  private:
+    CEdbReader& reader_;
+    bool owner_;
 };
 
 int FolderImageWithUrl(const std::u16string& containerClass, const std::u16string& url) {
@@ -114,15 +208,23 @@ int FolderImageWithUrl(const std::u16string& containerClass, const std::u16strin
 }  // namespace
 
 int GetFolderImage(const std::u16string& containerClass) {
-    const std::u16string upper = ToUpperAscii(containerClass);
     static constexpr struct {
-        const char16_t* word;
+        std::u16string_view word;  // upper-case
         int image;
     } kClasses[] = {{u"IPF.NOTE", kImageMailFolder},  {u"IPF.TASK", kImageTasks},
                     {u"IPF.CONTACT", kImageContacts}, {u"IPF.APPOINT", kImageCalendar},
                     {u"IPF.STICKY", kImageNotes},     {u"IPF.JOURNA", kImageJournal}};
+    // Each word is looked for in the class with ASCII letters upper-cased, without a copy.
+    const auto sameUpper = [](char16_t classLetter, char16_t wordLetter) {
+        const char16_t upper = classLetter >= u'a' && classLetter <= u'z'
+                                   ? static_cast<char16_t>(classLetter - 32)
+                                   : classLetter;
+        return upper == wordLetter;
+    };
     for (const auto& entry : kClasses)
-        if (upper.find(entry.word) != std::u16string::npos) return entry.image;
+        if (std::search(containerClass.begin(), containerClass.end(), entry.word.begin(),
+                        entry.word.end(), sameUpper) != containerClass.end())
+            return entry.image;
     return kImageMailFolder;
 }
 
@@ -133,6 +235,16 @@ bool CEdbReader::BuildFolderTree() {
     insertedIds.clear();
     treeIndex.reset();
     if (treeControl == nullptr) return true;
+    // Each folder is visited about once; up to revision 16 every placed folder and mailbox is
+    // also bookkept as inserted.
+    const size_t folderCount = AllFolderCount(*this);
+    visitedMailboxNumbers.reserve(folderCount);
+    visitedFolderIds.reserve(folderCount);
+    if (formatRevision < 17) {
+        insertedItems.reserve(folderCount + mailboxNumbers.size());
+        insertedIds.reserve(folderCount + mailboxNumbers.size());
+    }
+    const IndexScope scope(*this, true);
     TreeBuilder builder(*this);
 
     if (!mailboxNames.empty()) {
@@ -147,13 +259,13 @@ bool CEdbReader::BuildFolderTree() {
             if (upper.find(u"CN=") != std::u16string::npos &&
                 upper.find(u"O=") != std::u16string::npos)
                 continue;
-            if (builder.IsInserted(number)) continue;
+            if (builder.IsInserted(builder.FindNumber(number))) continue;
             const TreeItem item = builder.Insert(name, kImageMailbox, rootItem);
             treeControl->Expand(rootItem);
             if (formatRevision >= 17)
                 currentRecord = FindMailboxFoldersByName(u"FOLDERS-" + FormatFolderIdShort(number));
             else
-                builder.AddInserted(item, number);
+                builder.AddInserted(item, number, builder.Number(number));
             AddFolderChildren(item, number);
         }
     } else {
@@ -170,12 +282,13 @@ bool CEdbReader::BuildFolderTree() {
         TreeItem otherItem = 0;
         TreeItem subtreeItem = 0;
         const int count = lists ? FolderCount(*lists) : 0;
+        const TreeBuilder::ListNumbers* numbers = lists ? &builder.NumbersOf(*lists) : nullptr;
         for (int i = 0; i < count; ++i) {
             const auto at = static_cast<size_t>(i);
             const std::u16string& name = lists->names[at];
             const std::u16string& id = lists->ids[at];
-            const std::u16string& number = lists->mailboxNumbers[at];
-            if (builder.IsVisited(number, id)) continue;
+            const int idNumber = numbers->ids[at];
+            if (builder.IsVisited(numbers->mailboxes[at], idNumber)) continue;
             if (builder.HasChildText(name, publicItem)) continue;
             TreeItem parent = publicItem;
             if (name != kIpmSubtree) {
@@ -191,11 +304,11 @@ bool CEdbReader::BuildFolderTree() {
                 lists->treeItems[at] = item;
             }
             treeControl->Expand(publicItem);
-            builder.AddInserted(item, id);
-            builder.BeginDescent(id);
+            builder.AddInserted(item, id, idNumber);
+            builder.BeginDescent(idNumber);
             AddFolderChildren(item, id);
-            builder.EndDescent(id);
-            builder.AddVisited(number, id);
+            builder.EndDescent(idNumber);
+            builder.AddVisited(*lists, *numbers, at);
         }
         if (treeControl->GetChildItem(publicItem) == 0) {
             treeControl->DeleteItem(publicItem);
@@ -204,45 +317,45 @@ bool CEdbReader::BuildFolderTree() {
             if (subtreeItem != 0) treeControl->Expand(subtreeItem);
         }
     }
-    treeIndex.reset();
     return true;
 }
 
 void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parentId) {
     if (treeControl == nullptr) return;
     // Called on its own (not from a tree build), the lookup tables last for this call only.
-    const bool ownIndex = treeIndex == nullptr;
+    const IndexScope scope(*this, treeIndex == nullptr);
     TreeBuilder builder(*this);
     CMailboxFolders& lists = currentRecord ? *currentRecord : folders;
+    const TreeBuilder::ListNumbers& numbers = builder.NumbersOf(lists);
 
     // Depth first without recursion: each frame places the children of one folder; when it ends,
     // the folder whose subtree it placed is marked visited.
     struct Frame {
         TreeItem target;
-        const std::vector<int>* children;
+        std::span<const int> children;
         size_t next;
         int owner;  // the folder whose children these are; -1 for the call's own parent
     };
     std::vector<Frame> stack;
-    stack.push_back({parent, builder.ChildrenOf(lists, parentId), 0, -1});
+    stack.push_back({parent, builder.ChildrenOf(numbers, builder.FindNumber(parentId)), 0, -1});
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.children == nullptr || frame.next >= frame.children->size()) {
+        if (frame.next >= frame.children.size()) {
             const int owner = frame.owner;
             stack.pop_back();
             if (owner >= 0) {
                 const auto at = static_cast<size_t>(owner);
-                builder.EndDescent(lists.ids[at]);
-                builder.AddVisited(lists.mailboxNumbers[at], lists.ids[at]);
+                builder.EndDescent(numbers.ids[at]);
+                builder.AddVisited(lists, numbers, at);
             }
             continue;
         }
-        const int i = (*frame.children)[frame.next++];
+        const int i = frame.children[frame.next++];
         const TreeItem parentItem = frame.target;
         const auto at = static_cast<size_t>(i);
         const std::u16string& url = lists.urlNames[at];
-        const std::u16string& id = lists.ids[at];
-        const std::u16string& number = lists.mailboxNumbers[at];
+        const int id = numbers.ids[at];
+        const int mailbox = numbers.mailboxes[at];
         if (url.find(u"NON_IPM_SUB") != std::u16string::npos) continue;
 
         // A folder with the URL name "/" is not shown: its children go to the parent item.
@@ -250,7 +363,7 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
         TreeItem target = parentItem;
         bool inserted = false;
         if (!passThrough) {
-            const bool placed = builder.IsInserted(id) || builder.IsVisited(number, id) ||
+            const bool placed = builder.IsInserted(id) || builder.IsVisited(mailbox, id) ||
                                 builder.IsDescending(id) ||
                                 builder.HasChildText(lists.names[at], parentItem);
             if (!placed) {
@@ -262,22 +375,21 @@ void CEdbReader::AddFolderChildren(TreeItem parent, const std::u16string& parent
                     if (lists.treeItems.size() <= at) lists.treeItems.resize(at + 1, 0);
                     lists.treeItems[at] = target;
                 } else {
-                    builder.AddInserted(target, id);
+                    builder.AddInserted(target, lists.ids[at], id);
                 }
             }
         }
-        if ((inserted || passThrough) && !builder.IsVisited(number, id) &&
+        if ((inserted || passThrough) && !builder.IsVisited(mailbox, id) &&
             !builder.IsDescending(id)) {
-            const std::vector<int>* children = builder.ChildrenOf(lists, id);
-            if (children != nullptr) {
+            const std::span<const int> children = TreeBuilder::ChildrenOf(numbers, id);
+            if (!children.empty()) {
                 builder.BeginDescent(id);
                 stack.push_back({target, children, 0, i});
                 continue;
             }
         }
-        builder.AddVisited(number, id);
+        builder.AddVisited(lists, numbers, at);
     }
-    if (ownIndex) treeIndex.reset();
 }
 
 bool CEdbReader::HasChildFolders(const std::u16string& folderId) const {

@@ -70,6 +70,19 @@ TEST(ColumnValueText, HexHasABlankBeforeEveryByte) {
     EXPECT_EQ(Value({0x01, 0xAB}).ToHex(), u" 01 ab");
     EXPECT_EQ(Value({0x00, 0xFF, 0x10}).ToHex(), u" 00 ff 10");
     EXPECT_EQ(Value({}).ToHex(), u"");
+    // Values of 32 bytes and less are written on the stack, longer ones in the string itself:
+    // both sides of that bound and a long value give every byte in order.
+    for (const size_t length : {32, 33, 1000}) {
+        SCOPED_TRACE(length);
+        Bytes bytes(length);
+        std::u16string expected;
+        for (size_t k = 0; k < length; ++k) {
+            bytes[k] = static_cast<uint8_t>(k * 7 + 3);
+            static const char16_t* digits = u"0123456789abcdef";
+            expected += {u' ', digits[bytes[k] >> 4], digits[bytes[k] & 15]};
+        }
+        EXPECT_EQ(Value(bytes).ToHex(), expected);
+    }
 }
 
 TEST_F(ZoneTest, DatesShowInLocalTimeFrom1901On) {

@@ -43,7 +43,11 @@ void AddFolder(CMailboxFolders& lists, const std::u16string& name, uint64_t id,
 
 class FolderTreeTest : public ::testing::TestWithParam<int> {
   protected:
-    void SetUp() override {
+    void SetUp() override { Reset(); }
+
+    // An empty tree with its database item and a fresh reader drawing into it.
+    void Reset() {
+        tree.DeleteAllItems();
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
         reader->formatRevision = GetParam();
         root = tree.InsertItem(u"db.edb", 0, kTreeRoot);
@@ -154,12 +158,7 @@ TEST_P(FolderTreeTest, PrivateStoreTextsImagesNesting) {
 TEST_P(FolderTreeTest, DuplicateNamesAndIds) {
     for (uint8_t showDuplicates : {0, 1}) {
         SCOPED_TRACE(showDuplicates);
-        tree.DeleteAllItems();
-        root = tree.InsertItem(u"db.edb", 0, kTreeRoot);
-        reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = GetParam();
-        reader->rootItem = root;
-        reader->treeControl = &tree;
+        Reset();
         reader->settingShowDuplicateFolders = showDuplicates;
         AddMailbox(u"Alice", kMailboxA);
         CMailboxFolders& a = Lists(u"FOLDERS-1-1");
@@ -235,6 +234,59 @@ TEST_P(FolderTreeTest, ParentIdLoopsEnd) {
     AddFolder(a, u"C again", 7, Id(8), kMailboxA, u"", u"/");
     reader->BuildFolderTree();
     EXPECT_EQ(Dump(), "Alice [12]\n  A [10]\n    B [10]\n  D [10]\n");
+}
+
+TEST_P(FolderTreeTest, AFolderIdRepeatedInAnotherMailbox) {
+    AddMailbox(u"Alice", kMailboxA);
+    AddMailbox(u"Bob", kMailboxB);
+    AddFolder(Lists(u"FOLDERS-1-1"), u"Inbox", 11, kMailboxA, kMailboxA);
+    AddFolder(Lists(u"FOLDERS-1-1"), u"Sub", 12, Id(11), kMailboxA);
+    AddFolder(Lists(u"FOLDERS-2-2"), u"Bob's Inbox", 11, kMailboxB, kMailboxB);
+    AddFolder(Lists(u"FOLDERS-2-2"), u"Bob's Sub", 13, Id(11), kMailboxB);
+    reader->BuildFolderTree();
+    if (Newer()) {
+        // A folder table per mailbox; a pair (mailbox, id) is visited, not an id.
+        EXPECT_EQ(Dump(),
+                  "Alice [12]\n  Inbox [10]\n    Sub [10]\n"
+                  "Bob [12]\n  Bob's Inbox [10]\n    Bob's Sub [10]\n");
+    } else {
+        // One folder table for all mailboxes: children are found by parent id alone, and an id
+        // placed once is not placed again.
+        EXPECT_EQ(Dump(), "Alice [12]\n  Inbox [10]\n    Bob's Sub [10]\n    Sub [10]\nBob [12]\n");
+    }
+    EXPECT_TRUE(reader->HasFolderPair(kMailboxA, Id(11)));
+    EXPECT_TRUE(reader->HasFolderPair(kMailboxB, Id(11)));
+}
+
+TEST_P(FolderTreeTest, AddFolderChildrenOnItsOwnAfterABuild) {
+    for (uint8_t showDuplicates : {0, 1}) {
+        SCOPED_TRACE(showDuplicates);
+        Reset();
+        AddMailbox(u"Alice", kMailboxA);
+        CMailboxFolders& a = Lists(u"FOLDERS-1-1");
+        AddFolder(a, u"Inbox", 11, kMailboxA, kMailboxA);
+        AddFolder(a, u"Sub", 12, Id(11), kMailboxA);
+        reader->BuildFolderTree();
+        const std::vector<std::u16string> visited = {Id(12), Id(11)};
+        EXPECT_EQ(reader->visitedFolderIds, visited);
+
+        // Later rows below the Inbox: a new folder, and one named like the Inbox's child. The
+        // call works from the reader's bookkeeping and the tree's texts alone: the Inbox's child
+        // was visited (and, up to revision 16, its id inserted), so it is not placed again.
+        AddFolder(a, u"Late", 14, Id(11), kMailboxA);
+        AddFolder(a, u"Sub", 15, Id(11), kMailboxA);
+        reader->settingShowDuplicateFolders = showDuplicates;
+        const TreeItem inbox = tree.FindPath(root, u"Alice/Inbox");
+        reader->AddFolderChildren(inbox, Id(11));
+        EXPECT_EQ(Dump(), showDuplicates
+                              ? "Alice [12]\n  Inbox [10]\n    Late [10]\n    Sub [10]\n"
+                                "    Sub [10]\n"
+                              : "Alice [12]\n  Inbox [10]\n    Late [10]\n    Sub [10]\n");
+        EXPECT_EQ(FolderIdOf(tree.FindChild(inbox, u"Late")), Id(14));
+        const std::vector<std::u16string> visitedAfter = {Id(12), Id(11), Id(12), Id(14), Id(15)};
+        EXPECT_EQ(reader->visitedFolderIds, visitedAfter);
+        EXPECT_EQ(reader->treeIndex, nullptr);
+    }
 }
 
 TEST_P(FolderTreeTest, DeepChainIsPlacedWithoutRecursion) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,9 @@ inline std::string Printable(const std::u16string& text) {
 }
 
 // A tree control: items in sorted position among their siblings (case-insensitive text order,
-// an equal text after the ones already there), with expand state and deletion.
+// an equal text after the ones already there), with expand state and deletion. Items are numbered
+// in insertion order and kept in a vector by number, so every operation but the sorted insert
+// (a search and a move of the later siblings) takes constant time.
 class RecordingTree : public ITreeControl {
   public:
     struct Node {
@@ -53,77 +54,93 @@ class RecordingTree : public ITreeControl {
         TreeItem parent = kTreeRoot;
         std::vector<TreeItem> children;
         bool expanded = false;
-        std::u16string upperText;  // the text upper-cased, for the sibling order
+        bool alive = true;
+        // Where the item last stood among its siblings; checked before use, renumbered when stale.
+        mutable size_t slot = 0;
     };
 
-    RecordingTree() { nodes_[kTreeRoot] = Node{}; }
+    RecordingTree() { nodes_.emplace_back(); }
 
     TreeItem InsertItem(const std::u16string& text, int image, TreeItem parent) override {
-        if (!nodes_.count(parent)) return 0;
+        if (Find(parent) == nullptr) return 0;
         const TreeItem item = next_++;
-        nodes_[item] = Node{text, image, parent, {}, false, ToUpperAscii(text)};
-        auto& siblings = nodes_[parent].children;
+        nodes_.push_back(Node{text, image, parent, {}, false, true, 0});
+        Node& node = nodes_.back();
+        auto& siblings = Find(parent)->children;
         // The siblings stand in order: after the last one whose text is not greater.
-        const std::u16string& key = nodes_[item].upperText;
-        auto at = std::upper_bound(
-            siblings.begin(), siblings.end(), key,
-            [&](const std::u16string& k, TreeItem other) { return k < nodes_[other].upperText; });
+        auto at = std::upper_bound(siblings.begin(), siblings.end(), node.text,
+                                   [&](const std::u16string& key, TreeItem other) {
+                                       return CaseBlindLess(key, Find(other)->text);
+                                   });
+        node.slot = static_cast<size_t>(at - siblings.begin());
         siblings.insert(at, item);
         ++insertCount;
         return item;
     }
     void Expand(TreeItem item) override {
-        if (nodes_.count(item)) nodes_[item].expanded = true;
+        if (Node* node = Find(item)) node->expanded = true;
     }
     void DeleteItem(TreeItem item) override {
-        auto it = nodes_.find(item);
-        if (it == nodes_.end() || item == kTreeRoot) return;
-        for (TreeItem child : std::vector<TreeItem>(it->second.children)) DeleteItem(child);
-        auto& siblings = nodes_[it->second.parent].children;
+        Node* node = Find(item);
+        if (node == nullptr || item == kTreeRoot) return;
+        auto& siblings = Find(node->parent)->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
-        nodes_.erase(item);
+        // The item and everything below it, without recursion.
+        std::vector<TreeItem> pending{item};
+        while (!pending.empty()) {
+            Node* gone = Find(pending.back());
+            pending.pop_back();
+            pending.insert(pending.end(), gone->children.begin(), gone->children.end());
+            *gone = Node{};
+            gone->alive = false;
+        }
     }
     void DeleteAllItems() override {
         nodes_.clear();
-        nodes_[kTreeRoot] = Node{};
+        nodes_.emplace_back();
+        first_ = next_;
     }
     TreeItem GetChildItem(TreeItem item) const override {
-        auto it = nodes_.find(item);
-        return it == nodes_.end() || it->second.children.empty() ? 0 : it->second.children[0];
+        const Node* node = Find(item);
+        return node == nullptr || node->children.empty() ? 0 : node->children[0];
     }
     TreeItem GetNextSiblingItem(TreeItem item) const override {
-        auto it = nodes_.find(item);
-        if (it == nodes_.end() || item == kTreeRoot) return 0;
-        const auto& siblings = nodes_.at(it->second.parent).children;
-        auto at = std::find(siblings.begin(), siblings.end(), item);
-        return at == siblings.end() || at + 1 == siblings.end() ? 0 : *(at + 1);
+        const Node* node = Find(item);
+        if (node == nullptr || item == kTreeRoot) return 0;
+        const auto& siblings = Find(node->parent)->children;
+        if (node->slot >= siblings.size() || siblings[node->slot] != item) {
+            for (size_t k = 0; k < siblings.size(); ++k) Find(siblings[k])->slot = k;
+        }
+        return node->slot + 1 < siblings.size() ? siblings[node->slot + 1] : 0;
     }
     std::u16string GetItemText(TreeItem item) const override {
-        auto it = nodes_.find(item);
-        return it == nodes_.end() ? std::u16string() : it->second.text;
+        const Node* node = Find(item);
+        return node == nullptr ? std::u16string() : node->text;
     }
     int GetItemImage(TreeItem item) const override {
-        auto it = nodes_.find(item);
-        return it == nodes_.end() ? -1 : it->second.image;
+        const Node* node = Find(item);
+        return node == nullptr ? -1 : node->image;
     }
 
-    bool Exists(TreeItem item) const { return nodes_.count(item) != 0; }
+    bool Exists(TreeItem item) const { return Find(item) != nullptr; }
     bool IsExpanded(TreeItem item) const {
-        auto it = nodes_.find(item);
-        return it != nodes_.end() && it->second.expanded;
+        const Node* node = Find(item);
+        return node != nullptr && node->expanded;
     }
     TreeItem GetParent(TreeItem item) const {
-        auto it = nodes_.find(item);
-        return it == nodes_.end() ? 0 : it->second.parent;
+        const Node* node = Find(item);
+        return node == nullptr ? 0 : node->parent;
     }
     std::vector<TreeItem> Children(TreeItem item) const {
-        auto it = nodes_.find(item);
-        return it == nodes_.end() ? std::vector<TreeItem>() : it->second.children;
+        const Node* node = Find(item);
+        return node == nullptr ? std::vector<TreeItem>() : node->children;
     }
     // The child with this text (the first one), 0 when none.
     TreeItem FindChild(TreeItem parent, const std::u16string& text) const {
-        for (TreeItem child : Children(parent))
-            if (nodes_.at(child).text == text) return child;
+        const Node* node = Find(parent);
+        if (node == nullptr) return 0;
+        for (TreeItem child : node->children)
+            if (Find(child)->text == text) return child;
         return 0;
     }
     // Follows "a/b/c" from `from`; 0 when a step is missing.
@@ -148,20 +165,20 @@ class RecordingTree : public ITreeControl {
         std::string out;
         // The items still to print, each with its level, the next one last.
         std::vector<std::pair<TreeItem, size_t>> pending;
-        const auto pushChildren = [&](TreeItem parent, size_t level) {
-            const auto& children = nodes_.at(parent).children;
+        const auto pushChildren = [&](const Node& parent, size_t level) {
+            const auto& children = parent.children;
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 pending.emplace_back(*it, level);
         };
-        if (nodes_.count(from)) pushChildren(from, 0);
+        if (const Node* node = Find(from)) pushChildren(*node, 0);
         while (!pending.empty()) {
             const auto [item, level] = pending.back();
             pending.pop_back();
-            const Node& node = nodes_.at(item);
+            const Node& node = *Find(item);
             out.append(std::min(level, kDumpIndentLevels) * 2, ' ');
             if (level > kDumpIndentLevels) out += "(level " + std::to_string(level) + ") ";
             out += Printable(node.text) + " [" + std::to_string(node.image) + "]\n";
-            pushChildren(item, level + 1);
+            pushChildren(node, level + 1);
         }
         return out;
     }
@@ -169,7 +186,30 @@ class RecordingTree : public ITreeControl {
     int insertCount = 0;
 
   private:
-    std::map<TreeItem, Node> nodes_;
+    // ASCII letters compared without case, as upper-case letters.
+    static bool CaseBlindLess(const std::u16string& a, const std::u16string& b) {
+        const auto upper = [](char16_t c) {
+            return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        };
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
+    }
+
+    // The node of an item: the root at 0, the items numbered from first_ after it; null for an
+    // item that is not there (never made, deleted, or gone with DeleteAllItems).
+    const Node* Find(TreeItem item) const {
+        if (item == kTreeRoot) return &nodes_[0];
+        if (item < first_ || item - first_ + 1 >= nodes_.size()) return nullptr;
+        const Node& node = nodes_[static_cast<size_t>(item - first_ + 1)];
+        return node.alive ? &node : nullptr;
+    }
+    Node* Find(TreeItem item) {
+        return const_cast<Node*>(static_cast<const RecordingTree*>(this)->Find(item));
+    }
+
+    std::vector<Node> nodes_;
+    TreeItem first_ = 1;  // the number of the first item after the root in nodes_
     TreeItem next_ = 1;
 };
 
