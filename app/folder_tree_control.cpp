@@ -17,6 +17,9 @@ CFolderTreeControl::CFolderTreeControl(QWidget* parent) : QTreeWidget(parent) {
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setExpandsOnDoubleClick(true);
+    // Every row is one line beside a 16-pixel image: the layout of a tree of thousands of
+    // folders then measures one row, not each.
+    setUniformRowHeights(true);
 }
 
 TreeItem CFolderTreeControl::InsertItem(const std::u16string& text, int image, TreeItem parent) {
