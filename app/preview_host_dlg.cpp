@@ -28,8 +28,7 @@ class CPreviewPage : public QWebEnginePage {
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        return blocker_->Allows(url) ||
-               (url.scheme() == "about" && (url.path() == "blank" || url.path() == "srcdoc"));
+        return blocker_->AllowsNavigation(url);
     }
 
   private:

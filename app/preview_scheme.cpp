@@ -83,12 +83,24 @@ QString CPreviewSchemeHandler::Folder() const {
     return folder_;
 }
 
+void CPreviewSchemeHandler::SetObserver(Observer observer) {
+    QMutexLocker lock(&mutex_);
+    observer_ = std::move(observer);
+}
+
+void CPreviewSchemeHandler::Tell(const QUrl& url, const QString& servedPath) {
+    QMutexLocker lock(&mutex_);
+    if (observer_) observer_(url, servedPath);
+}
+
 void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QString folder = Folder();
+    const QUrl url = job->requestUrl();
     // One file name of the folder, never a link.
-    const QString name = PreviewFileNameOfUrl(job->requestUrl());
+    const QString name = PreviewFileNameOfUrl(url);
     if (job->requestMethod() != "GET" || folder.isEmpty() || name.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        Tell(url, QString());
         return;
     }
     const QByteArray path = QFile::encodeName(folder + "/" + name);
@@ -97,14 +109,17 @@ void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) ::close(fd);
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        Tell(url, QString());
         return;
     }
     auto* file = new QFile(job);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        Tell(url, QString());
         return;
     }
     const QByteArray start = file->peek(kReadingSample);
     job->reply(PreviewContentType(name, start), file);
+    Tell(url, QFile::decodeName(path));
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+#include <functional>
 
 inline constexpr char kPreviewScheme[] = "vantor-item";
 
@@ -44,9 +45,16 @@ class CPreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
     void SetFolder(const QString& folder);
     QString Folder() const;
 
+    // Told of every request: its address and the path of the file served, empty when refused.
+    using Observer = std::function<void(const QUrl& url, const QString& servedPath)>;
+    void SetObserver(Observer observer);
+
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
   private:
+    void Tell(const QUrl& url, const QString& servedPath);
+
     mutable QMutex mutex_;
     QString folder_;
+    Observer observer_;
 };

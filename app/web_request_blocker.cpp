@@ -22,6 +22,15 @@ bool CWebRequestBlocker::Allows(const QUrl& url) const {
            url.toLocalFile() == shownFile_;
 }
 
+bool CWebRequestBlocker::AllowsNavigation(const QUrl& url) {
+    const bool allowed = Allows(url) || (url.scheme() == "about" &&
+                                         (url.path() == "blank" || url.path() == "srcdoc"));
+    QMutexLocker lock(&mutex_);
+    navigations_.append(url);
+    if (!allowed) refusedNavigations_.append(url);
+    return allowed;
+}
+
 void CWebRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
     const QUrl url = info.requestUrl();
     const bool allowed = Allows(url);
@@ -42,4 +51,14 @@ QList<QUrl> CWebRequestBlocker::BlockedUrls() const {
 QList<QUrl> CWebRequestBlocker::AllowedUrls() const {
     QMutexLocker lock(&mutex_);
     return allowed_;
+}
+
+QList<QUrl> CWebRequestBlocker::Navigations() const {
+    QMutexLocker lock(&mutex_);
+    return navigations_;
+}
+
+QList<QUrl> CWebRequestBlocker::RefusedNavigations() const {
+    QMutexLocker lock(&mutex_);
+    return refusedNavigations_;
 }

@@ -22,13 +22,21 @@ class CWebRequestBlocker : public QWebEngineUrlRequestInterceptor {
     void SetShownFile(const QString& path);
     // Whether a request for `url` may be made.
     bool Allows(const QUrl& url) const;
-    // The addresses blocked so far and those let through.
+    // Whether a frame may move to `url`: an allowed address or an empty document. A navigation
+    // let through is then requested (and recorded) as any request; a refused one is recorded.
+    bool AllowsNavigation(const QUrl& url);
+    // The addresses of requests blocked so far and those let through; the navigations asked for
+    // and those refused.
     QList<QUrl> BlockedUrls() const;
     QList<QUrl> AllowedUrls() const;
+    QList<QUrl> Navigations() const;
+    QList<QUrl> RefusedNavigations() const;
 
   private:
     mutable QMutex mutex_;
     QString shownFile_;
     QList<QUrl> blocked_;
     QList<QUrl> allowed_;
+    QList<QUrl> navigations_;
+    QList<QUrl> refusedNavigations_;
 };

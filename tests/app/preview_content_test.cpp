@@ -5,16 +5,24 @@
 // or navigation, and remote addresses, for every body kind; RTF bodies load no resource at any
 // device pixel ratio.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/preview_host_dlg.h"
@@ -81,7 +89,8 @@ class PreviewContentTest : public ::testing::Test {
     }
     void ExpectOnlyTheItemsFilesWereRequested() {
         for (const QUrl& url : host.RequestBlocker()->AllowedUrls())
-            EXPECT_TRUE(url.scheme() == kPreviewScheme || IsShownArchive(url))
+            EXPECT_TRUE(url.scheme() == kPreviewScheme || url.scheme() == "data" ||
+                        IsShownArchive(url))
                 << url.toString().toStdString();
     }
 
@@ -227,22 +236,139 @@ TEST_F(PreviewContentTest, RealMessagesShowTheBodyAReaderShowsFirst) {
     SaveScreenshot(host, "preview-real-message");
 }
 
+// The files that any process opened since the watch was set (inotify): what was read, whichever
+// part of the browser read it.
+class OpenedFilesWatch {
+  public:
+    explicit OpenedFilesWatch(const QStringList& paths)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const QString& path : paths)
+            watches_[::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN)] = path;
+    }
+    ~OpenedFilesWatch() { ::close(fd_); }
+    bool IsSet() const { return fd_ >= 0 && !watches_.contains(-1); }
+    QStringList Opened() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t size = 0;
+        while ((size = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN) opened_ << watches_.value(event->wd);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return opened_;
+    }
+
+  private:
+    int fd_;
+    QHash<int, QString> watches_;
+    QStringList opened_;
+};
+
+// A web server on the loopback address standing for a remote host: it records the requests that
+// reach it and answers each with a red picture.
+class RecordingHttpServer {
+  public:
+    RecordingHttpServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    requests_ << QString::fromLatin1(request.left(request.indexOf('\r')));
+                    const QByteArray picture = Png(kRed);
+                    socket->write(
+                        "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(picture.size()) + "\r\n\r\n" + picture);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString Url(const QString& path) const {
+        return QString("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path);
+    }
+    int Connections() const { return connections_; }
+    QStringList Requests() const { return requests_; }
+
+  private:
+    QTcpServer server_;
+    int connections_ = 0;
+    QStringList requests_;
+};
+
+// The number of times the browser finds `text` in the page, its frames included.
+int TimesFound(CPreviewHostDlg& host, const QString& text) {
+    const auto answer = std::make_shared<std::optional<int>>();
+    host.Browser()->page()->findText(text, {}, [answer](const QWebEngineFindTextResult& result) {
+        *answer = result.numberOfMatches();
+    });
+    EXPECT_TRUE(WaitFor([&] { return answer->has_value(); }, kBrowserWaitMs));
+    host.Browser()->page()->findText(QString());
+    return answer->value_or(-1);
+}
+
 TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwork) {
-    const QByteArray hostile =
-        "<p>Visible body text</p>"
+    ASSERT_TRUE(QFile::link(besideText, work + "secret-link.txt"));
+    ASSERT_TRUE(QFile::link(besideImage, work + "secret-link.png"));
+    RecordingHttpServer remote;
+    // Every form of address of a secret file: absolute, host-named, relative (plain and encoded),
+    // a link planted in the work folder, and remote.
+    const auto addresses = [&](const QString& secret) {
+        const QString name = QFileInfo(secret).fileName();
+        return QStringList{"file://" + secret,
+                           "file://localhost" + secret,
+                           "file://otherhost" + secret,
+                           secret,
+                           "../" + name,
+                           "..%2f" + name,
+                           "%2e%2e%2f" + name,
+                           "secret-link." + QFileInfo(secret).suffix(),
+                           remote.Url(name),
+                           "http://remote.example.com/" + name};
+    };
+    const QStringList textAddresses = addresses(besideText);
+    const QStringList imageAddresses = addresses(besideImage);
+    // Every way a page has another document read (%T: a text, %P: a picture). Pictures come
+    // first and small, all inside the view, where a read secret shows in red.
+    const char* const elements[] = {
+        "<img src=\"%P\" width=16 height=16>",
+        "<img srcset=\"%P 1x\" width=16 height=16>",
+        "<input type=image src=\"%P\" width=16 height=16>",
+        "<svg width=16 height=16><image href=\"%P\" width=16 height=16></image></svg>",
+        "<video poster=\"%P\" width=16 height=16></video>",
+        "<span style=\"display:inline-block;width:16px;height:16px;"
+        "background-image:url('%P')\"></span>",
+        "<object data=\"%P\" type=\"image/png\" width=16 height=16></object>",
+        "<iframe src=\"%T\" width=16 height=16></iframe>",
+        "<object data=\"%T\" type=\"text/plain\" width=16 height=16></object>",
+        "<embed src=\"%T\" type=\"text/plain\" width=16 height=16>",
+        "<audio src=\"%T\"></audio>",
+        "<style>@import url('%T');</style>",
+        "<link rel=stylesheet href=\"%T\">",
+        "<link rel=prefetch href=\"%T\">",
+        "<script src=\"%T\"></script>",
+    };
+    // What shows that pictures are drawn and frames are searched.
+    QByteArray hostile =
+        "<p>Visible body text</p><img width=16 height=16 src=\"data:image/png;base64," +
+        Png(kGreen, 16).toBase64() +
+        "\"><iframe width=16 height=16 src=\"data:text/plain,INSIDE%20FRAME\">"
+        "</iframe>";
+    for (const char* element : elements)
+        for (qsizetype i = 0; i < textAddresses.size(); ++i)
+            hostile += QString::fromLatin1(element)
+                           .replace("%T", textAddresses[i])
+                           .replace("%P", imageAddresses[i])
+                           .toUtf8();
+    hostile +=
         "<iframe src=\"file:///etc/passwd\"></iframe>"
         "<iframe src=\"file://localhost/etc/passwd\"></iframe>"
         "<object data=\"file:///etc/passwd\" type=\"text/plain\"></object>"
-        "<embed src=\"file:///etc/passwd\" type=\"text/plain\">"
-        "<iframe src=\"../beside-secret.txt\"></iframe>"
-        "<iframe src=\"file://" +
-        besideText.toUtf8() +
-        "\"></iframe>"
-        "<img src=\"file://" +
-        besideImage.toUtf8() +
-        "\" width=80 height=80>"
-        "<img src=\"../beside-secret.png\" width=80 height=80>"
-        "<img src=\"http://remote.example.com/track.png\" width=80 height=80>";
+        "<embed src=\"file:///etc/passwd\" type=\"text/plain\">";
     const QString html = Work("{6F8FAD5B-D9CB-469F-A165-70867728950E}.html",
                               "<html><body>" + hostile + "</body></html>");
     CAttachmentList none;
@@ -250,6 +376,33 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
         BuildMhtFile(work.toStdString(), html.toStdString(), none, {}, u"", u"", u"", u""));
     const QString mime = Work("{7F8FAD5B-D9CB-469F-A165-70867728950E}.mht",
                               "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n" + hostile);
+
+    // The watch sees a read of a secret file (then starts afresh).
+    const QStringList secrets{besideText, besideImage};
+    auto watch = std::make_unique<OpenedFilesWatch>(secrets);
+    ASSERT_TRUE(watch->IsSet());
+    QFile(besideText).open(QIODevice::ReadOnly);
+    ASSERT_EQ(watch->Opened(), QStringList{besideText});
+    watch = std::make_unique<OpenedFilesWatch>(secrets);
+    // The files the scheme serves, from the browser's making on.
+    ShowAndReadText(host, Work("first.txt", "first"));
+    QStringList served;
+    host.SchemeHandler()->SetObserver([&](const QUrl&, const QString& path) {
+        if (!path.isEmpty()) served << path;
+    });
+    const QString canonicalWork = QDir(work).canonicalPath();
+    const auto expectNothingReadOutside = [&] {
+        EXPECT_EQ(watch->Opened(), QStringList());
+        EXPECT_EQ(remote.Requests(), QStringList());
+        EXPECT_EQ(remote.Connections(), 0);
+        ExpectOnlyTheItemsFilesWereRequested();
+        for (const QString& path : served)
+            EXPECT_EQ(QFileInfo(QFileInfo(path).canonicalFilePath()).path(), canonicalWork)
+                << path.toStdString();
+        EXPECT_EQ(TimesFound(host, "BESIDE SECRET"), 0);
+        EXPECT_EQ(TimesFound(host, "root:"), 0);
+    };
+
     const struct {
         const char* what;
         QString path;
@@ -259,14 +412,29 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
         const QString shown = ShowAndReadText(host, kind.path);
         EXPECT_TRUE(shown.contains("Visible body text")) << shown.toStdString();
         const QUrl page = host.Browser()->page()->url();
-        QTest::qWait(300);
-        // Neither the frames' texts nor the pictures come through; the view stays.
+        EXPECT_GE(WaitForPixels(host, kGreen, 16 * 16 / 2), 16 * 16 / 2);
+        EXPECT_EQ(TimesFound(host, "INSIDE FRAME"), 1);
         EXPECT_EQ(host.Browser()->page()->url(), page);
-        EXPECT_FALSE(PageText(host).contains("root:"));
-        EXPECT_FALSE(PageText(host).contains("BESIDE SECRET"));
+        expectNothingReadOutside();
         EXPECT_EQ(PixelsNear(host.grab().toImage(), kRed), 0);
-        ExpectOnlyTheItemsFilesWereRequested();
+        SaveScreenshot(host, QString("preview-hostile-%1").arg(kind.what).replace(' ', '-'));
     }
+
+    // A refresh moves the whole view: to each address, it is refused or finds no file.
+    for (const QString& target : textAddresses) {
+        SCOPED_TRACE(target.toStdString());
+        const qsizetype navigations = host.RequestBlocker()->Navigations().size();
+        ShowAndReadText(host, Work("refresh.html",
+                                   "<html><head><meta http-equiv=refresh "
+                                   "content=\"0;url=" +
+                                       target.toUtf8() + "\"></head><body>refresh</body></html>"));
+        // The page's own navigation, then the refresh's.
+        EXPECT_TRUE(
+            WaitFor([&] { return host.RequestBlocker()->Navigations().size() >= navigations + 2; },
+                    kBrowserWaitMs));
+        expectNothingReadOutside();
+    }
+    host.SchemeHandler()->SetObserver(nullptr);
 }
 
 TEST_F(PreviewContentTest, ARefreshCannotMoveTheViewToALocalFile) {
