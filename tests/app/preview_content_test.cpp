@@ -392,8 +392,8 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
     });
     const QString canonicalWork = QDir(work).canonicalPath();
     const auto expectNothingReadOutside = [&] {
-        EXPECT_EQ(watch->Opened(), QStringList());
-        EXPECT_EQ(remote.Requests(), QStringList());
+        EXPECT_EQ(watch->Opened().join(", ").toStdString(), "");
+        EXPECT_EQ(remote.Requests().join(", ").toStdString(), "");
         EXPECT_EQ(remote.Connections(), 0);
         ExpectOnlyTheItemsFilesWereRequested();
         for (const QString& path : served)
