@@ -76,6 +76,26 @@ TEST_P(ItemLoadTest, TextAndHtmlBodiesRecipientsAndAttachments) {
     EXPECT_EQ(ReadFileText(WorkFolder() + "logo.png").size(), 10u);
 }
 
+// An attachment whose name, MIME type and content id its row keeps apart is shown and written
+// under its real name, and the HTML body's archive gives it its real type and content id.
+TEST_P(ItemLoadTest, AttachmentTextsKeptApart) {
+    Open(R"([{"key": "0001000100000001", "subject": "Report", "from": "Bob",
+      "bodyColumns": {"N1013": {"text": "<html><body><img src=\"cid:logo@x\">Report</body></html>",
+                                "charset": "8bit"}},
+      "attachments": [
+        {"displayName": {"text": "logo.png", "storage": "separated"}, "table": "1-A",
+         "mimeType": {"text": "image/png", "storage": "separated"},
+         "contentId": {"text": "logo@x", "storage": "separated"},
+         "data": {"hex": "89504e470d0a1a0a0000"}}]}])");
+    Load(0x0001000100000001);
+    const auto calls = CallsWithContent(preview.calls);
+    ASSERT_EQ(calls.size(), 4u) << ::testing::PrintToString(calls);
+    EXPECT_NE(calls[1].find("Content-Type: image/png"), std::string::npos) << calls[1];
+    EXPECT_NE(calls[1].find("Content-Id: <logo@x>"), std::string::npos) << calls[1];
+    EXPECT_EQ(calls[2], "attachments:logo.png;");
+    EXPECT_EQ(ReadFileText(WorkFolder() + "logo.png").size(), 10u);
+}
+
 TEST_P(ItemLoadTest, RecipientsHeldAsALongValue) {
     // Separated recipients are read back from their own file, up to 64 KiB.
     Open(R"([{"key": "0001000100000001", "subject": "Apart", "from": "Bob",
