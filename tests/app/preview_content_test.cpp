@@ -327,6 +327,26 @@ TEST_F(PreviewContentTest, FilesWhoseNamesMeanSomethingInAnAddressAreShown) {
     }
 }
 
+TEST_F(PreviewContentTest, EncodedWaysOutOfTheWorkFolderAreRefused) {
+    ShowAndReadText(host, Work("{AF8FAD5B-D9CB-469F-A165-70867728950E}.txt", "the item"));
+    const char* const addresses[] = {
+        "vantor-item:/..%2Fbeside-secret.txt",
+        "vantor-item:/%2e%2e%2fbeside-secret.txt",
+        "vantor-item:/%2e%2e/beside-secret.txt",
+        "vantor-item:/%252e%252e%252fbeside-secret.txt",
+    };
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        bool finished = false;
+        auto connection = QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished,
+                                           [&](bool) { finished = true; });
+        host.Browser()->setUrl(QUrl::fromEncoded(address));
+        EXPECT_TRUE(WaitFor([&] { return finished; }, kBrowserWaitMs));
+        QObject::disconnect(connection);
+        EXPECT_FALSE(PageText(host).contains("BESIDE SECRET"));
+    }
+}
+
 TEST(RtfResources, EncapsulatedHtmlLoadsNoPictureAtAnyPixelRatio) {
     QTemporaryDir dir;
     const QString picture = dir.filePath("x.png");

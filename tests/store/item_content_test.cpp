@@ -85,6 +85,7 @@ TEST_P(ItemLoadTest, RecipientsHeldAsALongValue) {
        "recipients": [{"name": "Carol Example", "address": "carol@example.com"}],
        "recipientsPadding": 70000, "recipientsStorage": "separated"}])");
     Load(0x0001000100000001);
+    ASSERT_FALSE(preview.calls.empty());
     EXPECT_EQ(preview.calls.back(), u"to:Carol Example;carol@example.com");
     Load(0x0001000100000002);
     EXPECT_EQ(preview.calls.back(), u"to:");

@@ -181,6 +181,7 @@ TEST_F(ShowItemTest, DetailsLinesAndCalendar) {
         CItemContentFiles files;
         files.detailsText = c.details;
         const std::vector<std::u16string> calls = Show(files, c.type);
+        ASSERT_FALSE(calls.empty()) << c.what;
         const std::u16string last = calls.back();
         if (c.shownDetails.empty()) {
             EXPECT_EQ(last.rfind(u"details:", 0), std::u16string::npos) << c.what;
