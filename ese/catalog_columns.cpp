@@ -1,11 +1,29 @@
 #include "ese/catalog_columns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
+#include "ese/page_header.h"
 #include "ese/text_readings.h"
 
 namespace {
+
+// A stored catalog record: last fixed column id, last variable column id, end of the fixed data
+// (counted from the record's first byte), then the fixed values from byte 4, the owner's object
+// id first, and the null bitmap of the fixed columns at the end of the fixed data.
+constexpr size_t kOwnerBegin = 4;
+constexpr size_t kOwnerEnd = 8;
+
+// True when the record holds its owner's object id as its first fixed value, at bytes 4 to 8.
+bool HoldsOwnerAtFour(const uint8_t* record, size_t length) {
+    if (length < kOwnerEnd) return false;
+    const uint32_t lastFixed = record[0];
+    const uint32_t endOfFixed = ReadU16(record + 2);
+    const uint32_t bitmapBytes = (lastFixed + 7) / 8;
+    if (lastFixed < 1 || endOfFixed > length || endOfFixed < kOwnerEnd + bitmapBytes) return false;
+    return (record[endOfFixed - bitmapBytes] & 1U) == 0;  // the first column is not NULL
+}
 
 std::string_view BytesOf(const CColumnValue* value, size_t length) {
     return value == nullptr || length == 0
@@ -47,6 +65,8 @@ uint32_t CCatalogColumns::Intern(BytesIndex& index, std::string_view bytes, size
 }
 
 bool CCatalogColumns::Add(const CRowValues& row) {
+    const uint32_t pending = pendingPlace_;
+    pendingPlace_ = kNoDefinition;
     const CColumnValue* owner = row.GetValue(kObjidTable);
     const CColumnValue* type = row.GetValue(kType);
     if (owner == nullptr || owner->Length() != 4 || type == nullptr || type->Length() != 2)
@@ -69,19 +89,20 @@ bool CCatalogColumns::Add(const CRowValues& row) {
             ? std::string_view()
             : BytesOf(defaultValue, static_cast<size_t>(defaultValue->Length()));
 
-    if (runObjids_.empty() || runObjids_.back() != objid) {
-        if (!runObjids_.empty() && objid < runObjids_.back()) inOrder_ = false;
-        runStarts_.push_back(static_cast<uint32_t>(rows_.size()));
-        runObjids_.push_back(objid);
-    }
-    ++changes_;
-
+    // The stored record this row was decoded from may stand for the rows of tables made alike,
+    // when the row is a column definition whose owner came from the record's bytes 4 to 8.
+    auto noteRecord = [&](uint32_t definition) {
+        if (pending < stored_.size() && kept.type == 2 && objid == pendingObjid_)
+            stored_[pending].definition = definition;
+    };
+    StartRow(objid);
     size_t likely = 0;
     if (const Row* guess = LikelyDefinition(&likely);
         guess != nullptr && guess->id == kept.id && guess->columnType == kept.columnType &&
         guess->size == kept.size && guess->type == kept.type &&
         nameBytes_[guess->name] == nameView && DefaultBytes(guess->defaultValue) == defaultView) {
         rows_.push_back(static_cast<uint32_t>(likely));
+        noteRecord(static_cast<uint32_t>(likely));
         return true;
     }
 
@@ -100,7 +121,58 @@ bool CCatalogColumns::Add(const CRowValues& row) {
         definitionIndex_.try_emplace(kept, static_cast<uint32_t>(definitions_.size()));
     if (isNew) definitions_.push_back(kept);
     rows_.push_back(definition->second);
+    noteRecord(definition->second);
     return true;
+}
+
+bool CCatalogColumns::AddRepeated(const uint8_t* record, size_t length) {
+    pendingPlace_ = kNoDefinition;
+    if (record == nullptr || !HoldsOwnerAtFour(record, length)) {
+        place_ = 0;
+        placeObjid_ = 0;
+        return false;
+    }
+    const uint32_t objid = ReadU32(record + kOwnerBegin);
+    if (objid != placeObjid_ || place_ == 0) {
+        place_ = 0;
+        placeObjid_ = objid;
+    }
+    const size_t place = place_++;
+    if (place < stored_.size()) {
+        const StoredRecord& before = stored_[place];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(before.bytes.data());
+        if (before.definition != kNoDefinition && before.bytes.size() == length &&
+            std::memcmp(bytes, record, kOwnerBegin) == 0 &&
+            std::memcmp(bytes + kOwnerEnd, record + kOwnerEnd, length - kOwnerEnd) == 0) {
+            StartRow(objid);
+            rows_.push_back(before.definition);
+            return true;
+        }
+    }
+    // The record is decoded; it is kept at its place, up to a bound on the bytes kept, to be
+    // noted by Add.
+    if (place > UINT32_MAX / 2) return false;
+    if (place >= stored_.size()) {
+        if (storedBytes_ + length > kStoredBytesMost) return false;
+        stored_.resize(place + 1);
+    }
+    StoredRecord& kept = stored_[place];
+    if (storedBytes_ - kept.bytes.size() + length > kStoredBytesMost) return false;
+    storedBytes_ = storedBytes_ - kept.bytes.size() + length;
+    kept.bytes.assign(reinterpret_cast<const char*>(record), length);
+    kept.definition = kNoDefinition;
+    pendingPlace_ = static_cast<uint32_t>(place);
+    pendingObjid_ = objid;
+    return false;
+}
+
+void CCatalogColumns::StartRow(uint32_t objid) {
+    if (runObjids_.empty() || runObjids_.back() != objid) {
+        if (!runObjids_.empty() && objid < runObjids_.back()) inOrder_ = false;
+        runStarts_.push_back(static_cast<uint32_t>(rows_.size()));
+        runObjids_.push_back(objid);
+    }
+    ++changes_;
 }
 
 const CCatalogColumns::Row* CCatalogColumns::LikelyDefinition(size_t* definition) const {
@@ -120,6 +192,14 @@ std::string_view CCatalogColumns::DefaultBytes(uint32_t position) const {
     return BytesOf(&value, static_cast<size_t>(value.Length()));
 }
 
+void CCatalogColumns::ForgetRecords() {
+    stored_.clear();
+    storedBytes_ = 0;
+    place_ = 0;
+    placeObjid_ = 0;
+    pendingPlace_ = kNoDefinition;
+}
+
 void CCatalogColumns::Clear() {
     rows_.clear();
     definitions_.clear();
@@ -133,6 +213,7 @@ void CCatalogColumns::Clear() {
     runObjids_.clear();
     inOrder_ = true;
     order_.clear();
+    ForgetRecords();
     ++changes_;
 }
 

@@ -42,6 +42,16 @@ class CCatalogColumns {
     // type of exactly 2 bytes other than 1 (the table itself) and 3 (an index). False when the
     // row was not kept.
     bool Add(const CRowValues& row);
+    // A catalog record as stored after its key, offered before it is decoded. Tables made alike
+    // define their columns with records that differ only in the owner's object id (the first
+    // fixed value, bytes 4 to 8): a record that holds the bytes of the record at its place among
+    // the records of the object id before, apart from those four, is the same column definition
+    // for its own object id. True when the record was added that way (it needs no decoding);
+    // else the row decoded from it is expected next in Add, which notes what the record gave.
+    bool AddRepeated(const uint8_t* record, size_t length);
+    // Forgets the records kept for AddRepeated (records of another file or decoded otherwise
+    // follow), keeping the rows.
+    void ForgetRecords();
     // Forgets every row.
     void Clear();
     size_t Count() const { return rows_.size(); }
@@ -96,6 +106,27 @@ class CCatalogColumns {
     // Tables made alike define their columns alike: a row is first compared with the row at its
     // place in the run before.
     const Row* LikelyDefinition(size_t* definition) const;
+    // Notes that a row of the object id is added next (runs and their order).
+    void StartRow(uint32_t objid);
+
+    // Catalog records as stored, for AddRepeated: by their place among the records of their
+    // object id, the last record decoded there whose row was a column definition, with that
+    // definition. Such a row follows from the record's bytes apart from the owner, so any later
+    // record holding the same bytes there gives the same definition.
+    static constexpr uint32_t kNoDefinition = ~uint32_t{0};
+    static constexpr size_t kStoredBytesMost = size_t{4} << 20;
+    struct StoredRecord {
+        std::string bytes;
+        uint32_t definition = kNoDefinition;
+    };
+    std::vector<StoredRecord> stored_;
+    size_t storedBytes_ = 0;
+    uint32_t placeObjid_ = 0;
+    size_t place_ = 0;  // place of the next record of placeObjid_
+    // The place whose decoded row Add expects next, and the object id read there; none when
+    // pendingPlace_ is kNoDefinition.
+    uint32_t pendingPlace_ = kNoDefinition;
+    uint32_t pendingObjid_ = 0;
     std::string_view DefaultBytes(uint32_t position) const;
     // A catalog walk hands its rows in key order, object id first: every object id then has one
     // run. Runs out of that order (a damaged tree, every tag slot read) get a list of row

@@ -1,18 +1,17 @@
 // Object id, root (FDP) page, name, template-table name and catalog type (1 table, 4 long-value
 // tree) of every table and long-value tree of the catalog, in the order added. Names are compared
-// upper-cased; the first match answers.
+// without the case of ASCII letters; the first match answers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CCatalogMap {
   public:
-    void AddEntry(uint32_t objid, uint32_t rootPage, const std::u16string& name,
-                  const std::u16string& templateName, uint16_t type);
+    void AddEntry(uint32_t objid, uint32_t rootPage, std::u16string name,
+                  std::u16string templateName, uint16_t type);
 
     uint32_t GetTableObjid(std::u16string_view name) const;
     uint32_t GetTableFdpPage(std::u16string_view name) const;
@@ -25,13 +24,28 @@ class CCatalogMap {
     std::vector<uint32_t> rootPages;
     std::vector<std::u16string> names;
     std::vector<std::u16string> templateNames;
-    std::vector<std::u16string> upperNames;  // names upper-cased once, for the lookups
     std::vector<uint16_t> types;
 
   private:
-    // The first entry of each upper-cased name, so that a lookup by name does not read the
-    // whole list.
-    std::unordered_map<std::u16string, int> firstByUpperName_;
+    // Two open-addressed indexes of entry positions, so that a lookup does not read the whole
+    // list and an entry costs no allocation of its own: the first entry of each name, and the
+    // first entry of each object id (with, per entry, the next entry of its object id).
+    static constexpr int32_t kNone = -1;
+    std::vector<int32_t> nameSlots_;
+    std::vector<uint64_t> nameHashes_;  // per entry
+    size_t distinctNames_ = 0;
+    struct ObjidSlot {
+        uint32_t objid = 0;
+        int32_t first = kNone;
+        int32_t last = kNone;
+    };
+    std::vector<ObjidSlot> objidSlots_;
+    std::vector<int32_t> nextOfObjid_;  // per entry
+    size_t distinctObjids_ = 0;
 
     int FindEntry(std::u16string_view name) const;
+    size_t NameSlotOf(std::u16string_view name, uint64_t hash) const;
+    size_t ObjidSlotOf(uint32_t objid) const;
+    void GrowNameSlots();
+    void GrowObjidSlots();
 };

@@ -25,6 +25,12 @@
 using RowCallbackProc = uint8_t (*)(CTableDef* table, CRowValues* row, void* context,
                                     int64_t searchKey, void* extra);
 
+// Record peek: sees a leaf record as stored after its key (last fixed column id, last variable
+// column id, end of the fixed data, then the values) before it is decoded; true when the record
+// needs no row, the peek having taken what it needs from the bytes.
+using RecordPeekProc = bool (*)(CTableDef* table, const uint8_t* record, uint32_t length,
+                                void* context);
+
 // The work folder of a page decoder that was given none, inside the private temporary folder.
 inline constexpr char kDefaultWorkFolderName[] = "tempjj32125/";
 
@@ -224,6 +230,9 @@ class CEsePageDecoder {
     bool noWorkFolder = false;
     RowCallbackProc rowCallback = nullptr;
     void* callbackContext = nullptr;
+    // Asked first for the records of walks without a search key or folder filter.
+    RecordPeekProc recordPeek = nullptr;
+    void* peekContext = nullptr;
     int32_t formatRevision = 0;
 
   private:

@@ -443,6 +443,9 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     if (endOfFixed < 4) return false;
     const uint32_t F = keyLength + 8;
     const uint32_t C = keyLength + 4 + endOfFixed;
+    if (recordPeek != nullptr && searchKey == 0 && folderFilter == 0 &&
+        recordPeek(table, node + keyLength + 4, size - keyLength - 4, peekContext))
+        return true;
 
     const bool trusted = (inPageScan_ && pageLayoutChecked_) ||
                          (trustedTable_ == table && trustedGeneration_ == layoutGeneration_);

@@ -52,6 +52,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
 
     // 5. The catalog: its rows are kept and fill the catalog map.
     visited.insert(4);
+    catalogColumns.ForgetRecords();
     SetControlText(stepText, kTextAnalyzing);
     WalkPageTree(4, visited, FindTableDef(u"MSysObjects"), 0, std::string(), nullptr);
     visited.clear();

@@ -62,9 +62,12 @@ CEdbReader::CEdbReader(std::string folder) {
     for (const CatalogColumn& column : kCatalogSchema)
         catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
                               CColumnValue(), false);
+    catalogTableDef_ = catalogDef.get();
     tableDefs.push_back(std::move(catalogDef));
 
     decoder.rowCallback = &CEdbReader::RowCallback;
+    decoder.recordPeek = &CEdbReader::RecordPeek;
+    decoder.peekContext = this;
     decoder.callbackContext = this;
 
     for (const auto& [name, recordSize] : ReaderRecordFileSpecs())
@@ -89,6 +92,16 @@ uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context
                                 void* extra) {
     if (context == nullptr) return 0;
     return static_cast<CEdbReader*>(context)->DispatchTableRow(table, row, searchKey, extra);
+}
+
+bool CEdbReader::RecordPeek(CTableDef* table, const uint8_t* record, uint32_t length,
+                            void* context) {
+    // Only while the reader's own dispatch receives the rows: a walk that hands them to another
+    // callback sees every record.
+    auto* reader = static_cast<CEdbReader*>(context);
+    return reader != nullptr && reader->decoder.rowCallback == &CEdbReader::RowCallback &&
+           reader->decoder.callbackContext == reader &&
+           reader->PeekTableRecord(table, record, length);
 }
 
 CTableDef* CEdbReader::FindTableDef(std::u16string_view name) {

@@ -49,6 +49,9 @@ class CEdbReader {
     static uint8_t RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
                                void* extra);
     uint8_t DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey, void* extra);
+    // Record peek of the page decoder: true when a record needs no row.
+    static bool RecordPeek(CTableDef* table, const uint8_t* record, uint32_t length, void* context);
+    bool PeekTableRecord(CTableDef* table, const uint8_t* record, uint32_t length);
 
     // Tables and columns.
     CTableDef* FindTableDef(std::u16string_view name);
@@ -219,6 +222,7 @@ class CEdbReader {
         kOther
     };
     static RowSetKind RowSetKindOf(const std::u16string& name);
+    RowSetKind RowSetKindOfTable(const CTableDef& table);
     // The MIME archive of an HTML body with the attachment files written for it; the HTML path
     // itself when no archive could be built.
     std::string BuildHtmlArchive(const std::string& folder, const std::string& htmlPath,
@@ -231,6 +235,7 @@ class CEdbReader {
     bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd);
     // The descriptor and name of the last dispatched row, and the kind of that name.
     const CTableDef* dispatchTable_ = nullptr;
+    const CTableDef* catalogTableDef_ = nullptr;  // the descriptor the catalog walk uses
     std::u16string dispatchName_;
     RowSetKind dispatchKind_ = RowSetKind::kOther;
 };

@@ -37,18 +37,29 @@ CEdbReader::RowSetKind CEdbReader::RowSetKindOf(const std::u16string& name) {
     return RowSetKind::kOther;
 }
 
+CEdbReader::RowSetKind CEdbReader::RowSetKindOfTable(const CTableDef& table) {
+    // The kind of the last descriptor's name is kept: a walk hands every row of one table.
+    const std::u16string& name = table.name;
+    if (&table != dispatchTable_ || name.size() != dispatchName_.size() ||
+        std::memcmp(name.data(), dispatchName_.data(), name.size() * sizeof(char16_t)) != 0) {
+        dispatchTable_ = &table;
+        dispatchName_ = table.name;
+        dispatchKind_ = RowSetKindOf(dispatchName_);
+    }
+    return dispatchKind_;
+}
+
+bool CEdbReader::PeekTableRecord(CTableDef* table, const uint8_t* record, uint32_t length) {
+    // A record of the reader's own catalog that repeats a column definition of a table made
+    // alike is added as it is.
+    return table != nullptr && table == catalogTableDef_ &&
+           catalogColumns.AddRepeated(record, length);
+}
+
 uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey,
                                      void* extra) {
     if (table == nullptr || row == nullptr) return 0;
-    // The kind of the last descriptor's name is kept: a walk hands every row of one table.
-    const std::u16string& name = table->name;
-    if (table != dispatchTable_ || name.size() != dispatchName_.size() ||
-        std::memcmp(name.data(), dispatchName_.data(), name.size() * sizeof(char16_t)) != 0) {
-        dispatchTable_ = table;
-        dispatchName_ = table->name;
-        dispatchKind_ = RowSetKindOf(dispatchName_);
-    }
-    const RowSetKind kind = dispatchKind_;
+    const RowSetKind kind = RowSetKindOfTable(*table);
 
     if (kind == RowSetKind::kCatalog) {
         const CColumnValue* type = row->GetValue(1);

@@ -41,4 +41,32 @@ TEST(CatalogMapTest, TreeLookupTakesTheOwnersEntry) {
     EXPECT_EQ(map.GetTreeFdpPage(9, u"Msg"), 0u);  // the name belongs to another owner
 }
 
+// Thousands of entries, each owner's tables and trees spread apart as in a damaged catalog: every
+// name and tree is still found, the first entry of a name answering.
+TEST(CatalogMapTest, ManyEntriesWithOwnersSpreadApart) {
+    CCatalogMap map;
+    constexpr uint32_t kTables = 3000;
+    for (uint32_t i = 0; i < kTables; ++i)
+        map.AddEntry(100 + i, 1000 + i,
+                     u"Table-" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                         std::u16string(i / 26 + 1, u'x'),
+                     u"", 1);
+    for (uint32_t i = 0; i < kTables; ++i)
+        map.AddEntry(100 + (i * 7) % kTables, 9000 + i, u"LV", u"", 4);
+    map.AddEntry(100, 1, u"TABLE-AX", u"", 1);  // a second entry of the first table's name
+    for (uint32_t i = 0; i < kTables; i += 37) {
+        std::u16string upper = u"TABLE-" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                               std::u16string(i / 26 + 1, u'X');
+        EXPECT_EQ(map.GetTableObjid(upper), 100 + i) << i;
+        EXPECT_EQ(map.GetTableFdpPage(upper), 1000 + i) << i;
+        // The tree of owner 100 + (k * 7) % kTables was added k-th.
+        uint32_t k = 0;
+        while ((k * 7) % kTables != i) ++k;
+        EXPECT_EQ(map.GetTreeFdpPage(100 + i, u"lv"), 9000 + k) << i;
+        EXPECT_EQ(map.GetTreeFdpPage(100 + i, upper), 1000 + i) << i;
+    }
+    EXPECT_EQ(map.GetTreeFdpPage(100 + kTables, u"LV"), 0u);
+    EXPECT_EQ(map.Count(), static_cast<int>(2 * kTables + 1));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/text_codec.h"
 #include "tests/ese/test_database.h"
+#include "tests/support/table_columns_text.h"
 
 namespace {
 
@@ -111,6 +112,18 @@ TEST_P(RealDatabase, ListsItsTablesWithTheirLiveRowCounts) {
         EXPECT_EQ(Utf16ToUtf8(got[i].first), Utf16ToUtf8(c.tables[i].first));
         EXPECT_EQ(got[i].second, c.tables[i].second) << Utf16ToUtf8(got[i].first);
     }
+}
+
+// Catalog records that repeat a column definition of an earlier table give the columns that
+// decoding them gives.
+TEST_P(RealDatabase, RepeatedCatalogRecordsGiveTheDecodedColumns) {
+    VANTOR_TEST_DATA_OR_SKIP(file, std::string("ese/") + GetParam().file);
+    auto columns = [&](RecordPeekProc peek) {
+        TestDatabase db(file, peek);
+        EXPECT_TRUE(db.opened);
+        return TableColumnsText(*db.reader);
+    };
+    EXPECT_EQ(columns(&CEdbReader::RecordPeek), columns(nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, RealDatabase, ::testing::ValuesIn(Cases()),

@@ -30,10 +30,11 @@ std::string Repeat(char c, size_t n) {
     return std::string(n, c);
 }
 
-TestDatabase::TestDatabase(const std::string& path) {
+TestDatabase::TestDatabase(const std::string& path, RecordPeekProc peek) {
     folder_ = GetPrivateTempFolder() + "ese-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(serial++) + "/";
     reader = std::make_unique<CEdbReader>(folder_);
+    reader->decoder.recordPeek = peek;
     if (!GetDatabaseFileInfo(path, info)) return;
     if (!AttachDatabaseForWalk(*reader, path, info)) return;
     VisitedPages visited;

@@ -13,7 +13,8 @@
 
 class TestDatabase {
   public:
-    explicit TestDatabase(const std::string& path);
+    // `peek`: the record peek of the reader's decoder during the catalog walk.
+    explicit TestDatabase(const std::string& path, RecordPeekProc peek = &CEdbReader::RecordPeek);
     ~TestDatabase();
 
     bool opened = false;

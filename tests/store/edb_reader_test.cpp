@@ -375,4 +375,66 @@ TEST_F(ReaderObject, TableColumnsFollowTheKeptCatalogRows) {
     }
 }
 
+// A stored catalog record: two fixed columns (owner and type), their null bitmap, then `tail`.
+std::vector<uint8_t> CatalogRecord(uint32_t owner, uint8_t nullBits = 0,
+                                   const std::string& tail = "Name", uint8_t lastFixed = 2,
+                                   uint8_t type = 2) {
+    std::vector<uint8_t> record = {lastFixed, 0x80, 11, 0};
+    for (int shift = 0; shift < 32; shift += 8)
+        record.push_back(static_cast<uint8_t>(owner >> shift));
+    record.insert(record.end(), {type, 0, nullBits});
+    record.insert(record.end(), tail.begin(), tail.end());
+    return record;
+}
+
+// A catalog record that holds the bytes of a column definition's record at its place in the
+// table before, apart from the owner, is that definition for its own owner without decoding;
+// anything else is decoded, and only a column definition whose owner came from the record's
+// own bytes stands for later records.
+TEST_F(ReaderObject, CatalogRecordsRepeatingAColumnDefinitionNeedNoDecoding) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> first;            // the record of the table before (owner 8)
+        std::unique_ptr<CRowValues> firstRow;  // the row decoded from it
+        std::vector<uint8_t> second;           // a record of the next table (owner 9)
+        bool forget;
+        bool repeated;
+    };
+    auto column = [](uint32_t owner) { return CatalogRow(Dword(owner), Bytes({2, 0}), 5, 4, "C"); };
+    auto shortRecord = CatalogRecord(9);
+    shortRecord.resize(7);
+    Case cases[] = {
+        {"the same column", CatalogRecord(8), column(8), CatalogRecord(9), false, true},
+        {"another byte", CatalogRecord(8), column(8), CatalogRecord(9, 0, "Namf"), false, false},
+        {"another type", CatalogRecord(8), column(8), CatalogRecord(9, 0, "Name", 2, 4), false,
+         false},
+        {"a longer record", CatalogRecord(8), column(8), CatalogRecord(9, 0, "Names"), false,
+         false},
+        {"a long-value tree before", CatalogRecord(8),
+         CatalogRow(Dword(8), Bytes({4, 0}), 5, 40, "LV"), CatalogRecord(9), false, false},
+        {"the owner NULL", CatalogRecord(8, 1), column(8), CatalogRecord(9, 1), false, false},
+        {"no fixed column", CatalogRecord(8, 0, "Name", 0), column(8),
+         CatalogRecord(9, 0, "Name", 0), false, false},
+        {"a record too short", CatalogRecord(8), column(8), shortRecord, false, false},
+        {"an owner decoded from elsewhere", CatalogRecord(8), column(7), CatalogRecord(9), false,
+         false},
+        {"records forgotten", CatalogRecord(8), column(8), CatalogRecord(9), true, false},
+    };
+    for (Case& c : cases) {
+        CCatalogColumns kept;
+        EXPECT_FALSE(kept.AddRepeated(c.first.data(), c.first.size())) << c.what;
+        kept.Add(*c.firstRow);
+        if (c.forget) kept.ForgetRecords();
+        const size_t before = kept.Count();
+        EXPECT_EQ(kept.AddRepeated(c.second.data(), c.second.size()), c.repeated) << c.what;
+        EXPECT_EQ(kept.Count(), before + (c.repeated ? 1 : 0)) << c.what;
+        if (c.repeated) {
+            const CCatalogColumns::Range rows = kept.RowsOf(9);
+            ASSERT_EQ(rows.Count(), 1u) << c.what;
+            EXPECT_EQ(rows.At(0), kept.RowsOf(8).At(0)) << c.what;
+            EXPECT_EQ(kept.NameOf(rows.At(0)), u"C") << c.what;
+        }
+    }
+}
+
 }  // namespace

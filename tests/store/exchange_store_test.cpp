@@ -12,6 +12,7 @@
 #include "store/edb_reader.h"
 #include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/table_columns_text.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/damage.h"
 
@@ -111,6 +112,13 @@ constexpr char kPrivateTree[] =
     "Bob [12]\n"
     "  Inbox [3]\n";
 
+int peekedRecords = 0;
+bool CountingPeek(CTableDef* table, const uint8_t* record, uint32_t length, void* context) {
+    const bool taken = CEdbReader::RecordPeek(table, record, length, context);
+    peekedRecords += taken ? 1 : 0;
+    return taken;
+}
+
 struct Layout {
     uint32_t revision;
     uint32_t pageSize;
@@ -142,6 +150,16 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
         root = tree.InsertItem(u"store.edb", 9, kTreeRoot);
         reader->rootItem = root;
         ASSERT_TRUE(reader->ScanDatabase(path, "", db.pageSize, &tree));
+    }
+
+    // The table columns of a scan of `file` by a new reader whose decoder asks `peek` first.
+    std::string ScannedTableColumns(const std::string& file, RecordPeekProc peek) {
+        fakes::RecordingTree ownTree;
+        auto own = MakeReader(tmp.Path() + "/", static_cast<int32_t>(Revision()));
+        own->decoder.recordPeek = peek;
+        own->rootItem = ownTree.InsertItem(u"db", 9, kTreeRoot);
+        own->ScanDatabase(file, "", PageSize(), &ownTree);
+        return TableColumnsText(*own);
     }
 
     // Lists the folder at this path below the database item.
@@ -503,6 +521,36 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
                 EXPECT_EQ(Column(4), std::vector<std::u16string>{u"Do it"});
             }
         }
+    }
+}
+
+// Catalog records that repeat a column definition of a table made alike (the item and folder
+// tables of each mailbox) give the columns that decoding them gives, also in damaged catalogs.
+TEST_P(ExchangeStoreTest, RepeatedCatalogRecordsGiveTheDecodedColumns) {
+    Open(PrivateStore(Revision(), PageSize()));
+    const std::string scanned = TableColumnsText(*reader);
+    reader.reset();  // the scan holds its file exclusively
+    const std::string decoded = ScannedTableColumns(path, nullptr);
+    EXPECT_EQ(scanned, decoded);
+    peekedRecords = 0;
+    EXPECT_EQ(ScannedTableColumns(path, &CountingPeek), decoded);
+    EXPECT_GT(peekedRecords, 20);
+
+    const std::string damaged = tmp.Path() + "/damaged.edb";
+    std::vector<uint32_t> catalogPages = written.catalog.leafPages;
+    ASSERT_FALSE(catalogPages.empty());
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        auto image = esewriter::DamagedImage::Load(path, PageSize());
+        uint64_t state = seed;
+        for (int flip = 0; flip < 12; ++flip) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            uint8_t* page = image.Page(catalogPages[(state >> 33) % catalogPages.size()]);
+            page[(state >> 11) % PageSize()] ^= static_cast<uint8_t>(1U << (state >> 61));
+        }
+        image.Save(damaged);
+        EXPECT_EQ(ScannedTableColumns(damaged, &CEdbReader::RecordPeek),
+                  ScannedTableColumns(damaged, nullptr));
     }
 }
 
