@@ -17,6 +17,9 @@ CFolderTreeControl::CFolderTreeControl(QWidget* parent) : QTreeWidget(parent) {
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setExpandsOnDoubleClick(true);
+    // Every row is one line beside a 16-pixel image: the layout of a tree of thousands of
+    // folders then measures one row, not each.
+    setUniformRowHeights(true);
 }
 
 TreeItem CFolderTreeControl::InsertItem(const std::u16string& text, int image, TreeItem parent) {
@@ -35,14 +38,20 @@ TreeItem CFolderTreeControl::InsertItem(const std::u16string& text, int image, T
     item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(handle));
 
     // Sorted position among the siblings: after every sibling whose text does not sort after
-    // the new one (case-insensitive).
-    const int count = parentItem ? parentItem->childCount() : topLevelItemCount();
-    int position = count;
-    for (int i = 0; i < count; ++i) {
-        const QTreeWidgetItem* sibling = parentItem ? parentItem->child(i) : topLevelItem(i);
+    // the new one (case-insensitive). Siblings only come in here, so they are in that order and
+    // the position is found by halving.
+    int position = 0;
+    int count = parentItem ? parentItem->childCount() : topLevelItemCount();
+    while (count > 0) {
+        const int half = count / 2;
+        const int middle = position + half;
+        const QTreeWidgetItem* sibling =
+            parentItem ? parentItem->child(middle) : topLevelItem(middle);
         if (QString::compare(sibling->text(0), label, Qt::CaseInsensitive) > 0) {
-            position = i;
-            break;
+            count = half;
+        } else {
+            position = middle + 1;
+            count -= half + 1;
         }
     }
     if (parentItem)

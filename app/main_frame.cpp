@@ -335,8 +335,14 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
     reader->cancelCheck = &PumpMessagesAndCheckCancel;
     reader->cancelContext = this;
 
-    reader->ScanDatabase(QFile::encodeName(databasePath).toStdString(),
-                         QFile::encodeName(streamPath).toStdString(), pageSize, tree);
+    {
+        // The tree is drawn once it is built: drawn at every pump of the scan, a tree of
+        // thousands of folders took seconds to build.
+        tree->setUpdatesEnabled(false);
+        const ScopeExit drawTree([tree] { tree->setUpdatesEnabled(true); });
+        reader->ScanDatabase(QFile::encodeName(databasePath).toStdString(),
+                             QFile::encodeName(streamPath).toStdString(), pageSize, tree);
+    }
 
     if (tree->GetChildItem(root) != 0 || stopFlag_) {
         progressDlg_->shownFlag = false;

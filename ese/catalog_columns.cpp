@@ -142,7 +142,7 @@ bool CCatalogColumns::AddRepeated(const uint8_t* record, size_t length) {
         const StoredRecord& before = stored_[place];
         const auto* bytes = reinterpret_cast<const uint8_t*>(before.bytes.data());
         if (before.definition != kNoDefinition && before.bytes.size() == length &&
-            std::memcmp(bytes, record, kOwnerBegin) == 0 &&
+            ReadU32(bytes) == ReadU32(record) &&
             std::memcmp(bytes + kOwnerEnd, record + kOwnerEnd, length - kOwnerEnd) == 0) {
             StartRow(objid);
             rows_.push_back(before.definition);
@@ -164,15 +164,6 @@ bool CCatalogColumns::AddRepeated(const uint8_t* record, size_t length) {
     pendingPlace_ = static_cast<uint32_t>(place);
     pendingObjid_ = objid;
     return false;
-}
-
-void CCatalogColumns::StartRow(uint32_t objid) {
-    if (runObjids_.empty() || runObjids_.back() != objid) {
-        if (!runObjids_.empty() && objid < runObjids_.back()) inOrder_ = false;
-        runStarts_.push_back(static_cast<uint32_t>(rows_.size()));
-        runObjids_.push_back(objid);
-    }
-    ++changes_;
 }
 
 const CCatalogColumns::Row* CCatalogColumns::LikelyDefinition(size_t* definition) const {

@@ -107,7 +107,14 @@ class CCatalogColumns {
     // place in the run before.
     const Row* LikelyDefinition(size_t* definition) const;
     // Notes that a row of the object id is added next (runs and their order).
-    void StartRow(uint32_t objid);
+    void StartRow(uint32_t objid) {
+        if (runObjids_.empty() || runObjids_.back() != objid) {
+            if (!runObjids_.empty() && objid < runObjids_.back()) inOrder_ = false;
+            runStarts_.push_back(static_cast<uint32_t>(rows_.size()));
+            runObjids_.push_back(objid);
+        }
+        ++changes_;
+    }
 
     // Catalog records as stored, for AddRepeated: by their place among the records of their
     // object id, the last record decoded there whose row was a column definition, with that

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 CRawFile::~CRawFile() {
     Close();
@@ -62,8 +64,33 @@ int64_t CRawFile::Seek(int64_t distance, MoveMethod method) {
 
 size_t CRawFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
     if (fd_ < 0 || offset < 0) return 0;
-    size_t done = 0;
     auto* out = static_cast<char*>(buffer);
+    if (count > 0 && count <= kReadAheadBytes / 2) {
+        if (aheadLength_ > 0 && offset >= aheadOffset_ &&
+            static_cast<uint64_t>(offset - aheadOffset_) + count <= aheadLength_) {
+            std::memcpy(out, ahead_.get() + (offset - aheadOffset_), count);
+            lastEnd_ = offset + static_cast<int64_t>(count);
+            return count;
+        }
+        if (offset == lastEnd_) {
+            // Reads through the file, as a tree walk makes over pages written in order: one
+            // system call for many pages.
+            if (!ahead_) ahead_ = std::make_unique<char[]>(kReadAheadBytes);
+            aheadLength_ = ReadFromFile(offset, ahead_.get(), kReadAheadBytes);
+            aheadOffset_ = offset;
+            const size_t done = std::min(count, aheadLength_);
+            std::memcpy(out, ahead_.get(), done);
+            lastEnd_ = offset + static_cast<int64_t>(done);
+            return done;
+        }
+    }
+    const size_t done = ReadFromFile(offset, out, count);
+    lastEnd_ = offset + static_cast<int64_t>(done);
+    return done;
+}
+
+size_t CRawFile::ReadFromFile(int64_t offset, char* out, size_t count) const {
+    size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
@@ -81,6 +108,8 @@ int64_t CRawFile::Size() const {
 }
 
 void CRawFile::Close() {
+    aheadLength_ = 0;
+    lastEnd_ = -1;
     if (fd_ >= 0) {
         ::close(fd_);  // closing releases the lock
         fd_ = -1;

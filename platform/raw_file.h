@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CRawFile {
@@ -28,8 +29,10 @@ class CRawFile {
     int64_t Seek(int64_t distance, MoveMethod method);
 
     // Reads up to `count` bytes at `offset` without moving the position; returns the number read
-    // (0 on failure or at the end of the file).
+    // (0 on failure or at the end of the file). A small read that starts where the one before
+    // ended reads ahead, and the reads that follow come from what was read.
     size_t ReadAt(int64_t offset, void* buffer, size_t count) const;
+    static constexpr size_t kReadAheadBytes = 256 * 1024;
 
     // Size of the open file in bytes, -1 when no file is open.
     int64_t Size() const;
@@ -38,5 +41,12 @@ class CRawFile {
     bool IsOpen() const { return fd_ >= 0; }
 
   private:
+    size_t ReadFromFile(int64_t offset, char* out, size_t count) const;
+
     int fd_ = -1;
+    // The bytes read ahead and where they begin in the file, and where the last read ended.
+    mutable std::unique_ptr<char[]> ahead_;
+    mutable int64_t aheadOffset_ = 0;
+    mutable size_t aheadLength_ = 0;
+    mutable int64_t lastEnd_ = -1;
 };

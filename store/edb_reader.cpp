@@ -96,12 +96,14 @@ uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context
 
 bool CEdbReader::RecordPeek(CTableDef* table, const uint8_t* record, uint32_t length,
                             void* context) {
-    // Only while the reader's own dispatch receives the rows: a walk that hands them to another
-    // callback sees every record.
+    // A record of the reader's own catalog that repeats a column definition of a table made
+    // alike is added as it is; only while the reader's own dispatch receives the rows, as a walk
+    // that hands them to another callback sees every record.
     auto* reader = static_cast<CEdbReader*>(context);
-    return reader != nullptr && reader->decoder.rowCallback == &CEdbReader::RowCallback &&
+    return reader != nullptr && table != nullptr && table == reader->catalogTableDef_ &&
+           reader->decoder.rowCallback == &CEdbReader::RowCallback &&
            reader->decoder.callbackContext == reader &&
-           reader->PeekTableRecord(table, record, length);
+           reader->catalogColumns.AddRepeated(record, length);
 }
 
 CTableDef* CEdbReader::FindTableDef(std::u16string_view name) {

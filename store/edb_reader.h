@@ -51,7 +51,6 @@ class CEdbReader {
     uint8_t DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey, void* extra);
     // Record peek of the page decoder: true when a record needs no row.
     static bool RecordPeek(CTableDef* table, const uint8_t* record, uint32_t length, void* context);
-    bool PeekTableRecord(CTableDef* table, const uint8_t* record, uint32_t length);
 
     // Tables and columns.
     CTableDef* FindTableDef(std::u16string_view name);

@@ -49,13 +49,6 @@ CEdbReader::RowSetKind CEdbReader::RowSetKindOfTable(const CTableDef& table) {
     return dispatchKind_;
 }
 
-bool CEdbReader::PeekTableRecord(CTableDef* table, const uint8_t* record, uint32_t length) {
-    // A record of the reader's own catalog that repeats a column definition of a table made
-    // alike is added as it is.
-    return table != nullptr && table == catalogTableDef_ &&
-           catalogColumns.AddRepeated(record, length);
-}
-
 uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey,
                                      void* extra) {
     if (table == nullptr || row == nullptr) return 0;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -304,6 +305,27 @@ TEST(FolderTreeTest, ItemsAreInsertedSortedAndAddressedByHandle) {
     tree.DeleteAllItems();
     EXPECT_EQ(tree.GetChildItem(kTreeRoot), 0u);
     EXPECT_EQ(tree.GetItemImage(root), -1);
+
+    // Many siblings, names repeated in other cases, in no order: sorted without case, those of
+    // equal names in the order they came.
+    const TreeItem parent = tree.InsertItem(u"db", 9, kTreeRoot);
+    std::vector<std::pair<QString, TreeItem>> added;
+    uint32_t state = 7;
+    for (int i = 0; i < 300; ++i) {
+        state = state * 1103515245U + 12345U;
+        QString name = QString("Folder %1").arg((state >> 16) % 37);
+        if ((state >> 8) & 1) name = name.toUpper();
+        added.emplace_back(name, tree.InsertItem(name.toStdU16String(), 10, parent));
+    }
+    std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    TreeItem child = tree.GetChildItem(parent);
+    for (const auto& [name, handle] : added) {
+        ASSERT_EQ(child, handle) << name.toStdString();
+        child = tree.GetNextSiblingItem(child);
+    }
+    EXPECT_EQ(child, 0u);
 }
 
 TEST(FolderViewTest, LabelClicksPostRequestsAndUpDownReleasesSendThem) {

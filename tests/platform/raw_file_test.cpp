@@ -174,4 +174,59 @@ TEST_F(RawFileTest, OnlyRegularFilesOpenAndNothingBlocks) {
     EXPECT_EQ(byte, content_[3]);
 }
 
+// Reads in every pattern a walk makes (through the file in steps of a page, across the ends
+// of what was read ahead, back, far away, past the end, larger than a read-ahead) give the
+// file's bytes; a file opened anew by the same object is read afresh.
+TEST_F(RawFileTest, ReadsThroughTheFileGiveItsBytesWhateverWasReadAhead) {
+    const size_t size = 3 * CRawFile::kReadAheadBytes + 123;
+    std::vector<uint8_t> big(size);
+    for (size_t i = 0; i < size; ++i) big[i] = static_cast<uint8_t>((i * 131 + i / 977) % 253);
+    std::vector<uint8_t> other(big.rbegin(), big.rend());
+    const std::string first = WriteFile("first.edb", big);
+    const std::string second = WriteFile("second.edb", other);
+
+    CRawFile file;
+    ASSERT_TRUE(file.Open(first));
+    std::vector<uint8_t> buf(CRawFile::kReadAheadBytes + 1);
+    auto check = [&](int64_t offset, size_t count, const std::vector<uint8_t>& expected) {
+        const size_t wanted = offset >= static_cast<int64_t>(expected.size())
+                                  ? 0
+                                  : std::min(count, expected.size() - static_cast<size_t>(offset));
+        ASSERT_EQ(file.ReadAt(offset, buf.data(), count), wanted) << offset << "+" << count;
+        EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(wanted),
+                               expected.begin() + offset))
+            << offset << "+" << count;
+    };
+    for (const size_t step : {size_t{4096}, size_t{1000}, size_t{32768}}) {
+        for (int64_t offset = 0; offset < static_cast<int64_t>(size); offset += step)
+            check(offset, step, big);
+    }
+    const struct {
+        int64_t offset;
+        size_t count;
+    } reads[] = {{100, 10},
+                 {90, 10},  // back
+                 {static_cast<int64_t>(size) - 50, 4096},
+                 {static_cast<int64_t>(size) - 50 + 4096, 10},  // past the end after a short read
+                 {7, CRawFile::kReadAheadBytes / 2},
+                 {7 + CRawFile::kReadAheadBytes / 2, CRawFile::kReadAheadBytes / 2},
+                 {3, CRawFile::kReadAheadBytes + 1},
+                 {3 + CRawFile::kReadAheadBytes + 1, 4096},
+                 {static_cast<int64_t>(size), 1}};
+    for (const auto& read : reads) check(read.offset, read.count, big);
+
+    // Read ahead from 4096 in the first file; a read one byte longer than what was read ahead.
+    check(0, 4096, big);
+    check(4096, 4096, big);
+    check(4096 + static_cast<int64_t>(CRawFile::kReadAheadBytes) - 10, 11, big);
+    // Read ahead again, then the same reads in the second file.
+    check(0, 4096, big);
+    check(4096, 4096, big);
+    ASSERT_TRUE(file.Open(second));
+    check(8192, 4096, other);
+    check(12288, 4096, other);
+    file.Close();
+    EXPECT_EQ(file.ReadAt(12288, buf.data(), 4096), 0u);
+}
+
 }  // namespace
