@@ -12,7 +12,6 @@
 #include "platform/text_codec.h"
 #include "store/app_temp_folder.h"
 #include "store/attachment_list.h"
-#include "tests/writer/damage.h"
 
 namespace {
 
@@ -281,12 +280,7 @@ TEST_P(AttachmentsTest, TextsKeptApartUnreadable) {
       {"name": "inline.txt", "data": {"text": "inline data", "charset": "8bit"}}]}])");
     // The attachment table's long-value tree is lost: "1-23" on the older layout, the body table
     // on the newer.
-    const uint32_t longValues = reader->LongValueRootOfRowSet(u"1-23");
-    ASSERT_NE(longValues, 0u);
-    esewriter::DamagedImage image = esewriter::DamagedImage::Load(edb, description.pageSize);
-    image.ZeroPage(longValues);
-    image.Save(edb);
-    Scan();
+    ASSERT_NO_FATAL_FAILURE(LoseLongValues(u"1-23"));
     Load(kItem);
     CAttachmentList list;
     reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);

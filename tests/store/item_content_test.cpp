@@ -10,7 +10,6 @@
 
 #include "item_content_fixture.h"
 #include "platform/text_codec.h"
-#include "tests/writer/damage.h"
 
 namespace {
 
@@ -283,12 +282,7 @@ TEST_P(ItemLoadTest, SenderAndDetailsKeptApartUnreadable) {
     Load(0x0001000100000001, 9);
     ASSERT_EQ(Utf16ToUtf8(record.sender), "Bob Example<bob@example.com>");
     // The body table's long-value tree is lost.
-    const uint32_t longValues = reader->LongValueRootOfRowSet(u"Msg");
-    ASSERT_NE(longValues, 0u);
-    esewriter::DamagedImage image = esewriter::DamagedImage::Load(edb, description.pageSize);
-    image.ZeroPage(longValues);
-    image.Save(edb);
-    Scan();
+    ASSERT_NO_FATAL_FAILURE(LoseLongValues(u"Msg"));
     Load(0x0001000100000001, 9);
     EXPECT_EQ(record.sender, u"");
     EXPECT_EQ(record.detailsText, u"First Name : Ann\r\n");
