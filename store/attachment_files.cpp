@@ -97,9 +97,12 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
         const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
         bodyRoot = catalog.GetTableFdpPage(bodyTable);
         if (bodyRoot != 0) LoadTableColumns(&bodyRows, catalog.GetTableObjid(bodyTable), false);
+        bodyRows.longValueRoot = LongValueRootOf(bodyTable);
     }
 
-    // The walk of each table, with its key columns found once.
+    // The walk of each table, with its key columns found once. The texts a row keeps apart are in
+    // the long-value tree of the table walked (older layout: "1-23" and the others themselves,
+    // never the template their columns come from).
     AttachmentRowWalk bodyWalk(bodyRows, formatRevision, list);
     struct OlderTable {
         CTableDef* table;
@@ -109,9 +112,11 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     std::vector<OlderTable> older;
     if (formatRevision <= 16)
         for (CTableDef* table :
-             {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table})
+             {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table}) {
+            table->longValueRoot = LongValueRootOf(table->name);
             older.push_back({table, catalog.GetTableFdpPage(table->name),
                              AttachmentRowWalk(*table, formatRevision, list)});
+        }
 
     for (const int64_t key : keys) {
         // A zero key matches no row: nothing is walked for it.

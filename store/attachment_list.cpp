@@ -7,9 +7,12 @@ namespace {
 // Longest file name most file systems take, in bytes.
 constexpr size_t kMaxFileNameBytes = 255;
 
-std::u16string TextOf(const CTableDef* table, const CRowValues* row, std::u16string_view column) {
+std::u16string TextOf(const CTableDef* table, const CRowValues* row, std::u16string_view column,
+                      const ColumnTextResolver& resolve) {
     const int index = table->GetColumnIndex(column);
-    return index < 0 ? std::u16string() : row->GetText(index);
+    if (index < 0) return {};
+    if (resolve) resolve(index);
+    return row->GetText(index);
 }
 
 size_t Utf8Length(const std::u16string& text) {
@@ -28,21 +31,22 @@ void CAttachmentList::Clear() {
     sourceTables.clear();
 }
 
-void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list) {
+void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list,
+                      const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || list == nullptr) return;
-    list->mimeTypes.push_back(TextOf(table, row, u"S370e"));
-    list->contentIds.push_back(TextOf(table, row, u"S3712"));
+    list->mimeTypes.push_back(TextOf(table, row, u"S370e", resolve));
+    list->contentIds.push_back(TextOf(table, row, u"S3712", resolve));
     std::u16string name;
     for (const char16_t* column : {u"S3001", u"S3704", u"S3707", u"S10f3", u"Se1d"}) {
-        name = TextOf(table, row, column);
+        name = TextOf(table, row, column, resolve);
         if (!name.empty()) break;
     }
     list->fileNames.push_back(std::move(name));
     CColumnValue data;
     data.Assign(row->GetValue(table->GetColumnIndex(u"N3701")));
     list->data.push_back(std::move(data));
-    std::u16string second = TextOf(table, row, u"S678e");
-    if (second.empty()) second = TextOf(table, row, u"S4031");
+    std::u16string second = TextOf(table, row, u"S678e", resolve);
+    if (second.empty()) second = TextOf(table, row, u"S4031", resolve);
     list->secondNames.push_back(std::move(second));
     const CColumnValue* key = row->GetValue(table->GetColumnIndex(u"N67b0"));
     list->keys.push_back(key != nullptr ? key->GetInt64() : 0);

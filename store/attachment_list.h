@@ -10,6 +10,7 @@
 #include "ese/column_value.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
+#include "store/column_text_resolver.h"
 
 // Parallel lists, one entry per attachment row in the order the rows were met.
 struct CAttachmentList {
@@ -27,8 +28,11 @@ struct CAttachmentList {
     void Clear();
 };
 
-// Appends the attachment of one row (a column the table lacks reads as empty).
-void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list);
+// Appends the attachment of one row (a column the table lacks reads as empty). `resolve`, when
+// given, is called for each text column read (the names, the MIME type, the content id), before
+// the reading; the data column is kept as stored.
+void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list,
+                      const ColumnTextResolver& resolve = {});
 
 // The attachment key list: 12-byte entries, each a key in its first 8 bytes, most significant
 // byte first (bytes 8 to 11 are not used); a remainder shorter than an entry is ignored.

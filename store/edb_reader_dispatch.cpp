@@ -132,14 +132,17 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     }
 
     // An attachment row: its own key ("Q3f88" in the older layout, "N65f9" in the newer), or else
-    // its "Q674a", read big-endian, is the walk's search key.
+    // its "Q674a", read big-endian, is the walk's search key. Its names, MIME type and content id
+    // kept apart from the record are read from the long values of the table walked.
     if (kind == RowSetKind::kAttachments) {
         if (searchKey == 0) return 0;
         const AttachmentRowWalk walk = extra != nullptr
                                            ? *static_cast<const AttachmentRowWalk*>(extra)
                                            : AttachmentRowWalk(*table, formatRevision, nullptr);
         if (BigEndianOf(row, walk.own) == searchKey || BigEndianOf(row, walk.item) == searchKey)
-            AddAttachmentRow(table, row, walk.list);
+            AddAttachmentRow(table, row, walk.list, [this, table, row](int index) {
+                ResolveSeparatedText(table, row, index);
+            });
         return 0;
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
@@ -47,10 +48,7 @@ class TreeBuilder {
     }
 
     // The number of a text; -1 for a text never numbered (no folder list holds it).
-    int FindNumber(std::u16string_view text) const {
-        const auto found = index_.textNumbers.find(text);
-        return found == index_.textNumbers.end() ? -1 : found->second;
-    }
+    int FindNumber(std::u16string_view text) const { return index_.textNumbers.Find(text); }
 
     // The positions of the folders of a list whose parent id has this number, in list order.
     static std::span<const int> ChildrenOf(const ListNumbers& numbers, int parent) {
@@ -124,10 +122,9 @@ class TreeBuilder {
     }
 
     static int NumberText(FolderTreeIndex& index, std::u16string_view text) {
-        const auto [it, added] =
-            index.textNumbers.try_emplace(text, static_cast<int>(index.textFlags.size()));
-        if (added) index.textFlags.push_back(0);
-        return it->second;
+        const int number = index.textNumbers.Number(text);
+        if (static_cast<size_t>(number) == index.textFlags.size()) index.textFlags.push_back(0);
+        return number;
     }
 
     void NumberList(const CMailboxFolders& lists, ListNumbers* numbers) {
@@ -156,7 +153,7 @@ class TreeBuilder {
             const size_t folders = AllFolderCount(reader) + reader.mailboxNumbers.size();
             const size_t visited =
                 std::min(reader.visitedMailboxNumbers.size(), reader.visitedFolderIds.size());
-            index->textNumbers.reserve(folders);
+            index->textNumbers.Reserve(folders);
             index->textFlags.reserve(folders);
             index->visitedPairs.reserve(visited + folders);
             // The reader's lists grow during the build: their texts are copied.
@@ -206,6 +203,50 @@ int FolderImageWithUrl(const std::u16string& containerClass, const std::u16strin
 }
 
 }  // namespace
+
+void TextNumbering::Reserve(size_t count) {
+    size_t slotCount = 16;
+    while (slotCount < 2 * count) slotCount *= 2;
+    if (slotCount > slots_.size()) Rehash(slotCount);
+}
+
+size_t TextNumbering::SlotOf(std::u16string_view text, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].number >= 0) {
+        const Slot& slot = slots_[at];
+        if (slot.hash == hash && Same(texts_[static_cast<size_t>(slot.number)], text)) return at;
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+int TextNumbering::Find(std::u16string_view text) const {
+    if (slots_.empty()) return -1;
+    return slots_[SlotOf(text, std::hash<std::u16string_view>()(text))].number;
+}
+
+int TextNumbering::Number(std::u16string_view text) {
+    if (2 * (texts_.size() + 1) > slots_.size()) Rehash(std::max<size_t>(16, 2 * slots_.size()));
+    const size_t hash = std::hash<std::u16string_view>()(text);
+    Slot& slot = slots_[SlotOf(text, hash)];
+    if (slot.number < 0) {
+        slot = {hash, static_cast<int>(texts_.size())};
+        texts_.push_back(text);
+    }
+    return slot.number;
+}
+
+void TextNumbering::Rehash(size_t slotCount) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
+    texts_.reserve(slotCount / 2);
+    for (const Slot& slot : old) {
+        if (slot.number < 0) continue;
+        size_t at = slot.hash & (slotCount - 1);
+        while (slots_[at].number >= 0) at = (at + 1) & (slotCount - 1);
+        slots_[at] = slot;
+    }
+}
 
 int GetFolderImage(const std::u16string& containerClass) {
     static constexpr struct {

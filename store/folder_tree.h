@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -29,6 +30,37 @@ inline constexpr int kImageMailbox = 12;
 // The image of a folder by its container class (upper-cased before the tests).
 int GetFolderImage(const std::u16string& containerClass);
 
+// Texts numbered 0, 1, 2, ... in the order first seen: an open-addressing table of views, so
+// that numbering a text costs one hash and no allocation of its own. The texts must stay in
+// place and unchanged while the table lives.
+class TextNumbering {
+  public:
+    void Reserve(size_t count);
+    // The number of `text`; -1 when it was never numbered.
+    int Find(std::u16string_view text) const;
+    // The number of `text`, a new one (Count() before the call) when it was never numbered.
+    int Number(std::u16string_view text);
+    size_t Count() const { return texts_.size(); }
+
+    // Equal texts, compared as bytes (char16_t's character comparison goes one by one).
+    static bool Same(std::u16string_view a, std::u16string_view b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    }
+
+  private:
+    struct Slot {
+        size_t hash = 0;
+        int number = -1;  // -1: empty
+    };
+    // The slot holding `text`, or the empty slot where it would go.
+    size_t SlotOf(std::u16string_view text, size_t hash) const;
+    void Rehash(size_t slotCount);
+
+    std::vector<Slot> slots_;                 // a power of two in size, at most half full
+    std::vector<std::u16string_view> texts_;  // by number
+};
+
 // Lookup tables that stand beside the reader's tree bookkeeping lists while a tree is built, so
 // that large folder tables are placed in time proportional to their size. They answer exactly
 // what a search of those lists (and of the tree control's children) would answer.
@@ -42,7 +74,7 @@ int GetFolderImage(const std::u16string& containerClass);
 struct FolderTreeIndex {
     using Text = std::u16string_view;
 
-    std::unordered_map<Text, int> textNumbers;
+    TextNumbering textNumbers;
     // Per text number: kInserted (an inserted folder or mailbox has this id), kDescending (the
     // subtree of a folder with this id is being placed: a folder that reappears among its own
     // descendants is treated as visited, so a parent-id loop ends).
@@ -74,7 +106,13 @@ struct FolderTreeIndex {
         }
     };
     std::unordered_set<TreeItem> textsRead;
-    std::unordered_set<std::pair<TreeItem, Text>, PairHash<TreeItem>> childTexts;
+    struct ItemTextEqual {
+        bool operator()(const std::pair<TreeItem, Text>& a,
+                        const std::pair<TreeItem, Text>& b) const {
+            return a.first == b.first && TextNumbering::Same(a.second, b.second);
+        }
+    };
+    std::unordered_set<std::pair<TreeItem, Text>, PairHash<TreeItem>, ItemTextEqual> childTexts;
     // Copies behind the views of texts that may change; a deque keeps them in place as it grows.
     std::deque<std::u16string> ownedTexts;
 };

@@ -2,16 +2,12 @@
 // line per non-empty property, label + " : " + value + CR LF, in a fixed order per item kind.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "ese/row_values.h"
 #include "ese/table_def.h"
+#include "store/column_text_resolver.h"
 #include "store/item_record.h"
-
-// Called with a column's position before the text of that column is read from the row: it may put
-// the value itself in place of a value the record keeps apart (the row changes in place).
-using ColumnTextResolver = std::function<void(int index)>;
 
 // `text` unchanged when `value` is empty; otherwise text + label + " : " + value + "\r\n".
 std::u16string FormatLabelLine(const std::u16string& text, const std::u16string& value,

@@ -16,6 +16,7 @@
 namespace {
 
 using itemfixture::ItemContentTest;
+using itemfixture::LongText;
 
 constexpr uint64_t kItem = 0x0001000100000001;
 
@@ -194,6 +195,106 @@ TEST_P(AttachmentsTest, AZeroKeyWalksNothing) {
     reader->LoadAttachmentRows(CColumnValue(zeroKeys.data(), 36), &list);
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_EQ(walkedPages, 0);
+}
+
+// Names, MIME types and content ids that the attachment row keeps apart from the record (longer
+// than a record keeps, or marked so): each is read from the long values of the table its row lies
+// in. On the older layout the rows of "1-23" and "1-A" both keep their first value apart, under
+// the same id in their own trees; their columns come from the template, which has no long values.
+const std::string kLongName = LongText("Minutes of the meeting ", 1500) + ".doc";
+const std::string kKeptApartItem = R"([{"key": "0001000100000001", "subject": "Apart",
+  "from": "Bob", "attachments": [
+    {"longName": {"text": "report.pdf", "storage": "separated"},
+     "mimeType": {"text": "application/pdf", "storage": "separated"},
+     "contentId": {"text": "part1@example", "storage": "separated"},
+     "secondName": {"text": "second apart", "storage": "separated"},
+     "data": {"text": "pdf data", "charset": "8bit"}},
+    {"displayName": {"text": "minutes.txt", "storage": "separated"}, "table": "1-A",
+     "data": {"text": "minutes data", "charset": "8bit"}},
+    {"displayName": ")" + kLongName +
+                                   R"(", "table": "1-24",
+     "data": {"text": "long data", "charset": "8bit"}},
+    {"displayName": {"repeat": "Name ", "size": 80000},
+     "data": {"text": "huge data", "charset": "8bit"}},
+    {"longName": {"text": "C:\\temp\\..\\evil.txt", "storage": "separated"},
+     "data": {"text": "evil data", "charset": "8bit"}},
+    {"displayName": {"text": "apart.txt", "storage": "separated"}, "name": "fallback.txt",
+     "data": {"text": "fallback data", "charset": "8bit"}},
+    {"name": "inline.txt", "mimeType": "text/plain", "contentId": "in@x",
+     "data": {"text": "inline data", "charset": "8bit"}}
+  ]}])";
+
+TEST_P(AttachmentsTest, TextsKeptApartAreReadFromTheirTablesLongValues) {
+    Open(kKeptApartItem);
+    Load(kItem);
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    // 64 KiB of "Name Name ...", read as 8-bit text.
+    std::string huge;
+    while (huge.size() < kSeparatedTextMostBytes) huge += "Name ";
+    huge.resize(kSeparatedTextMostBytes);
+    ASSERT_EQ(list.Count(), 7u);
+    const std::vector<std::string> names = {
+        "report.pdf", "minutes.txt", kLongName, huge, "C:\\temp\\..\\evil.txt",
+        "apart.txt",  "inline.txt"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string name = Utf16ToUtf8(list.fileNames[i]);
+        // Compared whole, shown cut: the long names would flood the output.
+        EXPECT_TRUE(name == names[i])
+            << "attachment " << i << ": " << name.substr(0, 60) << " (" << name.size() << " bytes)";
+    }
+    EXPECT_EQ(list.mimeTypes[0], u"application/pdf");
+    EXPECT_EQ(list.contentIds[0], u"part1@example");
+    EXPECT_EQ(list.secondNames[0], u"second apart");
+    EXPECT_EQ(list.mimeTypes[6], u"text/plain");
+    EXPECT_EQ(list.contentIds[6], u"in@x");
+
+    // The files: a name too long for a file, or a path, goes through the usual file naming.
+    const std::string folder = tmp.Path() + "/target/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    std::vector<std::string> paths;
+    reader->SaveAttachmentFiles(folder, &paths, list);
+    const std::vector<std::string> files = {"report.pdf",     "minutes.txt", "attachment",
+                                            "attachment (2)", "evil.txt",    "apart.txt",
+                                            "inline.txt"};
+    const std::vector<std::string> data = {"pdf data",  "minutes data",  "long data",  "huge data",
+                                           "evil data", "fallback data", "inline data"};
+    ASSERT_EQ(paths.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(paths[i], folder + files[i]);
+        EXPECT_EQ(ReadFileText(folder + files[i]), data[i]) << files[i];
+    }
+}
+
+// A text kept apart whose long value cannot be read is empty, never its id: the name falls to the
+// row's next name column, and a row with no other name is listed without one (and writes no
+// file), as a row without names is.
+TEST_P(AttachmentsTest, TextsKeptApartUnreadable) {
+    Open(R"([{"key": "0001000100000001", "subject": "Lost", "from": "Bob", "attachments": [
+      {"displayName": {"text": "apart.txt", "storage": "separated"}, "name": "fallback.txt",
+       "mimeType": {"text": "text/plain", "storage": "separated"},
+       "data": {"text": "fallback data", "charset": "8bit"}},
+      {"longName": {"text": "only.txt", "storage": "separated"},
+       "contentId": {"text": "only@x", "storage": "separated"},
+       "data": {"text": "only data", "charset": "8bit"}},
+      {"name": "inline.txt", "data": {"text": "inline data", "charset": "8bit"}}]}])");
+    // The attachment table's long-value tree is lost: "1-23" on the older layout, the body table
+    // on the newer.
+    ASSERT_NO_FATAL_FAILURE(LoseLongValues(u"1-23"));
+    Load(kItem);
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    EXPECT_EQ(list.fileNames, (std::vector<std::u16string>{u"fallback.txt", u"", u"inline.txt"}));
+    EXPECT_EQ(list.mimeTypes, (std::vector<std::u16string>{u"", u"", u""}));
+    EXPECT_EQ(list.contentIds, (std::vector<std::u16string>{u"", u"", u""}));
+
+    const std::string folder = tmp.Path() + "/target/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    std::vector<std::string> paths;
+    reader->SaveAttachmentFiles(folder, &paths, list);
+    EXPECT_EQ(paths, (std::vector<std::string>{folder + "fallback.txt", folder + "inline.txt"}));
+    EXPECT_EQ(ReadFileText(folder + "fallback.txt"), "fallback data");
+    EXPECT_EQ(ReadFileText(folder + "inline.txt"), "inline data");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AttachmentsTest, ::testing::ValuesIn(itemfixture::AllLayouts()));

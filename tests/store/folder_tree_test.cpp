@@ -338,6 +338,30 @@ TEST(FolderTree, FolderImages) {
     EXPECT_EQ(GetFolderImage(u""), 10);
 }
 
+TEST(FolderTree, TextNumberingGivesOneNumberPerTextInTheOrderFirstSeen) {
+    TextNumbering numbering;
+    EXPECT_EQ(numbering.Find(u"x"), -1);
+    // Enough texts to grow the table many times from empty, among them the empty text and texts
+    // that begin like others; the texts stay in place while the table keeps views of them.
+    std::vector<std::u16string> texts = {u"", u" 0", u" 00"};
+    for (uint64_t i = 0; i < 5000; ++i) texts.push_back(Id(i * 0x10001));
+    std::vector<int> expected(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) expected[i] = static_cast<int>(i);
+    const auto numbersOf = [&](auto number) {
+        std::vector<int> out;
+        for (const auto& text : texts) out.push_back(number(text));
+        return out;
+    };
+    EXPECT_EQ(numbersOf([&](const std::u16string& t) { return numbering.Number(t); }), expected);
+    EXPECT_EQ(numbersOf([&](const std::u16string& t) { return numbering.Number(t); }), expected);
+    EXPECT_EQ(numbersOf([&](const std::u16string& t) { return numbering.Find(t); }), expected);
+    // Equal texts elsewhere in memory find the same numbers; texts never numbered find none.
+    EXPECT_EQ(numbering.Find(Id(4999 * 0x10001)), 5002);
+    EXPECT_EQ(numbering.Find(Id(5000 * 0x10001)), -1);
+    EXPECT_EQ(numbering.Find(u" 000"), -1);
+    EXPECT_EQ(numbering.Count(), texts.size());
+}
+
 TEST(FolderTree, LookupsOnTheReader) {
     FreshTmpdir tmp;
     CEdbReader reader(tmp.Path() + "/");

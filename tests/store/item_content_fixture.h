@@ -20,6 +20,7 @@
 #include "tests/support/inbox_json.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/tz_guard.h"
+#include "tests/writer/damage.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
 
@@ -70,6 +71,17 @@ class ItemContentTest : public ::testing::TestWithParam<std::string> {
         const TreeItem inbox = tree.FindPath(root, u"Alice Example/Inbox");
         ASSERT_NE(inbox, 0u);
         ASSERT_TRUE(reader->LoadFolderItems(inbox, &grid));
+    }
+
+    // Zeroes the root page of the long-value tree of a row set's table ("Msg", "1-23", ...; from
+    // revision 17 on the body table) in the database file, then opens it anew.
+    void LoseLongValues(const std::u16string& rowSetName) {
+        const uint32_t root = reader->LongValueRootOfRowSet(rowSetName);
+        ASSERT_NE(root, 0u);
+        esewriter::DamagedImage image = esewriter::DamagedImage::Load(edb, description.pageSize);
+        image.ZeroPage(root);
+        image.Save(edb);
+        Scan();
     }
 
     // Loads the item of this key (16 hexadecimal digits) as a selection does.

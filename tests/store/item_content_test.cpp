@@ -10,7 +10,6 @@
 
 #include "item_content_fixture.h"
 #include "platform/text_codec.h"
-#include "tests/writer/damage.h"
 
 namespace {
 
@@ -73,6 +72,26 @@ TEST_P(ItemLoadTest, TextAndHtmlBodiesRecipientsAndAttachments) {
     EXPECT_EQ(calls[4], "attachments:logo.png;report.pdf;");
     EXPECT_EQ(calls[5], "to:Carol Example;Dave Example;carol@example.com;dave@example.com");
     EXPECT_EQ(ReadFileText(WorkFolder() + "report.pdf").size(), 4000u);
+    EXPECT_EQ(ReadFileText(WorkFolder() + "logo.png").size(), 10u);
+}
+
+// An attachment whose name, MIME type and content id its row keeps apart is shown and written
+// under its real name, and the HTML body's archive gives it its real type and content id.
+TEST_P(ItemLoadTest, AttachmentTextsKeptApart) {
+    Open(R"([{"key": "0001000100000001", "subject": "Report", "from": "Bob",
+      "bodyColumns": {"N1013": {"text": "<html><body><img src=\"cid:logo@x\">Report</body></html>",
+                                "charset": "8bit"}},
+      "attachments": [
+        {"displayName": {"text": "logo.png", "storage": "separated"}, "table": "1-A",
+         "mimeType": {"text": "image/png", "storage": "separated"},
+         "contentId": {"text": "logo@x", "storage": "separated"},
+         "data": {"hex": "89504e470d0a1a0a0000"}}]}])");
+    Load(0x0001000100000001);
+    const auto calls = CallsWithContent(preview.calls);
+    ASSERT_EQ(calls.size(), 4u) << ::testing::PrintToString(calls);
+    EXPECT_NE(calls[1].find("Content-Type: image/png"), std::string::npos) << calls[1];
+    EXPECT_NE(calls[1].find("Content-Id: <logo@x>"), std::string::npos) << calls[1];
+    EXPECT_EQ(calls[2], "attachments:logo.png;");
     EXPECT_EQ(ReadFileText(WorkFolder() + "logo.png").size(), 10u);
 }
 
@@ -263,12 +282,7 @@ TEST_P(ItemLoadTest, SenderAndDetailsKeptApartUnreadable) {
     Load(0x0001000100000001, 9);
     ASSERT_EQ(Utf16ToUtf8(record.sender), "Bob Example<bob@example.com>");
     // The body table's long-value tree is lost.
-    const uint32_t longValues = reader->LongValueRootOfRowSet(u"Msg");
-    ASSERT_NE(longValues, 0u);
-    esewriter::DamagedImage image = esewriter::DamagedImage::Load(edb, description.pageSize);
-    image.ZeroPage(longValues);
-    image.Save(edb);
-    Scan();
+    ASSERT_NO_FATAL_FAILURE(LoseLongValues(u"Msg"));
     Load(0x0001000100000001, 9);
     EXPECT_EQ(record.sender, u"");
     EXPECT_EQ(record.detailsText, u"First Name : Ann\r\n");
