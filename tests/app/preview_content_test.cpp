@@ -291,6 +291,7 @@ class RecordingHttpServer {
     QString Url(const QString& path) const {
         return QString("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path);
     }
+    bool IsListening() const { return server_.isListening(); }
     int Connections() const { return connections_; }
     QStringList Requests() const { return requests_; }
 
@@ -311,10 +312,13 @@ int TimesFound(CPreviewHostDlg& host, const QString& text) {
     return answer->value_or(-1);
 }
 
+// What the browser read is told by the files any process opened, the requests that reached a web
+// server, the requests let through, the files the scheme served and the text of every frame.
 TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwork) {
     ASSERT_TRUE(QFile::link(besideText, work + "secret-link.txt"));
     ASSERT_TRUE(QFile::link(besideImage, work + "secret-link.png"));
     RecordingHttpServer remote;
+    ASSERT_TRUE(remote.IsListening());
     // Every form of address of a secret file: absolute, host-named, relative (plain and encoded),
     // a link planted in the work folder, and remote.
     const auto addresses = [&](const QString& secret) {
@@ -376,6 +380,11 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
         BuildMhtFile(work.toStdString(), html.toStdString(), none, {}, u"", u"", u"", u""));
     const QString mime = Work("{7F8FAD5B-D9CB-469F-A165-70867728950E}.mht",
                               "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n" + hostile);
+    // Relative addresses taken from a base address outside the folder.
+    const QString based =
+        Work("{8E8FAD5B-D9CB-469F-A165-70867728950E}.html",
+             "<html><head><base href=\"" + QUrl::fromLocalFile(root.path() + "/").toEncoded() +
+                 "\"></head><body>" + hostile + "</body></html>");
 
     // The watch sees a read of a secret file (then starts afresh).
     const QStringList secrets{besideText, besideImage};
@@ -406,7 +415,10 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
     const struct {
         const char* what;
         QString path;
-    } kinds[] = {{"HTML body", html}, {"built archive", archive}, {"MIME content", mime}};
+    } kinds[] = {{"HTML body", html},
+                 {"HTML body with a base address", based},
+                 {"built archive", archive},
+                 {"MIME content", mime}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
         const QString shown = ShowAndReadText(host, kind.path);
@@ -443,7 +455,9 @@ TEST_F(PreviewContentTest, ARefreshCannotMoveTheViewToALocalFile) {
              "<html><head><meta http-equiv=\"refresh\" content=\"0;url=file:///etc/passwd\">"
              "</head><body><p>Refreshing body</p></body></html>");
     ShowAndReadText(host, html);
-    QTest::qWait(1000);
+    EXPECT_TRUE(WaitFor(
+        [&] { return host.RequestBlocker()->Navigations().contains(QUrl("file:///etc/passwd")); },
+        kBrowserWaitMs));
     EXPECT_EQ(host.Browser()->page()->url().scheme(), kPreviewScheme);
     const QString shown = PageText(host);
     EXPECT_TRUE(shown.contains("Refreshing body")) << shown.toStdString();
