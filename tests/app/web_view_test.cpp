@@ -83,7 +83,11 @@ TEST_F(WebViewTest, RemoteRequestsThatGetPastThePageSettingsAreBlocked) {
     // A navigation to a remote page is refused: the view stays, nothing remote is requested.
     const QUrl shown = host.Browser()->page()->url();
     host.Browser()->setUrl(QUrl("https://remote.example.com/page"));
-    QTest::qWait(500);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return blocker->RefusedNavigations().contains(QUrl("https://remote.example.com/page"));
+        },
+        kBrowserWaitMs));
     EXPECT_EQ(host.Browser()->page()->url(), shown);
     EXPECT_FALSE(blocker->AllowedUrls().contains(QUrl("https://remote.example.com/page")));
 }
