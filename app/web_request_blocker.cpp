@@ -4,6 +4,15 @@
 
 #include "app/preview_scheme.h"
 
+namespace {
+
+void Record(QList<QUrl>& list, const QUrl& url) {
+    if (list.size() >= CWebRequestBlocker::kRecordedMost) list.removeFirst();
+    list.append(url.scheme().compare("data", Qt::CaseInsensitive) == 0 ? QUrl("data:") : url);
+}
+
+}  // namespace
+
 bool CWebRequestBlocker::IsRemoteScheme(const QString& scheme) {
     const QString lower = scheme.toLower();
     return lower == "http" || lower == "https" || lower == "ws" || lower == "wss" || lower == "ftp";
@@ -26,8 +35,8 @@ bool CWebRequestBlocker::AllowsNavigation(const QUrl& url) {
     const bool allowed = Allows(url) || (url.scheme() == "about" &&
                                          (url.path() == "blank" || url.path() == "srcdoc"));
     QMutexLocker lock(&mutex_);
-    navigations_.append(url);
-    if (!allowed) refusedNavigations_.append(url);
+    Record(navigations_, url);
+    if (!allowed) Record(refusedNavigations_, url);
     return allowed;
 }
 
@@ -37,9 +46,9 @@ void CWebRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
     QMutexLocker lock(&mutex_);
     if (!allowed) {
         info.block(true);
-        blocked_.append(url);
+        Record(blocked_, url);
     } else {
-        allowed_.append(url);
+        Record(allowed_, url);
     }
 }
 

@@ -26,7 +26,9 @@ class CWebRequestBlocker : public QWebEngineUrlRequestInterceptor {
     // let through is then requested (and recorded) as any request; a refused one is recorded.
     bool AllowsNavigation(const QUrl& url);
     // The addresses of requests blocked so far and those let through; the navigations asked for
-    // and those refused.
+    // and those refused. Each list keeps its last kRecordedMost addresses, a data: address
+    // without its content: a view showing item after item does not grow with them.
+    static constexpr qsizetype kRecordedMost = 4096;
     QList<QUrl> BlockedUrls() const;
     QList<QUrl> AllowedUrls() const;
     QList<QUrl> Navigations() const;

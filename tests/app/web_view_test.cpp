@@ -133,4 +133,28 @@ TEST(WebRequestBlockerTest, RemoteSchemes) {
         EXPECT_FALSE(CWebRequestBlocker::IsRemoteScheme(scheme)) << scheme;
 }
 
+// What the blocker records does not grow with the items shown: each list keeps its newest
+// addresses, and a data: address without its content.
+TEST(WebRequestBlockerTest, RecordsStayBoundedWhateverTheBodiesAsk) {
+    CWebRequestBlocker blocker;
+    const QUrl bigData("data:image/png;base64," + QString(100000, QLatin1Char('A')));
+    const qsizetype asked = CWebRequestBlocker::kRecordedMost + 500;
+    for (qsizetype i = 0; i < asked; ++i) {
+        EXPECT_TRUE(blocker.AllowsNavigation(bigData));
+        EXPECT_FALSE(
+            blocker.AllowsNavigation(QUrl(QString("http://remote.example.com/%1").arg(i))));
+    }
+    const QList<QUrl> navigations = blocker.Navigations();
+    const QList<QUrl> refused = blocker.RefusedNavigations();
+    ASSERT_EQ(navigations.size(), CWebRequestBlocker::kRecordedMost);
+    ASSERT_EQ(refused.size(), CWebRequestBlocker::kRecordedMost);
+    EXPECT_EQ(refused.back(), QUrl(QString("http://remote.example.com/%1").arg(asked - 1)));
+    EXPECT_EQ(refused.front(), QUrl(QString("http://remote.example.com/%1")
+                                        .arg(asked - CWebRequestBlocker::kRecordedMost)));
+    qsizetype characters = 0;
+    for (const QUrl& url : navigations) characters += url.toString().size();
+    EXPECT_LT(characters, 100 * CWebRequestBlocker::kRecordedMost);
+    EXPECT_EQ(navigations.front().scheme(), "data");
+}
+
 }  // namespace
