@@ -89,8 +89,13 @@ void CPreviewSchemeHandler::SetObserver(Observer observer) {
 }
 
 void CPreviewSchemeHandler::Tell(const QUrl& url, const QString& servedPath) {
-    QMutexLocker lock(&mutex_);
-    if (observer_) observer_(url, servedPath);
+    // Called outside the lock: an observer may ask the handler for its folder.
+    Observer observer;
+    {
+        QMutexLocker lock(&mutex_);
+        observer = observer_;
+    }
+    if (observer) observer(url, servedPath);
 }
 
 void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

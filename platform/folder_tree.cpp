@@ -56,8 +56,9 @@ bool Anchor(const std::string& path, bool create, Anchored* out) {
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const size_t slash = trimmed.rfind('/');
     const std::string leaf = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    std::string holder = slash == std::string::npos ? "." : trimmed.substr(0, slash);
-    if (holder.empty()) holder = "/";
+    const std::string holder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : trimmed.substr(0, slash);
     if (create) {
         for (size_t pos = holder.find('/', 1); pos != std::string::npos;
              pos = holder.find('/', pos + 1))

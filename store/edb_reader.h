@@ -18,6 +18,7 @@
 #include "ese/table_def.h"
 #include "ese/temp_record_file.h"
 #include "platform/raw_file.h"
+#include "store/column_text_resolver.h"
 #include "store/item_grid.h"
 #include "store/mailbox_folders.h"
 #include "store/planner.h"
@@ -117,6 +118,8 @@ class CEdbReader {
     // kSeparatedTextMostBytes of) its long value from the long-value tree of `table`, or emptied
     // when that cannot be read; any other value stays as it is.
     void ResolveSeparatedText(const CTableDef* table, CRowValues* row, int index);
+    // ResolveSeparatedText for the columns of one row, as the row readers call it.
+    ColumnTextResolver SeparatedTextResolver(const CTableDef* table, CRowValues* row);
 
     // ----- Item values as files -----
     // Writes one value of an item or attachment row to a file: without `attachment`, to the work

@@ -49,6 +49,10 @@ CEdbReader::RowSetKind CEdbReader::RowSetKindOfTable(const CTableDef& table) {
     return dispatchKind_;
 }
 
+ColumnTextResolver CEdbReader::SeparatedTextResolver(const CTableDef* table, CRowValues* row) {
+    return [this, table, row](int index) { ResolveSeparatedText(table, row, index); };
+}
+
 uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t searchKey,
                                      void* extra) {
     if (table == nullptr || row == nullptr) return 0;
@@ -124,9 +128,7 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
                                                    : ItemBodyWalk(*table, nullptr);
         if (BigEndianOf(row, walk.key) == searchKey) {
             itemRowFound = 1;
-            LoadSelectedItem(table, row, walk.record, [this, table, row](int index) {
-                ResolveSeparatedText(table, row, index);
-            });
+            LoadSelectedItem(table, row, walk.record, SeparatedTextResolver(table, row));
         }
         return 0;
     }
@@ -140,9 +142,7 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
                                            ? *static_cast<const AttachmentRowWalk*>(extra)
                                            : AttachmentRowWalk(*table, formatRevision, nullptr);
         if (BigEndianOf(row, walk.own) == searchKey || BigEndianOf(row, walk.item) == searchKey)
-            AddAttachmentRow(table, row, walk.list, [this, table, row](int index) {
-                ResolveSeparatedText(table, row, index);
-            });
+            AddAttachmentRow(table, row, walk.list, SeparatedTextResolver(table, row));
         return 0;
     }
 
