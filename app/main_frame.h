@@ -170,6 +170,7 @@ class CMainFrame : public QMainWindow {
     int busyDepth_ = 0;
     bool closingNow_ = false;
     bool panesSized_ = false;
+    bool browserAsked_ = false;
     bool listViewActive_ = false;
     bool handCursor_ = false;
     struct MouseStamp {
