@@ -334,11 +334,6 @@ int Run(const RunOptions& options) {
         });
     };
 
-    const auto lit = sampler.FirstLit();
-    std::printf(
-        "window exposed %.0f ms after show(), its first picture on the screen after %.0f ms; "
-        "database opened %.0f ms after the exposure\n",
-        Ms(showing, shown), lit ? Ms(showing, *lit) : -1.0, Ms(shown, opened));
     std::vector<ClickTimes> clicks;
     // The whole window is watched until the first body the browser shows has been painted.
     bool watchWindow = true;
@@ -432,7 +427,12 @@ int Run(const RunOptions& options) {
         }
     }
     const double readMs = sampler.MeanPartReadMs();
+    const auto lit = sampler.FirstLit();
     sampler.Stop();
+    std::printf(
+        "window exposed %.0f ms after show(), its first picture on the screen after %.0f ms; "
+        "database opened %.0f ms after the exposure\n",
+        Ms(showing, shown), lit ? Ms(showing, *lit) : -1.0, Ms(shown, opened));
     std::printf("the pane read off the screen in %.1f ms, every %d ms after the last read\n",
                 readMs, options.periodMs);
     if (clicks.empty()) {
