@@ -145,7 +145,8 @@ TEST_P(ItemLoadTest, DetailsColumnsByName) {
       {"key": "0001000100000003", "class": "IPM.Appointment", "subject": "Meet", "from": "Bob",
        "details": {"location": "Room 4", "timeZone": "UTC"}},
       {"key": "0001000100000004", "class": "IPM.Contact", "subject": "Ann", "from": "Ann",
-       "details": {"firstName": "Ann", "lastName": "Example", "mobilePhone": "+1 555 0100",
+       "details": {"firstName": "Ann", "lastName": "Example", "fullName": "Ann Example",
+                   "mobilePhone": "+1 555 0100",
                    "businessCity": "Springfield", "email": "ann@example.com",
                    "birthday": "1980-02-03T12:00:00Z"}}])");
     const struct {
@@ -168,7 +169,7 @@ TEST_P(ItemLoadTest, DetailsColumnsByName) {
         {"contact",
          0x0001000100000004,
          9,
-         {"First Name : Ann\r\n", "Last Name : Example\r\n",
+         {"First Name : Ann\r\n", "Last Name : Example\r\n", "Full Name : Ann Example\r\n",
           "Phone Number Mobile       : +1 555 0100\r\n",
           "Busness Address city           : Springfield\r\n",
           "Email Address 1    : ann@example.com\r\n", "Birthday : "}},
