@@ -439,7 +439,13 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
         stopFlag_ = false;
         grid->HoldRows();
         const ScopeExit shown([grid] { grid->ShowHeldRows(); });
-        reader_->LoadFolderItems(item, grid);
+        try {
+            reader_->LoadFolderItems(item, grid);
+        } catch (...) {
+            // The load ends as a stopped one: the rows read so far are listed and counted, and
+            // the requests made meanwhile are served; nothing is reported. Nothing may leave an
+            // event handler (the request is a queued event).
+        }
     }
     listedItemCount_ = listView_->UpdateItemCount(icon);
     listView_->SetBusy(false);
