@@ -339,7 +339,10 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
         // The tree is drawn once it is built: drawn at every pump of the scan, a tree of
         // thousands of folders took seconds to build.
         tree->setUpdatesEnabled(false);
-        const ScopeExit drawTree([tree] { tree->setUpdatesEnabled(true); });
+        const ScopeExit drawTree([tree] {
+            tree->setUpdatesEnabled(true);
+            tree->doItemsLayout();
+        });
         reader->ScanDatabase(QFile::encodeName(databasePath).toStdString(),
                              QFile::encodeName(streamPath).toStdString(), pageSize, tree);
     }
