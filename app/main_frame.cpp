@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 
@@ -44,7 +45,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     look_ = ReadApplicationLook();
     setWindowTitle("Vantorview - Version 11.05.01");
     setWindowIcon(ArtworkIcon("vantorview"));
-    resize(1024, 768);
+    resize(kNormalSize);
     OnCreate();
 }
 
@@ -243,7 +244,19 @@ void CMainFrame::OnClose(QCloseEvent* event) {
 
 // ----- Commands -----
 
+bool CMainFrame::HasShownGeometry() const {
+    if (!isMaximized()) return true;
+    const QScreen* shownOn = screen();
+    return size() != kNormalSize ||
+           (shownOn != nullptr && frameGeometry() == shownOn->availableGeometry());
+}
+
 void CMainFrame::OnStartSelectFile() {
+    if (!HasShownGeometry() && startWaitedMs_ < kMaxStartWaitMs) {
+        startWaitedMs_ += kStartPollMs;
+        QTimer::singleShot(kStartPollMs, this, &CMainFrame::OnStartSelectFile);
+        return;
+    }
     OnSelectFile();
 }
 
