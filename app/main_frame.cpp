@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -8,7 +9,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QThread>
 
 #include "app/about_info_dlg.h"
 #include "app/app_settings.h"
@@ -271,8 +271,11 @@ void CMainFrame::OnSelectFile() {
         listView_->SetFolderCaption(QString(), QIcon(), false);
         calendarFlag_ = false;
         listedItemCount_ = 0;
-        // A fixed wait without dispatching events.
-        QThread::msleep(kOpenDelayMs);
+        // A fixed wait. The dialog's going and the frame's repainting reach the screen during it;
+        // user input (and a close request) waits in the window system's queue until it is over.
+        QEventLoop wait;
+        QTimer::singleShot(kOpenDelayMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
         folderView_->Tree()->DeleteAllItems();
         progressDlg_->StepText()->setText(QString());
         progressDlg_->NameText()->setText(QString());

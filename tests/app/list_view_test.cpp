@@ -374,6 +374,13 @@ TEST(FolderViewTest, LabelClicksPostRequestsAndUpDownReleasesSendThem) {
     EXPECT_EQ(posted.size(), 5);
     posted.clear();
 
+    // A disabled tree (during a scan or an item load) takes no clicks, also when they reach it
+    // (the work's event pumping delivers held input).
+    tree->setEnabled(false);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, drawn.text.center());
+    EXPECT_TRUE(posted.isEmpty());
+    tree->setEnabled(true);
+
     // Up or Down: one request, on release, for the item selected then; Space does nothing.
     tree->SelectItem(a);
     tree->setFocus();
