@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/mount_table.h"
 
@@ -25,21 +29,140 @@ bool IsDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// Folders whose descriptors the walk holds at once. A folder is opened relative to its parent's
+// descriptor, so that no path longer than the system takes whole is ever handed to it; each
+// folder on the walk's way down holds its descriptor while it has subfolders left to search.
+// Beyond this many, the shallowest are closed and opened again by name from the nearest open
+// folder above when the walk comes back to them: the descriptors stay few beside the process's
+// limit (1,024 by default), whatever the depth.
+constexpr size_t kMaxOpenFolders = 64;
+
+constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
 struct Match {
     std::string name;
     bool isFolder;
 };
 
+using FolderKey = std::pair<dev_t, ino_t>;
+
 // One folder on the walk's stack: its subfolders still to search and its own matching entries,
 // listed once the subfolders are done.
 struct Frame {
-    std::string folder;  // ends in '/'
+    std::string name;    // the name in its parent folder; the base folder's path for the base
+    size_t pathEnd = 0;  // the length of its path, ending in '/'
+    FolderKey key{};
+    int fd = -1;  // held while subfolders are left (see kMaxOpenFolders)
     std::vector<std::string> subfolders;
     size_t nextSubfolder = 0;
     std::vector<Match> matches;
+
+    bool HasSubfoldersLeft() const { return nextSubfolder < subfolders.size(); }
 };
 
-using FolderKey = std::pair<dev_t, ino_t>;
+bool SameFolder(int fd, const FolderKey& key) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_dev == key.first && info.st_ino == key.second;
+}
+
+// The folders from the base folder down to the one being searched, and the descriptors they
+// hold. Closes every descriptor it holds when it ends.
+class FolderStack {
+  public:
+    explicit FolderStack(std::string basePath) : basePath_(std::move(basePath)) {}
+    FolderStack(const FolderStack&) = delete;
+    FolderStack& operator=(const FolderStack&) = delete;
+    ~FolderStack() {
+        for (Frame& frame : frames_) Close(frame);
+    }
+
+    std::vector<Frame>& Frames() { return frames_; }
+    const std::string& BasePath() const { return basePath_; }
+
+    // Pushes a folder that was read; it holds `fd` (closed otherwise) while subfolders are left.
+    void Push(Frame frame, int fd) {
+        frames_.push_back(std::move(frame));
+        if (frames_.back().HasSubfoldersLeft()) {
+            Hold(frames_.size() - 1, fd);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+
+    void Pop() {
+        Close(frames_.back());
+        frames_.pop_back();
+        lowestOpen_ = std::min(lowestOpen_, frames_.size());
+    }
+
+    // The descriptor of folder `index`, opened again when it was closed: by name from the nearest
+    // open folder above, each folder on the way checked to be the one entered before. -1 when
+    // it cannot be reached again; the folders from there down are then given no more
+    // subfolders.
+    int Descriptor(size_t index) {
+        if (frames_[index].fd >= 0) return frames_[index].fd;
+        size_t from = index;
+        while (from > 0 && frames_[from - 1].fd < 0) --from;
+        int above = from > 0 ? frames_[from - 1].fd : -1;
+        bool aboveHeld = true;
+        for (size_t level = from; level <= index; ++level) {
+            Frame& frame = frames_[level];
+            const int fd = level == 0
+                               ? ::open(basePath_.c_str(), kOpenFolderFlags)
+                               : ::openat(above, frame.name.c_str(), kOpenFolderFlags | O_NOFOLLOW);
+            if (!aboveHeld) ::close(above);
+            if (fd < 0 || !SameFolder(fd, frame.key)) {
+                if (fd >= 0) ::close(fd);
+                for (size_t gone = level; gone <= index; ++gone) {
+                    frames_[gone].nextSubfolder = frames_[gone].subfolders.size();
+                    Close(frames_[gone]);
+                }
+                return -1;
+            }
+            aboveHeld = frame.HasSubfoldersLeft() || level == index;
+            if (aboveHeld) Hold(level, fd, index);
+            above = fd;
+        }
+        return frames_[index].fd;
+    }
+
+    // Closes the descriptor of folder `index` once no subfolder is left to open from it.
+    void ReleaseIfDone(size_t index) {
+        if (!frames_[index].HasSubfoldersLeft()) Close(frames_[index]);
+    }
+
+  private:
+    // Gives folder `index` its descriptor, then closes the shallowest ones held beyond the
+    // bound (never that of `keep`, nor of `index`).
+    void Hold(size_t index, int fd, size_t keep = SIZE_MAX) {
+        if (fd < 0) return;
+        frames_[index].fd = fd;
+        ++open_;
+        lowestOpen_ = std::min(lowestOpen_, index);
+        while (open_ > kMaxOpenFolders && lowestOpen_ < frames_.size()) {
+            Frame& shallowest = frames_[lowestOpen_];
+            if (shallowest.fd >= 0 && lowestOpen_ != index && lowestOpen_ != keep) {
+                Close(shallowest);
+            } else if (shallowest.fd < 0) {
+                ++lowestOpen_;
+            } else {
+                break;
+            }
+        }
+    }
+
+    void Close(Frame& frame) {
+        if (frame.fd < 0) return;
+        ::close(frame.fd);
+        frame.fd = -1;
+        --open_;
+    }
+
+    std::string basePath_;
+    std::vector<Frame> frames_;
+    size_t open_ = 0;        // descriptors held
+    size_t lowestOpen_ = 0;  // the folders before this index hold none
+};
 
 }  // namespace
 
@@ -118,19 +241,22 @@ size_t CFileSearch::FindFiles(const CFileSearchOptions& options) {
     stop_ = false;
     const std::set<dev_t> pseudoDevices = PseudoFileSystemDevices();
     std::set<FolderKey> visited;
-    std::vector<Frame> stack;
+    FolderStack stack(AddBackslash(options.folder, true));
+    std::vector<Frame>& frames = stack.Frames();
+    // The path of the folder on top of the stack, or of the one being entered.
+    std::string path = stack.BasePath();
 
-    // Opens and reads one folder onto the stack; a folder already entered, or on a pseudo file
-    // system, is left out. A folder that cannot be read is pushed empty.
-    auto enter = [&](const std::string& folder, bool followLink) {
+    // Reads the folder just opened as `fd` (its opening failed with `openError` when negative)
+    // onto the stack; a folder already entered, or on a pseudo file system, is left out. A
+    // folder that cannot be read is pushed empty.
+    auto enter = [&](int fd, int openError, std::string name) {
         Frame frame;
-        frame.folder = folder;
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-        const int fd = ::open(folder.c_str(), flags);
+        frame.name = std::move(name);
+        frame.pathEnd = path.size();
         if (fd < 0) {
             // Not reachable as a folder: a link (never followed) or a folder gone meanwhile is
             // no folder to report; an unreadable one is reported, empty.
-            if (errno == EACCES || errno == EPERM) stack.push_back(std::move(frame));
+            if (openError == EACCES || openError == EPERM) stack.Push(std::move(frame), -1);
             return;
         }
         struct stat info {};
@@ -139,10 +265,15 @@ size_t CFileSearch::FindFiles(const CFileSearchOptions& options) {
             ::close(fd);
             return;
         }
-        DIR* dir = ::fdopendir(fd);
+        frame.key = {info.st_dev, info.st_ino};
+        // The listing reads through a descriptor of its own: the folder's stays open to open
+        // its subfolders.
+        const int listFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
         if (dir == nullptr) {
+            if (listFd >= 0) ::close(listFd);
             ::close(fd);
-            stack.push_back(std::move(frame));
+            stack.Push(std::move(frame), -1);
             return;
         }
         size_t entries = 0;
@@ -171,25 +302,37 @@ size_t CFileSearch::FindFiles(const CFileSearchOptions& options) {
             frame.matches.push_back({entry->d_name, isFolder});
         }
         ::closedir(dir);
-        stack.push_back(std::move(frame));
+        stack.Push(std::move(frame), fd);
     };
 
-    enter(AddBackslash(options.folder, true), true);
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (!stop_ && top.nextSubfolder < top.subfolders.size()) {
-            const std::string child = top.folder + top.subfolders[top.nextSubfolder++] + "/";
-            enter(child, false);
+    {
+        // The base folder is taken as named, through a link too.
+        const int fd = ::open(path.c_str(), kOpenFolderFlags);
+        enter(fd, errno, path);
+    }
+    while (!frames.empty()) {
+        const size_t top = frames.size() - 1;
+        path.resize(frames[top].pathEnd);
+        if (!stop_ && frames[top].HasSubfoldersLeft()) {
+            const int parent = stack.Descriptor(top);
+            if (parent < 0) continue;
+            std::string name = std::move(frames[top].subfolders[frames[top].nextSubfolder++]);
+            const int fd = ::openat(parent, name.c_str(), kOpenFolderFlags | O_NOFOLLOW);
+            const int openError = errno;
+            stack.ReleaseIfDone(top);
+            path += name;
+            path += '/';
+            enter(fd, openError, std::move(name));
             continue;
         }
-        currentFolder_ = top.folder;
+        currentFolder_ = path;
         Report(kFolderStarted);
-        for (const Match& match : stack.back().matches) {
+        for (const Match& match : frames[top].matches) {
             if (stop_) break;
-            results_.push_back(stack.back().folder + match.name + (match.isFolder ? "/" : ""));
+            results_.push_back(path + match.name + (match.isFolder ? "/" : ""));
             Report(kFileFound);
         }
-        stack.pop_back();
+        stack.Pop();
     }
     return results_.size();
 }

@@ -1,10 +1,13 @@
 // A file finder: lists the entries of a folder tree whose names match a mask, reporting each
 // folder and each find through a callback (which may stop the search).
 //
-// The walk keeps its own stack, so the depth of a tree never deepens the call stack. It never
-// descends through a symbolic link, enters each folder (device and inode) at most once, and does
-// not enter pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...), whose trees are endless or
-// costly to read and hold no files of interest. Folders that cannot be read are passed over.
+// The walk keeps its own stack, so the depth of a tree never deepens the call stack, and opens
+// each folder relative to its parent's open descriptor, so that a folder whose path is longer
+// than the system takes whole (PATH_MAX) is searched too; the paths it reports are whole. It
+// never descends through a symbolic link, enters each folder (device and inode) at most once, and
+// does not enter pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...), whose trees are
+// endless or costly to read and hold no files of interest. Folders that cannot be read are passed
+// over.
 #pragma once
 
 #include <string>

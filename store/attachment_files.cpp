@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_tree.h"
@@ -26,9 +27,6 @@ constexpr char kAttachmentListFileName[] = "11comtextjjAttach.t";
 // The name of a file whose stored name is unusable.
 constexpr char16_t kReplacementFileName[] = u"attachment";
 
-// Numbered forms tried for one name before the attachment is given up.
-constexpr int kMaxNameNumbers = 1000;
-
 // Creates a new file, never replacing or following anything there: mode 0600. -1 on failure
 // (errno set).
 int CreateExclusive(const std::string& path) {
@@ -44,24 +42,6 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
         length -= static_cast<size_t>(written);
     }
     return true;
-}
-
-// Creates the first free numbered form of `name` in the folder open as `folderFd` (at `folder`);
-// -1 when none could be made. `path` receives the path created, or the plain name's path when
-// none was.
-int CreateUniqueFile(int folderFd, const std::string& folder, const std::u16string& name,
-                     std::string* path) {
-    *path = folder + Utf16ToUtf8(name);
-    for (int n = 1; n <= kMaxNameNumbers; ++n) {
-        const std::string candidate = Utf16ToUtf8(NumberedFileName(name, n));
-        const int fd = CreateNewFileAt(folderFd, candidate);
-        if (fd >= 0) {
-            *path = folder + candidate;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -118,9 +98,12 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
                              AttachmentRowWalk(*table, formatRevision, list)});
         }
 
+    // A key is walked once, however often the list repeats it: its rows are the same rows.
+    std::unordered_set<int64_t> walked;
     for (const int64_t key : keys) {
+        if (list->Count() >= kMaxItemAttachments) break;
         // A zero key matches no row: nothing is walked for it.
-        if (key == 0) continue;
+        if (key == 0 || !walked.insert(key).second) continue;
         if (formatRevision >= 17) {
             if (bodyRoot == 0) continue;
             VisitedPages visited;
@@ -167,12 +150,15 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
     const int listFd = listPath.empty() ? -1 : CreateExclusive(listPath);
     // Every file is made relative to the folder, opened once.
     const int folderFd = OpenFolder(folder);
+    CNumberedFileMaker files(folderFd);
 
     for (size_t i = 0; i < list.Count(); ++i) {
         const std::u16string name = AttachmentFileName(list.fileNames[i], kReplacementFileName);
         if (name.empty()) continue;
-        std::string path;
-        const int fd = folderFd < 0 ? -1 : CreateUniqueFile(folderFd, folder, name, &path);
+        // The plain name's path when no file could be made.
+        std::string created;
+        const int fd = folderFd < 0 ? -1 : files.Create(name, &created);
+        const std::string path = folder + (fd >= 0 ? created : Utf16ToUtf8(name));
         if (fd >= 0) {
             if (WriteAttachmentData(list, i, fd)) {
                 const std::string line = path + "\r\n";

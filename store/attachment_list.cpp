@@ -1,5 +1,10 @@
 #include "store/attachment_list.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+
+#include "platform/folder_tree.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -34,6 +39,7 @@ void CAttachmentList::Clear() {
 void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list,
                       const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || list == nullptr) return;
+    if (list->Count() >= kMaxItemAttachments) return;
     list->mimeTypes.push_back(TextOf(table, row, u"S370e", resolve));
     list->contentIds.push_back(TextOf(table, row, u"S3712", resolve));
     std::u16string name;
@@ -95,4 +101,32 @@ std::u16string NumberedFileName(const std::u16string& name, int n) {
         if (!stem.empty() && (stem.back() & 0xFC00) == 0xD800) stem.pop_back();  // half a pair
     }
     return stem + number + extension;
+}
+
+int CNumberedFileMaker::Create(const std::u16string& name, std::string* createdName) {
+    // The first number of each width, and the end of the last.
+    static constexpr int kWidthStarts[] = {1, 2, 10, 100, 1000, 10000};
+    static_assert(kMaxNameNumbers < kWidthStarts[std::size(kWidthStarts) - 1]);
+    for (size_t width = 0; width + 1 < std::size(kWidthStarts); ++width) {
+        const int first = kWidthStarts[width];
+        if (first > kMaxNameNumbers) break;
+        const int end = std::min(kWidthStarts[width + 1], kMaxNameNumbers + 1);
+        // The width leads the key: a plain name never shares the count of a numbered form
+        // spelled alike.
+        std::u16string key = NumberedFileName(name, first);
+        key.insert(key.begin(), static_cast<char16_t>(width));
+        int& next = nextNumbers_.try_emplace(std::move(key), first).first->second;
+        for (; next < end; ++next) {
+            const std::string candidate = Utf16ToUtf8(NumberedFileName(name, next));
+            const int fd = CreateNewFileAt(folderFd_, candidate);
+            if (fd >= 0) {
+                ++next;
+                *createdName = candidate;
+                return fd;
+            }
+            if (errno != EEXIST) return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ese/column_value.h"
@@ -30,7 +31,8 @@ struct CAttachmentList {
 
 // Appends the attachment of one row (a column the table lacks reads as empty). `resolve`, when
 // given, is called for each text column read (the names, the MIME type, the content id), before
-// the reading; the data column is kept as stored.
+// the reading; the data column is kept as stored. A list that holds kMaxItemAttachments takes no
+// more rows: they are left out.
 void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list,
                       const ColumnTextResolver& resolve = {});
 
@@ -42,6 +44,11 @@ constexpr size_t kAttachmentKeyEntrySize = 12;
 constexpr size_t kMaxAttachmentKeys = 4096;
 // A key list held as a long value is read up to this many bytes.
 constexpr size_t kMaxAttachmentKeyListBytes = kMaxAttachmentKeys * kAttachmentKeyEntrySize;
+// The attachments of one item. An item has one attachment row per key and its key list is read up
+// to kMaxAttachmentKeys keys, so only a damaged table (a key found in several attachment tables,
+// many rows under one key) gives more; each one listed costs a file in the work folder and its
+// data and texts in memory. Rows past it are left out, quietly, as damaged input is.
+constexpr size_t kMaxItemAttachments = kMaxAttachmentKeys;
 
 // The keys of a key list, in order, at most kMaxAttachmentKeys; zero keys are kept.
 std::vector<int64_t> ReadAttachmentKeys(const uint8_t* data, size_t length);
@@ -55,3 +62,28 @@ std::u16string AttachmentFileName(const std::u16string& storedName,
 // The n-th form of a file name made unique: n = 1 is the name itself, n = 2 gives "x (2).pdf"
 // for "x.pdf" (the number before the last extension; a leading dot starts no extension).
 std::u16string NumberedFileName(const std::u16string& name, int n);
+
+// Numbered forms tried for one name before its file is given up.
+constexpr int kMaxNameNumbers = 1000;
+
+// Creates files in one folder, each under the first free numbered form of its name
+// (NumberedFileName, n from 1 to kMaxNameNumbers), made with O_CREAT | O_EXCL | O_NOFOLLOW (mode
+// 0600): nothing already in the folder, a file or a link, is replaced or followed. The numbering
+// of a name goes on where its last file stopped, so a name that many files share costs each of
+// them a try or two, not one per file made before it; a form freed since is not taken again.
+class CNumberedFileMaker {
+  public:
+    // The folder, open as a descriptor (OpenFolder); not owned.
+    explicit CNumberedFileMaker(int folderFd) : folderFd_(folderFd) {}
+
+    // Creates the file and returns its descriptor, open for writing, with the form made in
+    // `createdName` (UTF-8); -1 when no form could be made (errno set).
+    int Create(const std::u16string& name, std::string* createdName);
+
+  private:
+    int folderFd_;
+    // The next number to try, by the form at the first number of each width (1; 2 to 9; 10 to
+    // 99; ...): the forms of one width differ only in their number, also where a long name's stem
+    // gives way to the number, so names that share their numbered forms share their count.
+    std::unordered_map<std::u16string, int> nextNumbers_;
+};

@@ -280,14 +280,15 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
     if (out.Get() < 0) return path;
     RtfTextFile text(out.Get());
 
-    // What is read of the value, and how much text it may give.
+    // What is read of the value, and how much text it may give. The header's raw size bounds
+    // nothing: in a damaged header it may be 0 or far too small, and the stream's own end
+    // reference (or its end) ends the text.
     int64_t start = 0;
     uint64_t limit = static_cast<uint64_t>(size);
     if (form != Form::kPlain) {
         start = static_cast<int64_t>(kRtfHeaderSize);
         const uint64_t stream = static_cast<uint64_t>(size - start);
         limit = form == Form::kLzfu ? stream * kLzfuExpansionMost : stream;
-        if (typed) limit = std::min<uint64_t>(limit, fields.rawSize);
     }
     limit = std::min<uint64_t>(limit, kRtfTextMost);
 

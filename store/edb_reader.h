@@ -138,7 +138,8 @@ class CEdbReader {
     std::string DecompressRtfToFile(const std::string& path);
     // Copies the item's MIME content out of the streaming file by the extent list in the file at
     // `listPath`, into a new ".mht" file of the work folder. Returns its path, or "" when the list
-    // is refused or the output cannot be created or written.
+    // is refused, the output cannot be created or written, or the progress callback asked to stop
+    // during the copy (no file is left then).
     std::string BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile);
 
     // ----- Fields -----

@@ -32,6 +32,7 @@ CLzfuDecoder::CLzfuDecoder(ILzfuSink* sink, uint64_t outputLimit)
     if (limit_ == 0) ended_ = true;
 }
 
+// The output buffer has room for it: Feed makes room for a whole token before each token.
 inline bool CLzfuDecoder::Emit(uint8_t byte) {
     ring_[writePosition_] = byte;
     writePosition_ = (writePosition_ + 1) & (kLzfuRingSize - 1);
@@ -40,7 +41,6 @@ inline bool CLzfuDecoder::Emit(uint8_t byte) {
         ended_ = true;
         return false;
     }
-    if (outLength_ == sizeof out_ && !Flush()) return false;
     return true;
 }
 
@@ -55,13 +55,15 @@ bool CLzfuDecoder::Flush() {
 bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
     if (input == nullptr) length = 0;
     constexpr uint32_t kMask = kLzfuRingSize - 1;
-    constexpr size_t kTokenMost = 17;  // bytes one token may give
     size_t p = 0;
     while (!ended_ && p < length) {
-        // Whole tokens while the input, the output buffer and the limit have room for any
-        // token: no check per byte.
+        // The one rule for the output buffer: before any token it has room for the longest
+        // token, else it is handed to the sink first. Neither path below checks it again.
+        if (outLength_ > sizeof out_ - kLzfuTokenMost && !Flush()) break;
+        // Whole tokens while the input and the limit have room for any token: no check per
+        // byte. (produced_ never passes limit_.)
         if (pendingHigh_ < 0 && control_ > 1 && length - p >= 2 &&
-            sizeof out_ - outLength_ >= kTokenMost && limit_ - produced_ >= kTokenMost) {
+            limit_ - produced_ >= kLzfuTokenMost) {
             uint8_t* out = out_ + outLength_;
             uint32_t position = writePosition_;
             if ((control_ & 1U) == 0) {

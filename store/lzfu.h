@@ -3,7 +3,7 @@
 // Value layout, all numbers little-endian:
 //   offset  size  field
 //   0       4     compressed size: bytes after this field (the stream plus 12)
-//   4       4     raw size: bytes of the decoded RTF
+//   4       4     raw size: bytes of the decoded RTF (not trusted: a damaged header may say 0)
 //   8       4     compression type: "LZFu" compressed, "MELA" uncompressed
 //   12      4     CRC-32 of the stream (not checked: a bad CRC is decoded all the same)
 //   16      ...   the stream (LZFu) or the RTF itself (MELA)
@@ -25,6 +25,8 @@ constexpr uint32_t kRtfTypeMela = 0x414C454D;  // "MELA"
 constexpr size_t kLzfuRingSize = 4096;
 constexpr size_t kLzfuInitialLength = 207;
 extern const char kLzfuInitialDictionary[kLzfuInitialLength + 1];
+// The most bytes one token gives: a reference's length is 2 plus its low 4 bits.
+constexpr size_t kLzfuTokenMost = 17;
 // A control byte and eight two-byte references (17 bytes) give at most 8 x 17 bytes: the decoded
 // text is never longer than 8 times the stream.
 constexpr uint64_t kLzfuExpansionMost = 8;
@@ -76,6 +78,8 @@ class CLzfuDecoder {
     int pendingHigh_ = -1;  // first byte of a reference split between two pieces, -1 none
     bool ended_ = false;
     bool sawEnd_ = false;
+    // Decoded bytes not yet handed to the sink; never more than sizeof out_ - kLzfuTokenMost
+    // before a token.
     uint8_t out_[65536];
     size_t outLength_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,55 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
+// Bytes that end an address in HTML and CSS: quotes, white space, tag brackets and the
+// parentheses of url(...).
+bool EndsAddress(char c) {
+    switch (c) {
+        case '"':
+        case '\'':
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '\f':
+        case '<':
+        case '>':
+        case '(':
+        case ')':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The "cid:" references of an HTML body (in lower case), found in one pass and sorted: the text
+// after each "cid:" up to the end of the address. The views point into `lowerHtml`.
+class CidReferences {
+  public:
+    explicit CidReferences(std::string_view lowerHtml) {
+        constexpr std::string_view kScheme = "cid:";
+        size_t at = lowerHtml.find(kScheme);
+        while (at != std::string_view::npos) {
+            const size_t start = at + kScheme.size();
+            size_t end = start;
+            while (end < lowerHtml.size() && !EndsAddress(lowerHtml[end])) ++end;
+            references_.push_back(lowerHtml.substr(start, end - start));
+            at = lowerHtml.find(kScheme, end);
+        }
+        std::sort(references_.begin(), references_.end());
+    }
+
+    // Whether a reference begins with the content id `lowerId`: an address may go on past the
+    // id (a fragment, or text that the HTML runs on with).
+    bool Names(std::string_view lowerId) const {
+        const auto first = std::lower_bound(references_.begin(), references_.end(), lowerId);
+        return first != references_.end() && first->starts_with(lowerId);
+    }
+
+  private:
+    std::vector<std::string_view> references_;
+};
+
 // A plain-text body as an HTML page of its text (UTF-8).
 GMimeObject* PlainTextAsHtml(GMimeObject* plain) {
     char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(plain));
@@ -148,10 +198,11 @@ bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displa
         std::string html;
         const bool scanned = DecodedBytes(body, kMaxScannedHtml, &html);
         html = LowerAscii(html);
+        const CidReferences references(html);
         ForEachLeafPart(top, [&](GMimeObject* leaf) {
             const char* id = g_mime_object_get_content_id(leaf);
             if (leaf == body || id == nullptr || *id == '\0') return;
-            if (scanned && html.find("cid:" + LowerAscii(id)) == std::string::npos) return;
+            if (scanned && !references.Names(LowerAscii(id))) return;
             if (StoredSize(leaf) > kMaxShownPartBytes) return;
             g_mime_multipart_add(related.get(), leaf);
         });

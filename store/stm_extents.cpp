@@ -24,20 +24,49 @@ constexpr int64_t kExtentsPerRead = 2048;
 
 }  // namespace
 
-int64_t CopyStmRange(const CRawFile& streamingFile, int out, int64_t offset, int64_t length) {
-    if (length <= 0 || offset < 0) return 0;
-    const int64_t size = streamingFile.Size();
+CStmRangeCopier::CStmRangeCopier(const CRawFile& streamingFile, int out,
+                                 CancelCheckProc cancelCheck, void* cancelContext)
+    : streamingFile_(streamingFile),
+      out_(out),
+      cancelCheck_(cancelCheck),
+      cancelContext_(cancelContext),
+      streamingFileSize_(streamingFile.Size()),
+      buffer_(new uint8_t[kStmCopyChunk]) {}
+
+bool CStmRangeCopier::StopRequested() {
+    if (!stopped_ && cancelCheck_ != nullptr && cancelCheck_(cancelContext_)) stopped_ = true;
+    return stopped_;
+}
+
+bool CStmRangeCopier::WriteBuffer() {
+    if (filled_ > 0 && !WriteAllBytes(out_, buffer_.get(), filled_)) failed_ = true;
+    filled_ = 0;
+    return !failed_;
+}
+
+int64_t CStmRangeCopier::CopyStmRange(int64_t offset, int64_t length) {
+    if (failed_) return -1;
+    if (stopped_ || length <= 0 || offset < 0) return 0;
+    const int64_t size = streamingFileSize_;
     if (size < 0 || offset > size || length > size - offset) return 0;
-    auto buffer = std::make_unique<uint8_t[]>(kStmCopyChunk);
     int64_t appended = 0;
     while (appended < length) {
-        const size_t want = static_cast<size_t>(std::min(kStmCopyChunk, length - appended));
-        const size_t got = streamingFile.ReadAt(offset + appended, buffer.get(), want);
+        if (filled_ == static_cast<size_t>(kStmCopyChunk)) {
+            if (!WriteBuffer()) return -1;
+            if (StopRequested()) break;
+        }
+        const size_t want = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(kStmCopyChunk - filled_), length - appended));
+        const size_t got = streamingFile_.ReadAt(offset + appended, buffer_.get() + filled_, want);
         if (got == 0) break;  // the file ended early: only what was read is appended
-        if (!WriteAllBytes(out, buffer.get(), got)) return -1;
+        filled_ += got;
         appended += static_cast<int64_t>(got);
     }
     return appended;
+}
+
+bool CStmRangeCopier::Finish() {
+    return WriteBuffer();
 }
 
 std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
@@ -74,10 +103,13 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
     };
 
     // `total` counts down by each extent's length, copied or skipped; the last extent it reaches
-    // is copied only up to what is left of it.
+    // is copied only up to what is left of it. The user may stop the copy before each batch of
+    // the list and each buffer written; a stopped copy leaves no file.
+    CStmRangeCopier copier(stmFile, out.Get(), cancelCheck, cancelContext);
     int64_t left = total;
     auto entries = std::make_unique<uint8_t[]>(kExtentsPerRead * kExtentEntrySize);
     for (int64_t first = 0; first < count && left > 0; first += kExtentsPerRead) {
+        if (copier.StopRequested()) return fail();
         const int64_t batch = std::min(kExtentsPerRead, count - first);
         if (!ReadAllBytesAt(list.Get(), (first + 1) * kExtentEntrySize, entries.get(),
                             static_cast<size_t>(batch * kExtentEntrySize)))
@@ -88,10 +120,11 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
             const int64_t offset = ReadLe64(entry + 8);
             if (length <= 0 || offset < 0) continue;  // no range: nothing to copy or count
             const int64_t take = std::min(left, length);
-            if (CopyStmRange(stmFile, out.Get(), offset, take) < 0) return fail();
+            if (copier.CopyStmRange(offset, take) < 0) return fail();
+            if (copier.Stopped()) return fail();
             left -= take;
         }
     }
-    if (!out.Close()) return fail();
+    if (!copier.Finish() || !out.Close()) return fail();
     return output;
 }

@@ -1,6 +1,7 @@
 // Item bodies, from the page cache:
 //   stm   100 MiB of MIME content in 1,000 extents of a streaming file, out of order and apart,
 //         copied into a ".mht" by BuildMhtFromStmExtents;
+//   stm-tiny  the same copy of one million one-byte extents, out of order (a hostile list);
 //   rtf   a compressed RTF body of about 10 MiB (LZFu, written by the test encoder) decoded into
 //         "rrrtf.rtf" by DecompressRtfToFile.
 // Each is run five times after a warm-up read; the best time is reported, with the growth of the
@@ -137,6 +138,55 @@ void BenchStm(CEdbReader& reader, const std::string& folder) {
     std::remove(mht.c_str());
 }
 
+void BenchStmTinyExtents(CEdbReader& reader, const std::string& folder) {
+    constexpr int64_t kExtents = 1000000;
+    constexpr int64_t kStmBytes = int64_t{4} << 20;
+    const std::string stmPath = folder + "tiny.stm";
+    {
+        std::ofstream out(stmPath, std::ios::binary);
+        std::vector<char> block(kStmBytes);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = "MIME-Version: 1.0\r\n"[i % 19];
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    std::mt19937 random(5);
+    std::vector<uint8_t> list;
+    PutLe64(list, kExtents);
+    PutLe64(list, kExtents);
+    PutLe64(list, 0);
+    for (int64_t i = 0; i < kExtents; ++i) {
+        PutLe64(list, 1);
+        PutLe64(list, static_cast<int64_t>(random() % kStmBytes));
+        PutLe64(list, 0);
+    }
+    const std::string listPath = folder + "tiny-list.eml";
+    WriteFile(listPath, list);
+    CRawFile stm;
+    if (!stm.Open(stmPath, false)) {
+        std::fprintf(stderr, "cannot open %s\n", stmPath.c_str());
+        return;
+    }
+    ReadThrough(stmPath);
+    ReadThrough(listPath);
+    std::string mht;
+    const long before = StatusKib("VmRSS:");
+    ResetPeak();
+    double cpu = 0;
+    const double seconds = BestSeconds(
+        [&] {
+            if (!mht.empty()) std::remove(mht.c_str());
+            mht = reader.BuildMhtFromStmExtents(listPath, stm);
+        },
+        &cpu);
+    const long peak = StatusKib("VmHWM:");
+    const auto size = mht.empty() ? 0 : std::filesystem::file_size(mht);
+    std::printf(
+        "stm-tiny  %lld one-byte extents, %lld bytes copied in %.3f s (%.3f s of processor time), "
+        "peak RSS +%ld KiB\n",
+        static_cast<long long>(kExtents), static_cast<long long>(size), seconds, cpu,
+        peak - before);
+    std::remove(mht.c_str());
+}
+
 void BenchRtf(CEdbReader& reader, const std::string& folder) {
     // RTF text of words and control words, pseudo-random, about 3 times the compressed size.
     std::mt19937 random(11);
@@ -186,6 +236,7 @@ int main(int argc, char** argv) {
     {
         CEdbReader reader(folder);
         if (which == "all" || which == "stm") BenchStm(reader, folder);
+        if (which == "all" || which == "stm-tiny") BenchStmTinyExtents(reader, folder);
         if (which == "all" || which == "rtf") BenchRtf(reader, folder);
     }
     DeleteFolderTree(folder);

@@ -10,6 +10,15 @@
 // Each figure is the median of several loads (one for the big item); memory is the growth of the
 // peak resident size during the load. The decoding of the hostile list alone, as a recipient list
 // and as an address list, is timed first.
+//
+// item_bench hostile [--layout 2013|2003|both] [--data DIR]: writes a small mailbox of hostile
+// attachment lists (afresh, into DIR, removed afterwards) and times one load of each item, with
+// the attachments listed and the files and bytes the load wrote into the work folder:
+//   repeat100   one attachment of 1 MiB whose key the key list repeats 100 times
+//   repeat4096  the same, 4,096 times
+//   five4096    (older layout) one key in all five attachment tables, repeated 4,096 times
+//   samename    (older layout) 1,000 keys in all five tables, (newer layout) 5,000 keys: every
+//               attachment named "a.txt"
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +175,150 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The key list of an item: `key`, then four unused bytes, `repeats` times (hexadecimal digits).
+esewriter::JsonValue RepeatedKeyList(const Bytes& key, size_t repeats) {
+    std::string hex;
+    for (size_t i = 0; i < repeats; ++i) {
+        for (const uint8_t b : key) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            hex += digits;
+        }
+        hex += "00000000";
+    }
+    return esewriter::JsonValue::Parse("{\"hex\": \"" + hex + "\"}");
+}
+
+esewriter::ExchangeDescription DescribeHostile(uint32_t revision, uint32_t pageSize) {
+    esewriter::ExchangeDescription d = Describe(revision, pageSize, 0);
+    esewriter::ExchangeFolder& inbox = d.mailboxes[0].folders[1];
+    const bool older = revision <= 16;
+
+    // One attachment of 1 MiB, its key repeated by the key list.
+    ExchangeValue mebibyte;
+    mebibyte.storage = LongValueStorage::Separated;
+    mebibyte.generated = esewriter::GeneratedBytes{"0123456789abcdef", 1u << 20};
+    std::vector<ExchangeItem> items;
+    for (const size_t repeats : {100, 4096}) {
+        ExchangeItem it = Item(0x0001000100000010 + repeats, "repeat" + std::to_string(repeats));
+        it.attachmentRows.push_back(Attachment(it.key, 0, "big.bin", mebibyte));
+        it.bodyColumns["N67b3"] = RepeatedKeyList(it.attachmentRows[0].key, repeats);
+        items.push_back(it);
+    }
+
+    static const char* const kTables[] = {"1-23", "1-24", "1-25", "1-26", "1-A"};
+    if (older) {
+        // One key in every attachment table.
+        ExchangeItem five = Item(0x0001000100000020, "five4096");
+        for (const char* table : kTables) {
+            five.attachmentRows.push_back(
+                Attachment(five.key, 0, "part.bin", Value(Repeat("p", 64))));
+            five.attachmentRows.back().table = table;
+        }
+        five.bodyColumns["N67b3"] = RepeatedKeyList(five.attachmentRows[0].key, 4096);
+        items.push_back(five);
+    }
+
+    // Many attachments of one name: 5,000 rows.
+    ExchangeItem same = Item(0x0001000100000021, "samename");
+    const size_t keys = older ? 1000 : 5000;
+    for (size_t n = 0; n < keys; ++n)
+        for (size_t t = 0; t < (older ? 5u : 1u); ++t) {
+            same.attachmentRows.push_back(Attachment(same.key, n, "a.txt", Value(Repeat("s", 16))));
+            same.attachmentRows.back().table = kTables[t];
+        }
+    if (older) {
+        // The key list names each key once.
+        Bytes list;
+        for (size_t n = 0; n < keys; ++n) {
+            const Bytes& key = same.attachmentRows[n * 5].key;
+            list.insert(list.end(), key.begin(), key.end());
+            list.insert(list.end(), 4, 0);
+        }
+        std::string hex;
+        for (const uint8_t b : list) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            hex += digits;
+        }
+        same.bodyColumns["N67b3"] = esewriter::JsonValue::Parse("{\"hex\": \"" + hex + "\"}");
+    }
+    items.push_back(same);
+
+    inbox.items = items;
+    return d;
+}
+
+// Files and bytes in a folder.
+std::pair<size_t, uintmax_t> FolderContent(const std::string& folder) {
+    size_t files = 0;
+    uintmax_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        ++files;
+        bytes += entry.file_size(error);
+    }
+    return {files, bytes};
+}
+
+void RunHostile(const std::string& layout, const std::string& dataFolder) {
+    const bool newer = layout == "2013";
+    const uint32_t revision = newer ? 20 : 9;
+    const uint32_t pageSize = newer ? 32768 : 4096;
+    const std::string folder = dataFolder + "/item-bench-hostile-" + std::to_string(getpid()) + "/";
+    struct RemovedAtEnd {
+        std::string folder;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } const removed{folder};
+    std::filesystem::create_directories(folder);
+    const std::string edb = folder + "hostile.edb";
+    const esewriter::ExchangeDescription description = DescribeHostile(revision, pageSize);
+    esewriter::WriteExchangeDatabase(description, edb, "");
+
+    const std::string work = folder + "work/";
+    CEdbReader reader(work);
+    reader.formatRevision = static_cast<int32_t>(revision);
+    reader.decoder.formatRevision = static_cast<int32_t>(revision);
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    fakes::RecordingPlanner planner;
+    fakes::RecordingPreview preview;
+    reader.planner = &planner;
+    reader.previewView = &preview;
+    reader.previewHost = &preview;
+    const TreeItem root = tree.InsertItem(u"hostile.edb", 9, kTreeRoot);
+    reader.rootItem = root;
+    if (!reader.ScanDatabase(edb, "", pageSize, &tree)) {
+        std::printf("cannot scan %s\n", edb.c_str());
+        return;
+    }
+    reader.LoadFolderItems(tree.FindPath(root, u"Mailbox 00/Inbox"), &grid);
+    std::printf("hostile attachments, layout %s (revision %u)\n", layout.c_str(), revision);
+    for (const ExchangeItem& item : description.mailboxes[0].folders[1].items) {
+        int64_t key = 0;
+        for (const uint8_t b : item.key)
+            key = static_cast<int64_t>(static_cast<uint64_t>(key) << 8 | b);
+        preview.calls.clear();
+        CItemRecord record;
+        std::u16string recipients;
+        std::u16string from;
+        const auto start = std::chrono::steady_clock::now();
+        reader.LoadItemContent(0, &key, recipients, from, &record, false);
+        const double seconds = Seconds(start);
+        size_t listed = 0;
+        for (const std::u16string& call : preview.calls)
+            if (call.rfind(u"attachments:", 0) == 0)
+                listed = static_cast<size_t>(std::count(call.begin(), call.end(), u';'));
+        const auto [files, bytes] = FolderContent(reader.decoder.GetWorkFolder());
+        std::printf("  %-11s %9.3f s  %6zu attachments listed  %5zu files  %11ju bytes written\n",
+                    item.subject.c_str(), seconds, listed, files, bytes);
+    }
+}
+
 void Run(const std::string& layout, int64_t items, const std::string& dataFolder) {
     const bool newer = layout == "2013";
     const uint32_t revision = newer ? 20 : 9;
@@ -253,7 +406,8 @@ int main(int argc, char** argv) {
     std::string layout = "both";
     int64_t items = 200000;
     std::string data = "/tmp";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const bool hostile = argc > 1 && std::string(argv[1]) == "hostile";
+    for (int i = hostile ? 2 : 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--layout")
             layout = argv[i + 1];
@@ -261,6 +415,11 @@ int main(int argc, char** argv) {
             items = std::atoll(argv[i + 1]);
         else if (arg == "--data")
             data = argv[i + 1];
+    }
+    if (hostile) {
+        for (const std::string l : {"2013", "2003"})
+            if (layout == "both" || layout == l) RunHostile(l, data);
+        return 0;
     }
     {
         const Bytes hostile = HostileRecipients();

@@ -2,6 +2,7 @@
 // unreadable folders and pseudo file systems, and a Stop from inside the callback.
 #include "platform/file_search.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -299,6 +301,142 @@ TEST_F(FileSearchTree, DeepTreesNeedNoDeepCallStack) {
     Touch(folder / "deep.edb");
     EXPECT_EQ(finder_.FindFiles(EdbSearch(Base())), 1u);
     EXPECT_EQ(Results(finder_).front(), (folder / "deep.edb").string());
+}
+
+// A chain of folders made relative to each other, so that its path may be longer than any the
+// system takes whole; removed the same way.
+class FolderChain {
+  public:
+    FolderChain(const std::string& base, const std::string& name, int levels)
+        : name_(name), levels_(levels) {
+        fs::create_directories(base);
+        int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        path_ = base;
+        for (int level = 0; level < levels && folder >= 0; ++level) {
+            EXPECT_EQ(::mkdirat(folder, name.c_str(), 0700), 0);
+            const int child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = child;
+            path_ += "/" + name;
+        }
+        EXPECT_GE(folder, 0);
+        bottom_ = folder;
+        top_ = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~FolderChain() {
+        ::close(bottom_);
+        Remove(top_, 0);
+        ::close(top_);
+    }
+    // Makes a file of the bottom folder.
+    void Touch(const std::string& file) const {
+        const int fd = ::openat(bottom_, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+    }
+    // The bottom folder's path.
+    const std::string& Path() const { return path_; }
+
+  private:
+    void Remove(int folder, int level) const {
+        const int child = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (child < 0) return;
+        if (level + 1 < levels_) Remove(child, level + 1);
+        if (DIR* dir = ::fdopendir(::dup(child))) {
+            while (const dirent* entry = ::readdir(dir))
+                if (entry->d_type == DT_REG) ::unlinkat(child, entry->d_name, 0);
+            ::closedir(dir);
+        }
+        ::close(child);
+        ::unlinkat(folder, name_.c_str(), AT_REMOVEDIR);
+    }
+
+    std::string name_;
+    int levels_;
+    std::string path_;
+    int top_ = -1;
+    int bottom_ = -1;
+};
+
+TEST_F(FileSearchTree, AFileBelowAPathLongerThanTheSystemTakesIsFound) {
+    // 30 levels of 200-byte names: the bottom folder's path is about 6,000 bytes.
+    const FolderChain chain(Base(), std::string(200, 'n'), 30);
+    ASSERT_GT(chain.Path().size(), static_cast<size_t>(PATH_MAX));
+    chain.Touch("bottom.edb");
+    chain.Touch("other.stm");
+    Touch(Make("top.edb"));
+
+    Recorder recorder(&finder_);
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base())), 2u);
+    EXPECT_EQ(Results(finder_),
+              (std::vector<std::string>{chain.Path() + "/bottom.edb", Base() + "/top.edb"}));
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.front(), (Event{kFolderStarted, chain.Path() + "/"}));
+    EXPECT_EQ(std::count_if(recorder.events.begin(), recorder.events.end(),
+                            [](const Event& e) { return e.code == kFolderStarted; }),
+              31);
+}
+
+// The descriptors this process has open.
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(FileSearchTree, ADeepTreeOfBranchesIsSearchedWholeWithFewDescriptors) {
+    // Each of 300 levels holds its own find and four subfolders; the next level is the one the
+    // folder lists first, each of the other three holds a find. Every folder on the way down
+    // thus still has subfolders to search when the walk is at the bottom.
+    constexpr int kLevels = 300;
+    std::vector<std::string> expected;
+    std::string folder = Base() + "/";
+    for (int i = 0; i < kLevels; ++i) {
+        for (const char* sub : {"s0", "s1", "s2", "s3"}) fs::create_directories(folder + sub);
+        Touch(folder + "own.edb");
+        std::string next;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (!entry.is_directory()) continue;
+            if (next.empty()) {
+                next = entry.path().filename().string();
+            } else {
+                Touch(entry.path() / "side.edb");
+                expected.push_back(entry.path().string() + "/side.edb");
+            }
+        }
+        expected.push_back(folder + "own.edb");
+        folder += next + "/";
+    }
+
+    const int before = OpenDescriptors();
+    int most = 0;
+    Recorder recorder(&finder_);
+    recorder.onEvent = [&](CFileSearch*, int code) {
+        if (code == kFolderStarted) most = std::max(most, OpenDescriptors());
+    };
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base())), expected.size());
+    EXPECT_LT(most - before, kLevels / 3);
+    EXPECT_EQ(OpenDescriptors(), before);
+
+    // Every level's finds come after those of the levels below it, its own find last.
+    const std::vector<std::string> results = Results(finder_);
+    // The level of a find: its own folder's, or the parent's of its side folder.
+    auto levelOf = [&](const std::string& path) {
+        const auto separators =
+            std::count(path.begin() + static_cast<std::ptrdiff_t>(Base().size()), path.end(), '/');
+        return separators - (path.ends_with("/own.edb") ? 1 : 2);
+    };
+    std::vector<std::string> sorted = results;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    for (size_t i = 1; i < results.size(); ++i) {
+        const auto previous = levelOf(results[i - 1]);
+        EXPECT_GE(previous, levelOf(results[i])) << results[i];
+        if (previous == levelOf(results[i])) {
+            EXPECT_FALSE(results[i - 1].ends_with("/own.edb")) << results[i];
+        }
+    }
 }
 
 TEST(FileSearchPseudo, ProcAndSysAreNotEntered) {

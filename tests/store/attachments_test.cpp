@@ -1,17 +1,23 @@
 // Attachments on written databases of every layout: the rows of an item's key list, their
 // columns, and the files written for them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "item_content_fixture.h"
+#include "platform/folder_tree.h"
 #include "platform/text_codec.h"
 #include "store/app_temp_folder.h"
 #include "store/attachment_list.h"
+#include "tests/store/row_builder.h"
 
 namespace {
 
@@ -91,6 +97,110 @@ TEST(AttachmentNames, LastComponentRefusalsAndNumbers) {
     const std::u16string numbered = NumberedFileName(longName.substr(4) + u".pdf", 2);
     EXPECT_EQ(Utf16ToUtf8(numbered).size(), 255u);
     EXPECT_TRUE(numbered.ends_with(u"n (2).pdf"));
+}
+
+// The names of the regular files in a folder (links left out).
+std::set<std::string> FileNamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(AttachmentRows, AnItemListsAtMostItsBound) {
+    CAttachmentList list;
+    for (size_t i = 0; i < kMaxItemAttachments + 3; ++i) {
+        RowBuilder rows(u"1-23");
+        rows.Text(u"S3704", "f" + std::to_string(i) + ".txt").Text(u"N3701", "data");
+        AddAttachmentRow(&rows.table, &rows.row, &list);
+    }
+    // The first rows are kept, the rest left out; the lists stay parallel.
+    ASSERT_EQ(list.Count(), kMaxItemAttachments);
+    EXPECT_EQ(list.fileNames.back(),
+              Utf8ToUtf16("f" + std::to_string(kMaxItemAttachments - 1) + ".txt"));
+    for (const size_t size : {list.mimeTypes.size(), list.contentIds.size(), list.data.size(),
+                              list.secondNames.size(), list.keys.size(), list.sourceTables.size()})
+        EXPECT_EQ(size, kMaxItemAttachments);
+}
+
+// A folder into which files are made under numbered names, with what was there before: a file,
+// a link to a file outside and a link to nothing outside.
+class NumberedFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+        { std::ofstream(folder + "x.pdf") << "mine"; }
+        { std::ofstream(outside + "kept.pdf") << "outside"; }
+        std::filesystem::create_symlink(outside + "kept.pdf", folder + "x (2).pdf");
+        std::filesystem::create_symlink(outside + "created", folder + "y");
+        folderFd = OpenFolder(folder);
+        ASSERT_GE(folderFd, 0);
+    }
+    void TearDown() override { ::close(folderFd); }
+
+    // The name made for `name`, with `text` written into it; "<none>" when none was made.
+    std::string Make(CNumberedFileMaker& maker, const std::u16string& name,
+                     const std::string& text = "new") {
+        std::string created;
+        const int fd = maker.Create(name, &created);
+        if (fd < 0) return "<none>";
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+        return created;
+    }
+
+    FreshTmpdir tmp;
+    const std::string folder = tmp.Path() + "/target/";
+    const std::string outside = tmp.Path() + "/outside/";
+    int folderFd = -1;
+};
+
+TEST_F(NumberedFiles, TakenNamesGetTheNextNumberNothingIsReplacedOrFollowed) {
+    CNumberedFileMaker maker(folderFd);
+    EXPECT_EQ(Make(maker, u"x.pdf"), "x (3).pdf");
+    EXPECT_EQ(Make(maker, u"x.pdf"), "x (4).pdf");
+    EXPECT_EQ(Make(maker, u"y"), "y (2)");
+    EXPECT_EQ(Make(maker, u"z"), "z");
+    EXPECT_EQ(ReadFileText(folder + "x.pdf"), "mine");
+    EXPECT_EQ(ReadFileText(outside + "kept.pdf"), "outside");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside + "created")));
+    EXPECT_EQ(FileNamesIn(outside), (std::set<std::string>{"kept.pdf"}));
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder + "x (3).pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(NumberedFiles, ANamesNumberingGoesOnWhereItStopped) {
+    CNumberedFileMaker maker(folderFd);
+    // Across the widths of the number.
+    std::vector<std::string> made;
+    for (int i = 0; i < 12; ++i) made.push_back(Make(maker, u"z.txt"));
+    EXPECT_EQ(made.front(), "z.txt");
+    EXPECT_EQ(made[8], "z (9).txt");
+    EXPECT_EQ(made[9], "z (10).txt");
+    EXPECT_EQ(made.back(), "z (12).txt");
+    // A form freed since is not searched for again: the count goes on.
+    ASSERT_EQ(::unlink((folder + "z (3).txt").c_str()), 0);
+    EXPECT_EQ(Make(maker, u"z.txt"), "z (13).txt");
+    // Long names whose numbered forms are alike (their stems give way to the number) share them.
+    const std::u16string stem(247, u'n');
+    EXPECT_EQ(Make(maker, stem + u"A.pdf"), Utf16ToUtf8(stem + u"A.pdf"));
+    EXPECT_EQ(Make(maker, stem + u"B.pdf"), Utf16ToUtf8(stem + u"B.pdf"));
+    EXPECT_EQ(Make(maker, stem + u"A.pdf"), Utf16ToUtf8(NumberedFileName(stem + u"A.pdf", 2)));
+    EXPECT_EQ(Make(maker, stem + u"B.pdf"), Utf16ToUtf8(NumberedFileName(stem + u"B.pdf", 3)));
+    // A separate maker (another folder load) starts again from the folder's content.
+    CNumberedFileMaker again(folderFd);
+    EXPECT_EQ(Make(again, u"z.txt"), "z (3).txt");
+}
+
+TEST_F(NumberedFiles, GivesUpAfterTheLastNumber) {
+    CNumberedFileMaker maker(folderFd);
+    for (int n = 1; n <= kMaxNameNumbers; ++n)
+        ASSERT_EQ(Make(maker, u"w"), Utf16ToUtf8(NumberedFileName(u"w", n)));
+    EXPECT_EQ(Make(maker, u"w"), "<none>");
+    EXPECT_EQ(FileNamesIn(folder).size(), kMaxNameNumbers + 1u);  // and x.pdf
 }
 
 TEST_P(AttachmentsTest, RowsOfTheKeyListInOrder) {
@@ -195,6 +305,52 @@ TEST_P(AttachmentsTest, AZeroKeyWalksNothing) {
     reader->LoadAttachmentRows(CColumnValue(zeroKeys.data(), 36), &list);
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_EQ(walkedPages, 0);
+}
+
+// A key list that repeats its keys: each row of a key is listed and written once. On the older
+// layout a second item has one key in all five attachment tables.
+TEST_P(AttachmentsTest, ARepeatedKeyGivesItsRowsOnce) {
+    const bool older = GetParam() == "exchange2003" || GetParam() == "exchange2007";
+    const std::string a = "4000000100000001 00000000 ";
+    const std::string b = "4001000100000001 00000000 ";
+    std::string items = R"([{"key": "0001000100000001", "subject": "Repeats", "from": "Bob",
+      "bodyColumns": {"N67b3": {"hex": ")" +
+                        a + b + a + a + b + a + R"("}},
+      "attachments": [
+        {"key": "4000000100000001", "name": "a.bin",
+         "data": {"repeat": "A", "size": 3000, "storage": "separated"}},
+        {"key": "4001000100000001", "name": "b.txt", "data": {"text": "b data", "charset": "8bit"}}]})";
+    if (older) {
+        const std::string five = "4000000100000002 00000000 ";
+        std::string rows;
+        for (const std::string table : {"1-23", "1-24", "1-25", "1-26", "1-A"})
+            rows += std::string(rows.empty() ? "" : ",") +
+                    R"({"key": "4000000100000002", "table": ")" + table + R"(", "name": "t)" +
+                    table + R"(.txt", "data": {"text": "data of )" + table +
+                    R"(", "charset": "8bit"}})";
+        items += R"(, {"key": "0001000100000002", "subject": "Five", "from": "Bob",
+          "bodyColumns": {"N67b3": {"hex": ")" +
+                 five + five + five + R"("}}, "attachments": [)" + rows + "]}";
+    }
+    Open(items + "]");
+
+    Load(0x0001000100000001);
+    EXPECT_EQ(FileNamesIn(WorkFolder()), (std::set<std::string>{"a.bin", "b.txt"}));
+    EXPECT_EQ(ReadFileText(WorkFolder() + "a.bin"), std::string(3000, 'A'));
+    EXPECT_NE(std::find(preview.calls.begin(), preview.calls.end(), u"attachments:a.bin;b.txt;"),
+              preview.calls.end())
+        << ::testing::PrintToString(preview.calls);
+    if (!older) return;
+
+    // A row of each table, in the order the tables are walked.
+    Load(0x0001000100000002);
+    EXPECT_EQ(
+        FileNamesIn(WorkFolder()),
+        (std::set<std::string>{"t1-23.txt", "t1-24.txt", "t1-25.txt", "t1-26.txt", "t1-A.txt"}));
+    CAttachmentList list;
+    reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);
+    EXPECT_EQ(list.fileNames, (std::vector<std::u16string>{u"t1-23.txt", u"t1-24.txt", u"t1-A.txt",
+                                                           u"t1-25.txt", u"t1-26.txt"}));
 }
 
 // Names, MIME types and content ids that the attachment row keeps apart from the record (longer

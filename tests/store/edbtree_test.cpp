@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/store/exchange_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
 #include "tests/support/tool_run.h"
@@ -259,6 +260,41 @@ TEST(EdbtreeItem, SaveCopiesTheWorkFolder) {
         rest = match.suffix();
     }
     EXPECT_EQ(copied, 2);
+}
+
+// The database names the attachment files: what DIR holds under those names, a file or a link,
+// is neither replaced nor followed, and the copies take the next free numbers.
+TEST(EdbtreeItem, SaveReplacesNothingAndFollowsNoLink) {
+    FreshTmpdir tmp;
+    const ItemDatabase db = WriteItems(tmp);
+    const std::string save = tmp.Path() + "/saved/";
+    const std::string outside = tmp.Path() + "/outside/";
+    fs::create_directories(save);
+    fs::create_directories(outside);
+    { std::ofstream(save + "logo.png") << "my own logo"; }
+    { std::ofstream(outside + "report.pdf") << "outside report"; }
+    fs::create_symlink(outside + "report.pdf", save + "report.pdf");
+    fs::create_symlink(outside + "created.pdf", save + "report (2).pdf");
+    const std::string arguments = Quoted(db.edb) + " --item Alice/Inbox 1 --save " + Quoted(save);
+
+    ASSERT_EQ(RunTool("edbtree", arguments).status, 0);
+    EXPECT_EQ(ReadFileText(save + "logo.png"), "my own logo");
+    EXPECT_EQ(fs::file_size(save + "logo (2).png"), 10u);
+    EXPECT_EQ(ReadFileText(save + "report (3).pdf").substr(0, 8), "%PDF%PDF");
+    EXPECT_EQ(fs::file_size(save + "report (3).pdf"), 4000u);
+    EXPECT_TRUE(fs::is_symlink(save + "report.pdf"));
+    EXPECT_TRUE(fs::is_symlink(save + "report (2).pdf"));
+    // Nothing outside was written or made.
+    EXPECT_EQ(ReadFileText(outside + "report.pdf"), "outside report");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+
+    // Saved again into the same folder: the copies go on from the numbers taken.
+    ASSERT_EQ(RunTool("edbtree", arguments).status, 0);
+    EXPECT_EQ(fs::file_size(save + "logo (3).png"), 10u);
+    EXPECT_EQ(fs::file_size(save + "report (4).pdf"), 4000u);
+    EXPECT_EQ(ReadFileText(save + "logo.png"), "my own logo");
+    EXPECT_EQ(ReadFileText(outside + "report.pdf"), "outside report");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 TEST(EdbtreeItem, ExitStatusAndMessages) {

@@ -413,10 +413,11 @@ TEST_P(ExchangeStoreTest, DeepTablesAndStop) {
     db.maxNodesPerBranch = 4;
     db.items.clear();
     constexpr int kItems = 300;
-    // Keys 0x100 apart: a branch key then separates two leaves by a prefix of the right leaf's
-    // first key, which the walk's 8-byte comparison tells apart from the left leaf's last key.
+    // Keys that differ in their last byte: the branch key between two leaves is then the whole
+    // first key of the right leaf.
+    constexpr uint64_t kFirstKey = 0x3000000000000000;
     for (int i = 0; i < kItems; ++i) {
-        Item item = Mail(0x3000000000000000 + 0x100 * static_cast<uint64_t>(i), kInbox,
+        Item item = Mail(kFirstKey + static_cast<uint64_t>(i), kInbox,
                          i % 2 ? "" : "Sender " + std::to_string(i), "Item " + std::to_string(i));
         if (i % 2) item.bodySender = "Body " + std::to_string(i);
         db.items.push_back(item);
@@ -433,6 +434,17 @@ TEST_P(ExchangeStoreTest, DeepTablesAndStop) {
     EXPECT_EQ(grid.rows[1].cells[3].text, u"Body 1");
     EXPECT_EQ(grid.rows[298].cells[3].text, u"Sender 298");
     EXPECT_EQ(grid.rows[299].cells[3].text, u"Body 299");
+
+    // The keyed walk finds every body row, the last one of a leaf page too.
+    std::vector<int> senderless;
+    for (int i = 1; i < kItems; i += 2) {
+        const int64_t key = static_cast<int64_t>(kFirstKey + static_cast<uint64_t>(i));
+        std::u16string recipients;
+        std::u16string from;
+        reader->LoadItemContent(0, &key, recipients, from, nullptr, true);
+        if (from != Utf8ToUtf16("Body " + std::to_string(i))) senderless.push_back(i);
+    }
+    EXPECT_EQ(senderless, std::vector<int>{});
 
     // A stop after a few pages ends the walk with the rows listed so far.
     progressCalls = 0;

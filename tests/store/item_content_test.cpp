@@ -145,7 +145,8 @@ TEST_P(ItemLoadTest, DetailsColumnsByName) {
       {"key": "0001000100000003", "class": "IPM.Appointment", "subject": "Meet", "from": "Bob",
        "details": {"location": "Room 4", "timeZone": "UTC"}},
       {"key": "0001000100000004", "class": "IPM.Contact", "subject": "Ann", "from": "Ann",
-       "details": {"firstName": "Ann", "lastName": "Example", "mobilePhone": "+1 555 0100",
+       "details": {"firstName": "Ann", "lastName": "Example", "fullName": "Ann Example",
+                   "mobilePhone": "+1 555 0100",
                    "businessCity": "Springfield", "email": "ann@example.com",
                    "birthday": "1980-02-03T12:00:00Z"}}])");
     const struct {
@@ -168,7 +169,7 @@ TEST_P(ItemLoadTest, DetailsColumnsByName) {
         {"contact",
          0x0001000100000004,
          9,
-         {"First Name : Ann\r\n", "Last Name : Example\r\n",
+         {"First Name : Ann\r\n", "Last Name : Example\r\n", "Full Name : Ann Example\r\n",
           "Phone Number Mobile       : +1 555 0100\r\n",
           "Busness Address city           : Springfield\r\n",
           "Email Address 1    : ann@example.com\r\n", "Birthday : "}},
@@ -289,5 +290,64 @@ TEST_P(ItemLoadTest, SenderAndDetailsKeptApartUnreadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ItemLoadTest, ::testing::ValuesIn(itemfixture::AllLayouts()));
+
+// Items whose MIME content lies in the streaming file (older layout, Exchange 2000/2003).
+class StreamingItemLoadTest : public ItemContentTest {};
+
+// Text as the inside of a JSON string.
+std::string JsonText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '"') {
+            out += "\\\"";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The attachment names the preview is given for a MIME item: those of its MIME content when it has
+// no attachment rows, those of its rows alone when it has.
+TEST_P(StreamingItemLoadTest, AttachmentNamesOfTheMimeContentOrOfTheRows) {
+    const std::string mime =
+        "From: Carol <carol@example.com>\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"part\"\r\n\r\n"
+        "--part\r\nContent-Type: text/plain\r\n\r\nBody text.\r\n"
+        "--part\r\nContent-Type: application/pdf; name=\"one.pdf\"\r\n"
+        "Content-Disposition: attachment; filename=\"one.pdf\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nJVBERg==\r\n"
+        "--part\r\nContent-Type: text/plain\r\n"
+        "Content-Disposition: attachment; filename=\"two.txt\"\r\n\r\ntwo\r\n"
+        "--part--\r\n";
+    const std::string mimeMember =
+        R"("mime": {"text": ")" + JsonText(mime) + R"(", "charset": "8bit", "extents": 2})";
+    Open(R"([{"key": "0001000100000001", "subject": "MIME only", "from": "Carol", )" + mimeMember +
+         R"(},
+      {"key": "0001000100000002", "subject": "MIME and rows", "from": "Carol", )" +
+         mimeMember + R"(, "attachments": [
+        {"name": "row.bin", "data": {"text": "row data", "charset": "8bit"}}]}])");
+    const struct {
+        uint64_t key;
+        std::u16string names;
+    } cases[] = {
+        {0x0001000100000001, u"attachments:one.pdf;two.txt;"},
+        {0x0001000100000002, u"attachments:row.bin;"},
+    };
+    for (const auto& c : cases) {
+        Load(c.key);
+        // The MIME content is shown, then the names.
+        ASSERT_GE(preview.calls.size(), 3u) << ::testing::PrintToString(preview.calls);
+        EXPECT_EQ(Utf16ToUtf8(preview.calls[1]).substr(0, 9), "navigate:");
+        EXPECT_TRUE(Utf16ToUtf8(preview.calls[1]).ends_with(".mht"));
+        EXPECT_EQ(preview.calls[2], c.names) << ::testing::PrintToString(preview.calls);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderLayout, StreamingItemLoadTest, ::testing::Values("exchange2003"));
 
 }  // namespace

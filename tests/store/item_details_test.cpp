@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_codec.h"
 #include "row_builder.h"
 #include "store/selected_item.h"
 #include "tests/support/tz_guard.h"
@@ -150,6 +151,125 @@ TEST(ItemDetails, DistributionListAddressesAndAnniversaries) {
     EXPECT_EQ(Details(fallback, kItemDistributionList),
               u"Distribution list email : " +
                   fallback.row.GetAddressList(fallback.table.GetColumnIndex(u"N67b5")) + u"\r\n");
+}
+
+// A contact with every column its details read, each holding its own name as its text (the
+// second columns too, which a filled first column hides), gives the whole text below: every
+// label as the store writes it, in its place, with its column's value.
+TEST(ItemDetails, AFullyFilledContactAndDistributionList) {
+    TzGuard tz("UTC");
+    static constexpr const char16_t* kColumns[] = {
+        u"S3a06", u"S3a11", u"S3a16", u"S3a17", u"S3a44", u"S81c2",  u"S70",    u"S3001", u"S3a02",
+        u"S3a1a", u"S3a1b", u"S3a1d", u"S3a1e", u"S3a1f", u"S3a21",  u"S3a23",  u"S3a25", u"S3a2c",
+        u"S3a2d", u"S3a2e", u"S3a2f", u"S3a4b", u"S3a57", u"S3a08",  u"S3a09",  u"S3a1c", u"S3a24",
+        u"S3a2b", u"S809f", u"S3a26", u"S808d", u"S3a27", u"S8097",  u"S3a28",  u"S80a5", u"S3a29",
+        u"S80a6", u"S3a2a", u"S809e", u"S80a7", u"S3a15", u"S3a5d",  u"S3a59",  u"S3a5a", u"S3a5b",
+        u"S3a5c", u"S3a5e", u"S8095", u"S3a0d", u"S3a63", u"S3a5f",  u"S3a60",  u"S3a61", u"S3a62",
+        u"S3a64", u"S809c", u"S81b0", u"S81b1", u"S818c", u"S818f",  u"S802f",  u"S802c", u"S803b",
+        u"N81dc", u"N81cf", u"S801f", u"S8010", u"S3003", u"S81b5",  u"S81b6",  u"S81ba", u"S81bb",
+        u"S81b4", u"S81b9", u"S3a51", u"S8258", u"S824c", u"MS80db", u"MS819b", u"S8231", u"S3a18",
+        u"S3a19", u"S3a46", u"S3a4e", u"S3a30", u"S3a4f", u"S3a48",  u"S3a45",  u"S3a05", u"S8106",
+        u"S3a07", u"S3a10", u"S3a43", u"S3a47", u"S3a49", u"S3a4a",  u"S3a4c",  u"S3a50", u"MS3a58",
+        u"S8027", u"S3a0c"};
+    RowBuilder b(u"Msg");
+    for (const char16_t* column : kColumns) {
+        const std::u16string name = column;
+        b.Text(name, std::string(name.begin(), name.end()));
+    }
+    b.Bytes(u"N67b5", AddressList("Old", "old@example.com"))
+        .Bytes(u"N67b6", AddressList("Team", "team@example.com"))
+        .Int64(u"T3a42", kMay14)
+        .Int64(u"T3a41", kMay15);
+    const std::u16string contact =
+        u"First Name : S3a06\r\n"
+        u"Last Name : S3a11\r\n"
+        u"Company : S3a16\r\n"
+        u"Job Title : S3a17\r\n"
+        u"Middle Name : S3a44\r\n"
+        u"File As 1 : S81c2\r\n"
+        u"File As 2 : S70\r\n"
+        u"Full Name : S3001\r\n"
+        u"Phone Number Callback     : S3a02\r\n"
+        u"Phone Number Primary      : S3a1a\r\n"
+        u"Phone Number Busness 2    : S3a1b\r\n"
+        u"Phone Number Radio        : S3a1d\r\n"
+        u"Phone Number Car          : S3a1e\r\n"
+        u"Phone Number Other        : S3a1f\r\n"
+        u"Phone Number Pager        : S3a21\r\n"
+        u"Phone Number Other fax    : S3a23\r\n"
+        u"Phone Number Home fax     : S3a25\r\n"
+        u"Phone Number Telex        : S3a2c\r\n"
+        u"Phone Number Isdn         : S3a2d\r\n"
+        u"Phone Number Assistent    : S3a2e\r\n"
+        u"Phone Number Home 2       : S3a2f\r\n"
+        u"Phone Number Tty/dd       : S3a4b\r\n"
+        u"Phone Number Company      : S3a57\r\n"
+        u"Phone Number Busness      : S3a08\r\n"
+        u"Phone Number Home         : S3a09\r\n"
+        u"Phone Number Mobile       : S3a1c\r\n"
+        u"Phone Number Busness fax   : S3a24\r\n"
+        u"Busness Address po box         : S3a2b\r\n"
+        u"Busness Address contry/region  : S3a26\r\n"
+        u"Busness Address city           : S3a27\r\n"
+        u"Busness Address state/province  : S3a28\r\n"
+        u"Busness Address street         : S3a29\r\n"
+        u"Busness Address zip/postal code        : S3a2a\r\n"
+        u"Busness Full Address 1 : S80a7\r\n"
+        u"Home Address street          : S3a5d\r\n"
+        u"Home Address city          : S3a59\r\n"
+        u"Home Address contry/region   : S3a5a\r\n"
+        u"Home Address zip/postal code     : S3a5b\r\n"
+        u"Home Address state/province  : S3a5c\r\n"
+        u"Home Address po box          : S3a5e\r\n"
+        u"Home Address Full : S8095\r\n"
+        u"Home Address location\t : S3a0d\r\n"
+        u"Other Address street         : S3a63\r\n"
+        u"Other Address city          : S3a5f\r\n"
+        u"Other Address contry/region  : S3a60\r\n"
+        u"Other Address zip/postal code : S3a61\r\n"
+        u"Other Address stat/province   : S3a62\r\n"
+        u"Other po box          : S3a64\r\n"
+        u"Other Address Full : S809c\r\n"
+        u"Email Address 1    : S81b0\r\n"
+        u"Email Address 2    : S81b5\r\n"
+        u"Email Address 3  : S81ba\r\n"
+        u"Email Address 2 display as  : S81b4\r\n"
+        u"Email Address 3 display as  : S81b9\r\n"
+        u"Webpage Address 1  : S3a51\r\n"
+        u"Webpage Address 2 : S8258\r\n"
+        u"Im Address : S824c\r\n"
+        u"Categories          : MS80db\r\n"
+        u"Contacts          : MS819b\r\n"
+        u"Contacts          : S8231\r\n"
+        u"Department      : S3a18\r\n"
+        u"Office          : S3a19\r\n"
+        u"Profession      : S3a46\r\n"
+        u"Manager's Name   : S3a4e\r\n"
+        u"Assistent Name   : S3a30\r\n"
+        u"Nicek Name          : S3a4f\r\n"
+        u"Spouse Name         : S3a48\r\n"
+        u"Nick name title     : S3a45\r\n"
+        u"Nick name suffix    : S3a05\r\n"
+        u"Interne Free busy address : S8106\r\n"
+        u"Goverment Id Number          : S3a07\r\n"
+        u"Org Id Number          : S3a10\r\n"
+        u"Hobbies       : S3a43\r\n"
+        u"Referred By Name          : S3a47\r\n"
+        u"Computer Network Name        : S3a49\r\n"
+        u"Customer id          : S3a4a\r\n"
+        u"Ftp : S3a4c\r\n"
+        u"Home Page : S3a50\r\n"
+        u"Children Name        : MS3a58\r\n"
+        u"followup flag        : S8027\r\n"
+        u"personal field language      : S3a0c\r\n";
+    const std::u16string dates =
+        u"Birthday : Sat 05/14/2011 15:30 PM\r\nAniverciry : Sun 05/15/2011 15:30 PM\r\n";
+    EXPECT_EQ(Details(b, kItemContact), contact + dates);
+    // The list's members stand before the dates, those of "N67b6" only.
+    const std::u16string members = b.row.GetAddressList(b.table.GetColumnIndex(u"N67b6"));
+    ASSERT_NE(members.find(u"team@example.com"), std::u16string::npos) << Utf16ToUtf8(members);
+    EXPECT_EQ(Details(b, kItemDistributionList),
+              contact + u"Distribution list email : " + members + u"\r\n" + dates);
 }
 
 TEST(ItemDetails, FormatLabelLine) {

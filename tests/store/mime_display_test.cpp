@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "store/mime_archive.h"
 #include "tests/store/mime_test_support.h"
@@ -87,6 +89,78 @@ TEST(MimeDisplay, BuiltArchiveShowsItsHtmlWithTheNamedAttachmentsOfBoundedSizeOn
         << "MIME-Version: 1.0\r\nContent-Type: application/pdf\r\nContent-Disposition: "
            "attachment; filename=a.pdf\r\n\r\nJVBE\r\n";
     EXPECT_FALSE(WriteMimeDisplayForm(folder + "only-attachment.eml", folder + "v3.mht"));
+}
+
+// A multipart/related message of an HTML body and parts with the given content ids.
+std::string RelatedMessage(const std::string& html, const std::vector<std::string>& ids) {
+    std::string eml =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
+        html + "\r\n";
+    for (const std::string& id : ids)
+        eml += "--b\r\nContent-Type: image/png\r\nContent-ID: <" + id + ">\r\n\r\npng\r\n";
+    return eml + "--b--\r\n";
+}
+
+// The content ids of the parts that follow the body in the display form of `eml`.
+std::vector<std::string> ShownPartIds(const FreshTmpdir& tmp, const std::string& eml) {
+    static int serial = 0;
+    const std::string path = tmp.Path() + "/m" + std::to_string(++serial) + ".eml";
+    std::ofstream(path, std::ios::binary) << eml;
+    if (!WriteMimeDisplayForm(path, path + ".mht")) return {"<no display form>"};
+    MimeMessagePtr form = LoadEmlMessage(path + ".mht");
+    if (!form) return {"<unreadable display form>"};
+    GMimeObject* top = g_mime_message_get_mime_part(form.get());
+    std::vector<std::string> ids;
+    for (int i = 1; i < ChildCount(top); ++i) {
+        const char* id = g_mime_object_get_content_id(Child(top, i));
+        ids.push_back(id ? id : "<none>");
+    }
+    return ids;
+}
+
+TEST(MimeDisplay, PartsAreTakenByTheReferencesOfTheBody) {
+    FreshTmpdir tmp;
+    const struct {
+        const char* what;
+        std::string html;
+        std::vector<std::string> ids;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"quoted, in either case",
+         R"(<img src="cid:a@x"><img src='CID:B@X'><img src="cid:c@x">)",
+         {"a@x", "b@x", "C@X", "d@x"},
+         {"a@x", "b@x", "C@X"}},
+        {"unquoted, in CSS and at the very end",
+         "<img src=cid:a@x><p style=\"background:url(cid:b@x)\">cid:c@x",
+         {"c@x", "b@x", "a@x"},
+         {"c@x", "b@x", "a@x"}},
+        {"an address that goes on past the id", R"(<img src="cid:a@x#part">)", {"a@x"}, {"a@x"}},
+        {"an id that goes on past the address", R"(<img src="cid:a@x">)", {"a@x.y"}, {}},
+        {"an address ends at its quote",
+         R"(<img src="cid:a" title="@x">)",
+         {"a\" title=\"@x", "a"},
+         {"a"}},
+        {"a reference to nothing", R"(<img src="cid:"><img src="cid:a@x">)", {"a@x"}, {"a@x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownPartIds(tmp, RelatedMessage(c.html, c.ids)), c.shown) << c.what;
+
+    // Thousands of parts, named in the reverse order, each by an address that runs on past its
+    // id for every tenth; every second part is not named. They come in the message's order.
+    constexpr int kParts = 4000;
+    std::string html;
+    std::vector<std::string> ids;
+    std::vector<std::string> shown;
+    for (int i = kParts - 1; i >= 0; --i)
+        if (i % 2 == 0)
+            html +=
+                "<img src=\"cid:p" + std::to_string(i) + "@x" + (i % 10 == 0 ? "?s" : "") + "\">";
+    for (int i = 0; i < kParts; ++i) {
+        ids.push_back("p" + std::to_string(i) + "@x");
+        if (i % 2 == 0) shown.push_back(ids.back());
+    }
+    EXPECT_EQ(ShownPartIds(tmp, RelatedMessage(html, ids)), shown);
 }
 
 }  // namespace

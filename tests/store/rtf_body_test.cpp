@@ -2,6 +2,7 @@
 // encoder and on real bodies; "rrrtf.rtf" as the item loader writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,21 +33,117 @@ class Collect : public ILzfuSink {
   public:
     bool Put(const uint8_t* bytes, size_t length) override {
         out.insert(out.end(), bytes, bytes + length);
+        largestPut = std::max(largestPut, length);
         return true;
     }
     Bytes out;
+    size_t largestPut = 0;
 };
 
 // Decodes the stream of a whole value, handed over in pieces of `piece` bytes.
 Bytes Decode(const Bytes& value, size_t piece, uint64_t limit = ~uint64_t{0},
-             bool* sawEnd = nullptr) {
+             bool* sawEnd = nullptr, size_t* largestPut = nullptr) {
     Collect sink;
     CLzfuDecoder decoder(&sink, limit);
     for (size_t p = kRtfHeaderSize; p < value.size(); p += piece)
         decoder.Feed(value.data() + p, std::min(piece, value.size() - p));
     decoder.Finish();
     if (sawEnd) *sawEnd = decoder.SawEndMarker();
+    if (largestPut) *largestPut = sink.largestPut;
     return sink.out;
+}
+
+// The text of an LZFu stream decoded one byte at a time, written from the format alone, for
+// comparison with the decoder: the ring of 4096 bytes starts with the 207-byte dictionary and
+// zeros, the write position at 207; a control byte's bits, lowest first, tell a literal (0) from
+// a big-endian reference (1: position in the top 12 bits, length less 2 in the low 4); a
+// reference to the write position ends the stream.
+Bytes PlainLzfuDecode(const Bytes& stream) {
+    const std::string dictionary =
+        "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss "
+        "\\fmodern \\fscript \\fdecor MS Sans SerifSymbolArialTimes New RomanCourier{\\colortbl"
+        "\\red0\\green0\\blue0\r\n\\par \\pard\\plain\\f0\\fs20\\b\\i\\u\\tab\\tx";
+    Bytes ring(4096, 0);
+    std::copy(dictionary.begin(), dictionary.end(), ring.begin());
+    size_t write = dictionary.size();
+    Bytes out;
+    const auto put = [&](uint8_t byte) {
+        ring[write] = byte;
+        write = (write + 1) % ring.size();
+        out.push_back(byte);
+    };
+    size_t p = 0;
+    while (p < stream.size()) {
+        const uint8_t control = stream[p++];
+        for (int bit = 0; bit < 8 && p < stream.size(); ++bit) {
+            if ((control >> bit & 1) == 0) {
+                put(stream[p++]);
+                continue;
+            }
+            if (p + 1 >= stream.size()) return out;
+            const size_t word = size_t{stream[p]} << 8 | stream[p + 1];
+            p += 2;
+            if (word >> 4 == write) return out;
+            for (size_t k = 0; k < (word & 0xF) + 2; ++k)
+                put(ring[((word >> 4) + k) % ring.size()]);
+        }
+    }
+    return out;
+}
+
+// One token of `length` (1 to 17) bytes: a literal for one byte, else a reference to bytes
+// written just before.
+void Token(esewriter::LzfuTokenWriter& tokens, uint32_t length) {
+    if (length == 1) {
+        tokens.Literal('x');
+    } else if (length > 1) {
+        tokens.Back(17, length);
+    }
+}
+
+// Tokens that bring the text to `total` bytes: references of 17 bytes, then one shorter token.
+void FillTo(esewriter::LzfuTokenWriter& tokens, uint64_t total) {
+    while (tokens.Produced() + 17 <= total) tokens.Back(17, 17);
+    Token(tokens, static_cast<uint32_t>(total - tokens.Produced()));
+}
+
+// `count` tokens of every length in turn, from all over the ring and from bytes being written.
+void MixedTokens(esewriter::LzfuTokenWriter& tokens, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t length = 1 + static_cast<uint32_t>(i) % 17;
+        if (length == 1) {
+            tokens.Literal(static_cast<uint8_t>('a' + i % 26));
+        } else {
+            tokens.Back(1 + static_cast<uint32_t>(i) * 7919 % 4000, length);
+        }
+    }
+}
+
+// The value's text from the decoder, in pieces of several sizes, is the plain decoder's, and
+// the decoder never hands more than its buffer at once.
+void ExpectDecodedAsPlain(const Bytes& value) {
+    const Bytes expected = PlainLzfuDecode(Bytes(value.begin() + kRtfHeaderSize, value.end()));
+    for (size_t piece : {value.size(), size_t{1}, size_t{2}, size_t{3}, size_t{4093}}) {
+        bool sawEnd = false;
+        size_t largestPut = 0;
+        const Bytes text = Decode(value, piece, ~uint64_t{0}, &sawEnd, &largestPut);
+        EXPECT_EQ(text.size(), expected.size()) << piece;
+        EXPECT_TRUE(text == expected) << piece;
+        EXPECT_TRUE(sawEnd) << piece;
+        EXPECT_LE(largestPut, 65536u) << piece;
+    }
+}
+
+// 3,854 references of 17 bytes and a literal leave 17 bytes of the decoder's 64 KiB buffer; a
+// reference of 17 bytes fills it exactly, and more references follow (a stream of about
+// 200 KiB).
+Bytes WindowFilledBySeventeenBytes() {
+    esewriter::LzfuTokenWriter tokens;
+    for (int i = 0; i < 3854; ++i) tokens.Back(17, 17);
+    tokens.Literal('x');
+    for (int i = 0; i < 96000; ++i) tokens.Back(17, 17);
+    tokens.End();
+    return esewriter::LzfuWrap(tokens.Take(), static_cast<uint32_t>(tokens.Produced()));
 }
 
 const Bytes kHelloWorld =
@@ -97,6 +194,24 @@ TEST(LzfuDecoder, DamagedStreamsStayInsideTheirBounds) {
     }
 }
 
+TEST(LzfuDecoder, AFullBufferIsHandedOnBeforeTheNextToken) {
+    const Bytes filled = WindowFilledBySeventeenBytes();
+    EXPECT_GT(filled.size(), 200000u);
+    ExpectDecodedAsPlain(filled);
+    // The buffer left exactly full by a token of each length, then more text across the next
+    // buffer's end.
+    for (uint32_t length = 1; length <= 17; ++length) {
+        SCOPED_TRACE(length);
+        esewriter::LzfuTokenWriter tokens;
+        FillTo(tokens, 65536 - length);
+        Token(tokens, length);
+        ASSERT_EQ(tokens.Produced(), 65536u);
+        MixedTokens(tokens, 10000);
+        tokens.End();
+        ExpectDecodedAsPlain(esewriter::LzfuWrap(tokens.Take(), 0));
+    }
+}
+
 class RtfFile : public ::testing::Test {
   protected:
     // The text file made from `value`, or "<kept>" when the body's own path comes back.
@@ -117,8 +232,16 @@ TEST_F(RtfFile, FormsAndBounds) {
     const Bytes hello = Narrow("{\\rtf1 hello}\n{x}");
     Bytes badCrc = esewriter::LzfuCompress(hello);
     badCrc[12] ^= 0x55;
-    Bytes shortRaw = esewriter::LzfuCompress(hello);
-    shortRaw[4] = 5;  // raw size 5
+    // The raw size is only a hint: the whole stream is decoded, under its other bounds.
+    Bytes longer = Narrow("{\\rtf1 ");
+    for (int i = 0; i < 40; ++i) longer = longer + Narrow("word " + std::to_string(i) + " ");
+    longer = longer + Narrow("}");
+    ASSERT_GT(longer.size(), 200u);
+    const auto withRawSize = [](Bytes value, uint32_t rawSize) {
+        for (int i = 0; i < 4; ++i) value[4 + i] = static_cast<uint8_t>(rawSize >> (8 * i));
+        return value;
+    };
+    const std::string longerText(longer.begin(), longer.end());
     Bytes magicLater = esewriter::LzfuCompress(hello);
     std::copy_n("XXXX", 4, magicLater.begin() + 8);
     magicLater = magicLater + Narrow("LZFu!");
@@ -136,7 +259,14 @@ TEST_F(RtfFile, FormsAndBounds) {
         {"LZFu: the text with LF as CR LF, then }}", esewriter::LzfuCompress(hello),
          "{\\rtf1 hello}\r\n{x}}}"},
         {"a bad CRC is decoded all the same", badCrc, "{\\rtf1 hello}\r\n{x}}}"},
-        {"the raw size bounds the text", shortRaw, "{\\rtf}}"},
+        {"a raw size of 20 cuts nothing", withRawSize(esewriter::LzfuCompress(longer), 20),
+         longerText + "}}"},
+        {"nor does a raw size of 0", withRawSize(esewriter::LzfuCompress(longer), 0),
+         longerText + "}}"},
+        {"MELA with a raw size of 0: the whole RTF",
+         withRawSize(esewriter::MelaWrap(Narrow("{\\rtf1 plain}")), 0), "{\\rtf1 plain}"},
+        {"MELA with a raw size of 5", withRawSize(esewriter::MelaWrap(Narrow("{\\rtf1 plain}")), 5),
+         "{\\rtf1 plain}"},
         {"LZFu anywhere else: decoded from byte 16", magicLater, "{\\rtf1 hello}\r\n{x}}}"},
         {"the text ends at its first zero byte",
          esewriter::LzfuCompress(Narrow("{a}\r\n") + B({0}) + Narrow("{b}")), "{a}\r\n"},
@@ -151,6 +281,13 @@ TEST_F(RtfFile, FormsAndBounds) {
     for (const Case& c : cases) EXPECT_EQ(Run(c.value), c.expected) << c.what;
     // A header that claims 2 GiB: eight times the stream is the bound.
     EXPECT_EQ(Run(hugeRaw).size(), 8u * 17 + 2);
+    // The text of a stream that leaves the decoder's buffer exactly full, then goes on (it holds
+    // no zero byte and no line feed).
+    const Bytes full = WindowFilledBySeventeenBytes();
+    const Bytes text = PlainLzfuDecode(Bytes(full.begin() + kRtfHeaderSize, full.end()));
+    ASSERT_EQ(std::count(text.begin(), text.end(), 0) + std::count(text.begin(), text.end(), '\n'),
+              0);
+    EXPECT_TRUE(Run(full) == std::string(text.begin(), text.end()) + "}}");
     EXPECT_EQ(reader.DecompressRtfToFile(""), "");
     const std::string missing = tmp.Path() + "/missing.txt";
     EXPECT_EQ(reader.DecompressRtfToFile(missing), missing);

@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/text_codec.h"
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
+#include "store/item_record.h"
 #include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
@@ -136,6 +138,81 @@ TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
     EXPECT_EQ(grid.rows.size(), 1200u);
 }
 
+// What the details pane shows for the row at `index` of the listed folder.
+std::u16string DetailsOfRow(CEdbReader& reader, const fakes::RecordingGrid& grid, size_t index) {
+    const GridRow& row = grid.rows.at(index);
+    const int64_t key = row.cells[6].value;
+    std::u16string recipients;
+    std::u16string from;
+    CItemRecord record;
+    reader.LoadItemContent(row.cells[1].image, &key, recipients, from, &record, true);
+    return record.detailsText;
+}
+
+// Every kind of item with details shows them: a contact with its phones and e-mail addresses,
+// the list's members, the journal entry's and the tasks' fields, an appointment's place.
+TEST_P(SampleDatabaseTest, EachKindShowsItsDetails) {
+    const struct {
+        const char* what;
+        const char16_t* folder;
+        size_t row;
+        std::vector<std::u16string> lines;  // the whole text, or lines of it with "..." first
+    } cases[] = {
+        {"contact",
+         u"Alice Example/Contacts",
+         0,
+         {u"...", u"First Name : Judy\r\n", u"Full Name : Judy Contact\r\n",
+          u"Phone Number Busness      : +1 555 0100\r\n",
+          u"Busness Address city           : Springfield\r\n",
+          u"Email Address 1    : judy@example.com\r\n",
+          u"Email Address 2    : judy.contact@example.org\r\n",
+          u"Birthday : Sat 04/12/1975 12:00 PM\r\n"}},
+        {"distribution list",
+         u"Alice Example/Contacts",
+         1,
+         {u"Full Name : Team list\r\n", u"Categories          : Team\r\n",
+          u"Distribution list email : Team list<alice@example.com>,<bob@example.com>,"
+          u"<judy@example.com>\r\n"}},
+        {"journal entry",
+         u"Alice Example/Journal",
+         0,
+         {u"Entry Type : Phone call\r\n", u"Company : Example Corp\r\n",
+          u"Start Date Time : Mon 02/01/2010 10:00 AM\r\n", u"Catgories : Calls\r\n"}},
+        {"task",
+         u"Alice Example/Tasks",
+         0,
+         {u"Onower : Ivan\r\n", u"Milage : 42 km\r\n", u"Billing Information : Project 7\r\n",
+          u"Compnies : Example Corp\r\n", u"Contacts : Judy Contact\r\n",
+          u"Catagories : Planning\r\n", u"Start Date time : Fri 07/01/2011 08:00 AM\r\n",
+          u"Due Date Time : Sun 07/10/2011 08:00 AM\r\n"}},
+        {"task without start",
+         u"Bob Example/Tasks",
+         1,
+         {u"Onower : Ivan\r\n", u"Billing Information : Project 7\r\n",
+          u"Contacts : Judy Contact\r\n", u"Catagories : Planning\r\n"}},
+        {"appointment",
+         u"Alice Example/Calendar",
+         0,
+         {u"Contact : Judy Contact\r\n", u"Location : Room 101\r\n",
+          u"Gmt : (UTC) Coordinated Universal Time\r\n"}},
+        {"another appointment", u"Bob Example/Calendar", 10, {u"Location : Room 111\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(List(c.folder));
+        const std::u16string details = DetailsOfRow(*reader, grid, c.row);
+        if (c.lines.front() != u"...") {
+            std::u16string whole;
+            for (const std::u16string& line : c.lines) whole += line;
+            EXPECT_EQ(Utf16ToUtf8(details), Utf16ToUtf8(whole));
+            continue;
+        }
+        for (size_t i = 1; i < c.lines.size(); ++i)
+            EXPECT_NE(details.find(c.lines[i]), std::u16string::npos)
+                << Utf16ToUtf8(c.lines[i]) << " in " << Utf16ToUtf8(details);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SampleDatabaseTest,
                          ::testing::Values("exchange2003", "exchange2007", "exchange2013"));
 
@@ -164,6 +241,13 @@ TEST(SamplePublicStore, Tree) {
     EXPECT_TRUE(reader.LoadFolderItems(tree.FindChild(subtree, u"Announcements"), &grid));
     ASSERT_EQ(grid.rows.size(), 1u);
     EXPECT_EQ(grid.rows[0].cells[3].text, u"Admin");
+
+    // The appointment of the team calendar shows its place.
+    ASSERT_TRUE(reader.LoadFolderItems(tree.FindChild(subtree, u"Team Calendar"), &grid));
+    ASSERT_EQ(grid.rows.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(DetailsOfRow(reader, grid, 0)),
+              "Contact : Admin\r\nLocation : Main hall\r\n"
+              "Gmt : (UTC) Coordinated Universal Time\r\n");
 }
 
 }  // namespace

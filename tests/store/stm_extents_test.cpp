@@ -34,7 +34,11 @@ struct Extent {
 
 Bytes ExtentList(int64_t total, int64_t count, const std::vector<Extent>& extents) {
     Bytes out = Le64(total) + Le64(count) + Le64(0);
-    for (const Extent& e : extents) out = out + Le64(e.length) + Le64(e.offset) + Le64(0);
+    for (const Extent& e : extents)
+        for (const int64_t field : {e.length, e.offset, int64_t{0}}) {
+            const Bytes bytes = Le64(field);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
     return out;
 }
 
@@ -133,14 +137,95 @@ TEST_F(StmExtents, CopyRangeAppendsOnlyWhatItRead) {
     const std::string path = tmp.Path() + "/out.bin";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(CopyStmRange(stm, fd, 10, 5), 5);
-    EXPECT_EQ(CopyStmRange(stm, fd, kStmSize, 0), 0);
-    EXPECT_EQ(CopyStmRange(stm, fd, kStmSize - 1, 2), 0);
-    EXPECT_EQ(CopyStmRange(stm, fd, kStmSize - 1, 1), 1);
+    CStmRangeCopier copier(stm, fd);
+    EXPECT_EQ(copier.CopyStmRange(10, 5), 5);
+    EXPECT_EQ(copier.CopyStmRange(kStmSize, 0), 0);
+    EXPECT_EQ(copier.CopyStmRange(kStmSize - 1, 2), 0);
+    EXPECT_EQ(copier.CopyStmRange(kStmSize - 1, 1), 1);
+    // Ranges that fill the buffer more than once, starting where it is not empty.
+    EXPECT_EQ(copier.CopyStmRange(100, 2 * kStmCopyChunk + 7), 2 * kStmCopyChunk + 7);
+    EXPECT_EQ(copier.CopyStmRange(3, 2), 2);
+    EXPECT_TRUE(copier.Finish());
     ::close(fd);
-    EXPECT_EQ(ReadFileBytes(path), StmRange(10, 5) + StmRange(kStmSize - 1, 1));
-    // A descriptor that cannot be written.
-    EXPECT_EQ(CopyStmRange(stm, -1, 0, 10), -1);
+    EXPECT_EQ(ReadFileBytes(path), StmRange(10, 5) + StmRange(kStmSize - 1, 1) +
+                                       StmRange(100, 2 * kStmCopyChunk + 7) + StmRange(3, 2));
+
+    // A descriptor that cannot be written: the failure comes with the first buffer written.
+    CStmRangeCopier unwritable(stm, -1);
+    EXPECT_EQ(unwritable.CopyStmRange(0, 10), 10);
+    EXPECT_FALSE(unwritable.Finish());
+    CStmRangeCopier unwritableLong(stm, -1);
+    EXPECT_EQ(unwritableLong.CopyStmRange(0, kStmCopyChunk + 1), -1);
+    EXPECT_EQ(unwritableLong.CopyStmRange(0, 1), -1);
+}
+
+// Counts the calls of the progress callback and asks to stop from call `stopAt` on (never when
+// 0), noting how much of the output file was written by then.
+struct StopProbe {
+    std::string workFolder;
+    int stopAt = 0;
+    int calls = 0;
+    int64_t writtenAtStop = -1;
+
+    static bool Check(void* context) {
+        auto* self = static_cast<StopProbe*>(context);
+        if (++self->calls != self->stopAt) return self->stopAt != 0 && self->calls > self->stopAt;
+        self->writtenAtStop = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(self->workFolder))
+            if (entry.path().extension() == ".mht")
+                self->writtenAtStop += static_cast<int64_t>(entry.file_size());
+        return true;
+    }
+};
+
+TEST_F(StmExtents, AStopEndsALongCopyAndLeavesNoFile) {
+    // A streaming file of 3 MiB.
+    constexpr int64_t kBigStm = 3 << 20;
+    const std::string stmPath = tmp.Path() + "/big.stm";
+    WriteFileBytes(stmPath, StmRange(0, kBigStm));
+    ASSERT_TRUE(stm.Open(stmPath, false));
+    constexpr int64_t kOneByteExtents = 10000;
+    std::vector<Extent> oneByteExtents;
+    for (int64_t i = 0; i < kOneByteExtents; ++i) oneByteExtents.push_back({1, 2 * i});
+    Bytes everySecondByte;
+    for (int64_t i = 0; i < kOneByteExtents; ++i) everySecondByte.push_back(StmByte(2 * i));
+
+    struct Case {
+        const char* what;
+        Bytes list;
+        Bytes content;
+        int stopAt;
+        int64_t writtenAtStop;  // the buffers written before the stop
+    };
+    const Case cases[] = {
+        {"one long extent", ExtentList(2 << 20, 1, {{2 << 20, 7}}), StmRange(7, 2 << 20), 5,
+         4 * kStmCopyChunk},
+        {"many one-byte extents", ExtentList(kOneByteExtents, kOneByteExtents, oneByteExtents),
+         everySecondByte, 3, 0},
+    };
+    const std::string listPath = tmp.Path() + "/list.eml";
+    const std::string workFolder = reader.decoder.GetWorkFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(listPath, c.list);
+        StopProbe probe{workFolder, c.stopAt};
+        reader.cancelCheck = &StopProbe::Check;
+        reader.cancelContext = &probe;
+        EXPECT_EQ(reader.BuildMhtFromStmExtents(listPath, stm), "");
+        EXPECT_EQ(probe.calls, c.stopAt);  // not asked again: the copy ended at the stop
+        EXPECT_EQ(probe.writtenAtStop, c.writtenAtStop);
+        for (const auto& entry : std::filesystem::directory_iterator(workFolder))
+            EXPECT_NE(entry.path().extension(), ".mht") << entry.path();
+
+        // Without a stop the copy asks along the way and gives the whole content.
+        StopProbe asked{workFolder, 0};
+        reader.cancelContext = &asked;
+        const std::string mht = reader.BuildMhtFromStmExtents(listPath, stm);
+        ASSERT_NE(mht, "");
+        EXPECT_EQ(ReadFileBytes(mht), c.content);
+        EXPECT_GT(asked.calls, c.stopAt);
+        std::filesystem::remove(mht);
+    }
 }
 
 }  // namespace

@@ -183,19 +183,16 @@ std::vector<LevelPage> PackLevel(std::vector<Node>& nodes, const std::vector<Byt
 }
 
 // The key of the branch node that separates a page whose largest key is `left` from the next
-// page whose smallest key is `right`: the shortest proper prefix of `right` above `left`, else
-// `left` followed by a zero byte when that stays below `right`, else `right` itself. Such a key
-// lies strictly between the two wherever possible, so a seek that goes right on "key >= node
-// key" and one that goes left on "key <= node key" both find every key.
+// page whose smallest key is `right`, as the engine writes it: the shortest prefix of `right`
+// that is greater than `left` (`right` itself when they differ only in its last byte). Every key
+// of the left page is below it and every key of the right page at or above it, so a seek that
+// goes right on "key >= node key" finds every key.
 Bytes SeparatorKey(const Bytes& left, const Bytes& right) {
-    for (size_t n = 1; n < right.size(); ++n) {
+    for (size_t n = 1; n <= right.size(); ++n) {
         Bytes prefix(right.begin(), right.begin() + static_cast<long>(n));
         if (prefix > left) return prefix;
     }
-    Bytes extended = left;
-    extended.push_back(0);
-    if (extended < right) return extended;
-    return right;
+    throw std::runtime_error("esewriter: tree keys out of order");
 }
 
 }  // namespace

@@ -227,9 +227,11 @@ void SetValue(EseRow& row, uint32_t column, const ExchangeValue& value) {
 using ExtraMember = std::map<std::string, JsonValue> ExchangeItem::*;
 
 // Adds the further columns named by the items of `folders` to `t`; returns name -> column id.
-std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const ExchangeFolder*>& folders,
-                                                ExtraMember member, EseTableDesign& t,
-                                                uint32_t rev) {
+// A column of `t` named in `otherRowsOnly` is written by other rows of the table than the items'
+// own (the attachment rows of a body table), so an item may name it for its own row.
+std::map<std::string, uint32_t> AddExtraColumns(
+    const std::vector<const ExchangeFolder*>& folders, ExtraMember member, EseTableDesign& t,
+    uint32_t rev, const std::map<std::string, uint32_t>& otherRowsOnly = {}) {
     std::map<std::string, uint32_t> ids;
     uint32_t nextFixed = 1;
     uint32_t nextTagged = 256;
@@ -246,7 +248,7 @@ std::map<std::string, uint32_t> AddExtraColumns(const std::vector<const Exchange
                     if (c.name != name) continue;
                     // Values the builder makes from other members may be given raw instead.
                     if (name != "N67b3" && name != "N67b4" && name != "F6659" && name != "N67b5" &&
-                        name != "N6776")
+                        name != "N6776" && !otherRowsOnly.count(name))
                         Fail(name + " is written from its own member");
                     ids[name] = c.id;
                     overrides = true;
@@ -458,7 +460,7 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
         }
     }
     const std::map<std::string, uint32_t> extra =
-        AddExtraColumns(folders, &ExchangeItem::bodyColumns, t, rev);
+        AddExtraColumns(folders, &ExchangeItem::bodyColumns, t, rev, attachmentIds);
     t.keyColumn = 1;
     t.maxNodesPerLeaf = d.maxNodesPerLeaf;
     t.maxNodesPerBranch = d.maxNodesPerBranch;

@@ -33,37 +33,55 @@ std::vector<uint8_t> Wrap(const std::vector<uint8_t>& body, uint32_t rawSize, ui
     return out;
 }
 
-// Collects tokens under their control byte.
-class TokenWriter {
-  public:
-    void Literal(uint8_t byte) {
-        Open();
-        out_.push_back(byte);
-        ++bit_;
-    }
-    void Reference(uint32_t offset, uint32_t length) {
-        Open();
-        out_[control_] |= static_cast<uint8_t>(1U << bit_);
-        const uint32_t word = (offset & 0xFFFU) << 4 | ((length - kMatchLeast) & 0xFU);
-        out_.push_back(static_cast<uint8_t>(word >> 8));
-        out_.push_back(static_cast<uint8_t>(word));
-        ++bit_;
-    }
-    std::vector<uint8_t> Take() { return std::move(out_); }
-
-  private:
-    void Open() {
-        if (bit_ < 8) return;
-        control_ = out_.size();
-        out_.push_back(0);
-        bit_ = 0;
-    }
-    std::vector<uint8_t> out_;
-    size_t control_ = 0;
-    uint32_t bit_ = 8;
-};
-
 }  // namespace
+
+void LzfuTokenWriter::Literal(uint8_t byte) {
+    Open();
+    out_.push_back(byte);
+    ++bit_;
+    Advance(1);
+}
+
+void LzfuTokenWriter::Reference(uint32_t offset, uint32_t length) {
+    Word(offset, length);
+    Advance(length);
+}
+
+void LzfuTokenWriter::Back(uint32_t distance, uint32_t length) {
+    Reference((writePosition_ + kRingSize - distance % kRingSize) % kRingSize, length);
+}
+
+void LzfuTokenWriter::End() {
+    Word(writePosition_, kMatchLeast);
+}
+
+std::vector<uint8_t> LzfuTokenWriter::Take() {
+    std::vector<uint8_t> stream;
+    stream.swap(out_);
+    bit_ = 8;
+    return stream;
+}
+
+void LzfuTokenWriter::Word(uint32_t offset, uint32_t length) {
+    Open();
+    out_[control_] |= static_cast<uint8_t>(1U << bit_);
+    const uint32_t word = (offset & 0xFFFU) << 4 | ((length - kMatchLeast) & 0xFU);
+    out_.push_back(static_cast<uint8_t>(word >> 8));
+    out_.push_back(static_cast<uint8_t>(word));
+    ++bit_;
+}
+
+void LzfuTokenWriter::Open() {
+    if (bit_ < 8) return;
+    control_ = out_.size();
+    out_.push_back(0);
+    bit_ = 0;
+}
+
+void LzfuTokenWriter::Advance(uint32_t length) {
+    writePosition_ = (writePosition_ + length) % kRingSize;
+    produced_ += length;
+}
 
 uint32_t CompressedRtfCrc(const uint8_t* data, size_t length) {
     static const std::array<uint32_t, 256> table = [] {
@@ -81,7 +99,7 @@ uint32_t CompressedRtfCrc(const uint8_t* data, size_t length) {
 }
 
 std::vector<uint8_t> LzfuCompressStream(const std::vector<uint8_t>& rtf) {
-    TokenWriter tokens;
+    LzfuTokenWriter tokens;
     // Last output position of each two-byte pair; matches come from the output alone.
     std::vector<int64_t> last(65536, -1);
     const size_t n = rtf.size();
@@ -113,15 +131,16 @@ std::vector<uint8_t> LzfuCompressStream(const std::vector<uint8_t>& rtf) {
             last[uint32_t{rtf[k]} << 8 | rtf[k + 1]] = static_cast<int64_t>(k);
         i += step;
     }
-    // The end: a reference to the write position.
-    tokens.Reference(static_cast<uint32_t>((kStart + n) % kRingSize), kMatchLeast);
+    tokens.End();
     return tokens.Take();
 }
 
 std::vector<uint8_t> LzfuCompress(const std::vector<uint8_t>& rtf) {
-    const std::vector<uint8_t> stream = LzfuCompressStream(rtf);
-    return Wrap(stream, static_cast<uint32_t>(rtf.size()), 0x75465A4C,
-                CompressedRtfCrc(stream.data(), stream.size()));
+    return LzfuWrap(LzfuCompressStream(rtf), static_cast<uint32_t>(rtf.size()));
+}
+
+std::vector<uint8_t> LzfuWrap(const std::vector<uint8_t>& stream, uint32_t rawSize) {
+    return Wrap(stream, rawSize, 0x75465A4C, CompressedRtfCrc(stream.data(), stream.size()));
 }
 
 std::vector<uint8_t> MelaWrap(const std::vector<uint8_t>& rtf) {

@@ -4,6 +4,7 @@
 // while keeping the page checksum valid.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -187,6 +188,137 @@ TEST_P(WrittenStructure, LongValuesComeBackFromTheirChunks) {
 
 INSTANTIATE_TEST_SUITE_P(PageSizes, WrittenStructure,
                          testing::Values(4096u, 8192u, 16384u, 32768u));
+
+// The pages of one tree as WriteTree hands them over.
+class PageMap : public PageSink {
+  public:
+    void Put(uint32_t pageNumber, PageImage&& image) override {
+        pages[pageNumber] = std::move(image);
+    }
+    std::map<uint32_t, PageImage> pages;
+};
+
+struct WholeNode {
+    Bytes key;
+    Bytes data;
+};
+
+// A page's nodes with their whole keys: a compressed node's prefix taken from tag 0.
+std::vector<WholeNode> WholeNodes(const uint8_t* page, uint32_t pageSize) {
+    const std::vector<Tag> tags = Tags(page, pageSize);
+    const uint8_t* base = page + PageHeaderSize(pageSize);
+    std::vector<WholeNode> nodes;
+    for (size_t i = 1; i < tags.size(); ++i) {
+        const uint8_t* node = base + tags[i].offset;
+        size_t position = 0;
+        uint32_t prefixLength = 0;
+        if (tags[i].flags & kNodeCompressed) {
+            prefixLength = LoadLe16(node) & 0x1FFF;
+            position = 2;
+        }
+        const uint32_t suffixLength = LoadLe16(node + position) & 0x1FFF;
+        position += 2;
+        WholeNode whole;
+        whole.key.assign(base + tags[0].offset, base + tags[0].offset + prefixLength);
+        whole.key.insert(whole.key.end(), node + position, node + position + suffixLength);
+        whole.data.assign(node + position + suffixLength, node + tags[i].size);
+        nodes.push_back(std::move(whole));
+    }
+    return nodes;
+}
+
+// A branch node's key and the number of leaf keys up to the end of its child's subtree.
+struct BranchKey {
+    Bytes key;
+    size_t leafKeysBefore;
+};
+
+// Walks the tree from `page` in key order, collecting the leaf keys and the branch keys.
+void CollectKeys(const PageMap& tree, uint32_t page, uint32_t pageSize,
+                 std::vector<Bytes>* leafKeys, std::vector<BranchKey>* branchKeys) {
+    const uint8_t* image = tree.pages.at(page).data();
+    const bool leaf = (LoadLe32(image + 36) & kPageLeaf) != 0;
+    for (const WholeNode& node : WholeNodes(image, pageSize)) {
+        if (leaf) {
+            leafKeys->push_back(node.key);
+            continue;
+        }
+        ASSERT_EQ(node.data.size(), 4u);
+        CollectKeys(tree, LoadLe32(node.data.data()), pageSize, leafKeys, branchKeys);
+        branchKeys->push_back({node.key, leafKeys->size()});
+    }
+}
+
+// Branch keys as the engine writes them: the key between two subtrees is the shortest prefix of
+// the right one's first key that is greater than the left one's last key, so a seek that goes
+// right on "key >= branch key" finds every key; only the last node of each level has no key.
+TEST(WrittenTree, BranchKeysAreTheShortestPrefixAboveTheLeftSubtree) {
+    const auto number = [](uint8_t last) { return Bytes{0x7F, 0, 1, 0, 1, 0, 0, 0, last}; };
+    const auto texts = [](std::initializer_list<const char*> words) {
+        std::vector<Bytes> keys;
+        for (const char* word : words) keys.emplace_back(word, word + std::strlen(word));
+        return keys;
+    };
+    std::vector<Bytes> numbers;
+    for (uint8_t last = 1; last <= 40; ++last) numbers.push_back(number(last));
+    const struct {
+        const char* what;
+        std::vector<Bytes> keys;
+    } cases[] = {
+        {"numbers that differ in their last byte", numbers},
+        {"keys that begin others", texts({"a", "ab", "abc", "abd", "abda", "b", "ba", "bab", "c"})},
+        {"keys a short prefix tells apart",
+         texts({"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"})},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t pageSize : {4096u, 32768u}) {
+            for (uint32_t nodesPerLeaf : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(c.what) + ", page size " + std::to_string(pageSize) +
+                             ", nodes per leaf " + std::to_string(nodesPerLeaf));
+                std::vector<TreeEntry> entries;
+                for (const Bytes& key : c.keys) {
+                    TreeEntry entry;
+                    entry.key = key;
+                    entry.data = {1, 2, 3};
+                    entries.push_back(std::move(entry));
+                }
+                TreeOptions options;
+                options.pageSize = pageSize;
+                options.rootPage = 10;
+                options.maxLeafNodes = nodesPerLeaf;
+                options.maxBranchNodes = 2;
+                PageAllocator allocator(11);
+                PageMap tree;
+                const TreeLayout layout = WriteTree(entries, options, allocator, tree);
+                ASSERT_GE(layout.depth, 3u);
+
+                std::vector<Bytes> leafKeys;
+                std::vector<BranchKey> branchKeys;
+                ASSERT_NO_FATAL_FAILURE(
+                    CollectKeys(tree, options.rootPage, pageSize, &leafKeys, &branchKeys));
+                ASSERT_EQ(leafKeys, c.keys);
+                // The leaf keys between which a branch key is not the shortest prefix.
+                std::vector<size_t> wrong;
+                for (const BranchKey& branch : branchKeys) {
+                    const size_t end = branch.leafKeysBefore;
+                    if (branch.key.empty()) {
+                        EXPECT_EQ(end, leafKeys.size());
+                        continue;
+                    }
+                    ASSERT_GT(end, 0u);
+                    ASSERT_LT(end, leafKeys.size());
+                    const Bytes& left = leafKeys[end - 1];
+                    const Bytes& right = leafKeys[end];
+                    Bytes shortest;
+                    for (size_t length = 1; length <= right.size() && shortest <= left; ++length)
+                        shortest.assign(right.begin(), right.begin() + static_cast<long>(length));
+                    if (branch.key != shortest) wrong.push_back(end);
+                }
+                EXPECT_EQ(wrong, std::vector<size_t>{});
+            }
+        }
+    }
+}
 
 TEST(DamageHelpers, BreakWhatTheyNameAndKeepChecksums) {
     const uint32_t ps = 8192;

@@ -12,12 +12,16 @@
 // and what the preview receives follows, one line per call in call order: "date: ", "to: ",
 // "attachments: " (names separated by "; "), "details: " (line breaks shown as "\r\n"),
 // "navigate: NAME (SIZE bytes)" and "rtf: NAME (SIZE bytes)" for the files shown, "plain: TEXT".
-// With --save, the files of the work folder are copied into DIR (created when missing).
+// With --save, the files of the work folder are copied into DIR (created when missing). The
+// database names the attachment files, so nothing already in DIR is replaced or followed: a copy
+// whose name is taken there, by a file or a link, gets the next free number ("x (2).pdf").
 // Exit status: 0 when it could run (also when the folder of --list or --item is not in the tree
 // or has no N-th item), 1 when the file cannot be read as an ESE database, 2 on wrong arguments
 // or a refused private temporary folder.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +31,7 @@
 #include "platform/folder_tree.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
+#include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "tests/store/recording_fakes.h"
@@ -84,6 +89,51 @@ std::string CallLine(const std::u16string& call) {
     return kind + ": " + text;
 }
 
+// Copies the whole of the file open as `in` into `out`.
+bool CopyAll(int in, int out) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+        }
+    }
+}
+
+// Copies the files of the work folder into `saveFolder` (made when missing), each created new
+// under the first free numbered form of its name.
+void SaveWorkFolder(const std::string& workFolder, const std::string& saveFolder) {
+    std::error_code error;
+    std::filesystem::create_directories(saveFolder, error);
+    const int targetFd = ::open(saveFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (targetFd < 0) {
+        std::fprintf(stderr, "edbtree: cannot open %s\n", saveFolder.c_str());
+        return;
+    }
+    CNumberedFileMaker copies(targetFd);
+    for (const auto& entry : std::filesystem::directory_iterator(workFolder, error)) {
+        if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+        const int in = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        std::string created;
+        const int out =
+            in < 0 ? -1 : copies.Create(Utf8ToUtf16(entry.path().filename().string()), &created);
+        bool copied = out >= 0 && CopyAll(in, out);
+        if (out >= 0 && ::close(out) != 0) copied = false;
+        if (!copied) {
+            if (out >= 0) ::unlinkat(targetFd, created.c_str(), 0);
+            std::fprintf(stderr, "edbtree: cannot copy %s\n", entry.path().c_str());
+        }
+        if (in >= 0) ::close(in);
+    }
+    ::close(targetFd);
+}
+
 // Loads the n-th listed item of the folder into the recording preview and prints its calls.
 void ShowItem(CEdbReader& reader, fakes::RecordingTree& tree, TreeItem databaseItem,
               const std::string& folderPath, long n, const std::string& saveFolder) {
@@ -114,17 +164,7 @@ void ShowItem(CEdbReader& reader, fakes::RecordingTree& tree, TreeItem databaseI
     std::printf("-- %s item %ld\n", folderPath.c_str(), n);
     for (const std::u16string& call : preview.calls) std::printf("%s\n", CallLine(call).c_str());
 
-    if (!saveFolder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(saveFolder, error);
-        for (const auto& entry :
-             std::filesystem::directory_iterator(reader.decoder.GetWorkFolder(), error)) {
-            if (!entry.is_regular_file()) continue;
-            std::filesystem::copy_file(entry.path(), saveFolder / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing, error);
-            if (error) std::fprintf(stderr, "edbtree: cannot copy %s\n", entry.path().c_str());
-        }
-    }
+    if (!saveFolder.empty()) SaveWorkFolder(reader.decoder.GetWorkFolder(), saveFolder);
 }
 
 }  // namespace
