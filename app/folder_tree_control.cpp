@@ -1,17 +1,55 @@
 #include "app/folder_tree_control.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <memory>
 
 #include "app/image_lists.h"
 
 namespace {
 constexpr int kHandleRole = Qt::UserRole + 1;
 constexpr int kImageRole = Qt::UserRole + 2;
+
+// The tree is one with lines and buttons: dotted lines join each item to its parent and its
+// siblings, and a box with a plus or a minus marks an item with children. The application's style
+// draws only an arrow there; the branches come from the Windows style, everything else from the
+// application's style as it was when the tree was made.
+class CTreeLinesStyle : public QProxyStyle {
+  public:
+    CTreeLinesStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())),
+          lines_(QStyleFactory::create("Windows")) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorBranch && lines_) {
+            lines_->drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+  private:
+    std::unique_ptr<QStyle> lines_;
+};
+
 }  // namespace
 
 CFolderTreeControl::CFolderTreeControl(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     header()->hide();
+    // Labels are shown whole (the database's path is the root's label): the one column is as wide
+    // as its widest label, and a horizontal scroll bar comes when that is wider than the pane.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* style = new CTreeLinesStyle;
+    style->setParent(this);
+    setStyle(style);
     setRootIsDecorated(true);
     setIconSize(QSize(16, 16));
     setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -141,4 +179,9 @@ TreeItem CFolderTreeControl::HitTestLabel(const QPoint& viewportPos) const {
     const TreeItem item = HandleOf(itemAt(viewportPos));
     if (item == 0) return 0;
     return LabelRect(item).contains(viewportPos) ? item : 0;
+}
+
+int CFolderTreeControl::sizeHintForColumn(int column) const {
+    if (!updatesEnabled()) return header()->sectionSize(column);
+    return QTreeWidget::sizeHintForColumn(column);
 }

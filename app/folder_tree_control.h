@@ -33,6 +33,13 @@ class CFolderTreeControl : public QTreeWidget, public ITreeControl {
     // The rectangle of an item's label in viewport coordinates.
     QRect LabelRect(TreeItem item) const;
 
+  protected:
+    // The width the column needs for its labels. While the tree is not drawn (updates disabled,
+    // as while a scan fills it) the column keeps its width: measuring the labels at every layout
+    // of a tree of thousands of folders takes seconds. Whoever draws it again lays it out again
+    // (doItemsLayout).
+    int sizeHintForColumn(int column) const override;
+
   private:
     void Forget(QTreeWidgetItem* item);
 

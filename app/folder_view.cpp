@@ -24,6 +24,9 @@ void CTesselFolderView::OnFolderTreeClick(const QPoint& viewportPos) {
 
 bool CTesselFolderView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_->viewport()) {
+        // A disabled tree (a scan or an item load runs) takes no clicks, also those that reach
+        // it through the work's event dispatching or held back until the work began.
+        if (!tree_->isEnabled()) return false;
         if (event->type() == QEvent::MouseMove) tree_->setFocus();
         const bool left = (event->type() == QEvent::MouseButtonRelease ||
                            event->type() == QEvent::MouseButtonDblClick) &&

@@ -1,13 +1,14 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
-#include <QThread>
 #include <QWindow>
 
 #include "app/about_info_dlg.h"
@@ -45,7 +46,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     look_ = ReadApplicationLook();
     setWindowTitle("Vantorview - Version 11.05.01");
     setWindowIcon(ArtworkIcon("vantorview"));
-    resize(1024, 768);
+    resize(kNormalSize);
     OnCreate();
 }
 
@@ -244,7 +245,19 @@ void CMainFrame::OnClose(QCloseEvent* event) {
 
 // ----- Commands -----
 
+bool CMainFrame::HasShownGeometry() const {
+    if (!isMaximized()) return true;
+    const QScreen* shownOn = screen();
+    return size() != kNormalSize ||
+           (shownOn != nullptr && frameGeometry() == shownOn->availableGeometry());
+}
+
 void CMainFrame::OnStartSelectFile() {
+    if (!HasShownGeometry() && startWaitedMs_ < kMaxStartWaitMs) {
+        startWaitedMs_ += kStartPollMs;
+        QTimer::singleShot(kStartPollMs, this, &CMainFrame::OnStartSelectFile);
+        return;
+    }
     OnSelectFile();
 }
 
@@ -259,8 +272,11 @@ void CMainFrame::OnSelectFile() {
         listView_->SetFolderCaption(QString(), QIcon(), false);
         calendarFlag_ = false;
         listedItemCount_ = 0;
-        // A fixed wait without dispatching events.
-        QThread::msleep(kOpenDelayMs);
+        // A fixed wait. The dialog's going and the frame's repainting reach the screen during it;
+        // user input (and a close request) waits in the window system's queue until it is over.
+        QEventLoop wait;
+        QTimer::singleShot(kOpenDelayMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
         folderView_->Tree()->DeleteAllItems();
         progressDlg_->StepText()->setText(QString());
         progressDlg_->NameText()->setText(QString());
@@ -340,7 +356,10 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
         // The tree is drawn once it is built: drawn at every pump of the scan, a tree of
         // thousands of folders took seconds to build.
         tree->setUpdatesEnabled(false);
-        const ScopeExit drawTree([tree] { tree->setUpdatesEnabled(true); });
+        const ScopeExit drawTree([tree] {
+            tree->setUpdatesEnabled(true);
+            tree->doItemsLayout();
+        });
         reader->ScanDatabase(QFile::encodeName(databasePath).toStdString(),
                              QFile::encodeName(streamPath).toStdString(), pageSize, tree);
     }
@@ -440,7 +459,13 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
         stopFlag_ = false;
         grid->HoldRows();
         const ScopeExit shown([grid] { grid->ShowHeldRows(); });
-        reader_->LoadFolderItems(item, grid);
+        try {
+            reader_->LoadFolderItems(item, grid);
+        } catch (...) {
+            // The load ends as a stopped one: the rows read so far are listed and counted, and
+            // the requests made meanwhile are served; nothing is reported. Nothing may leave an
+            // event handler (the request is a queued event).
+        }
     }
     listedItemCount_ = listView_->UpdateItemCount(icon);
     listView_->SetBusy(false);

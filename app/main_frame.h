@@ -65,6 +65,12 @@ class CMainFrame : public QMainWindow {
 
     // The fixed wait between the source selection and the opening, in milliseconds.
     static constexpr int kOpenDelayMs = 2000;
+    // The frame's size until it is maximised.
+    static constexpr QSize kNormalSize{1024, 768};
+    // The start's source selection waits at most this long for the maximised frame (a window
+    // system without a window manager never maximises it), looking every kStartPollMs.
+    static constexpr int kMaxStartWaitMs = 1000;
+    static constexpr int kStartPollMs = 20;
 
     // Commands.
     void OnSelectFile();
@@ -100,7 +106,10 @@ class CMainFrame : public QMainWindow {
     void CloseFrameNow();
 
   public slots:
-    // The user messages (each a queued or direct call).
+    // The user messages (each a queued or direct call). The start's source selection is centred
+    // on the frame, so it opens once the frame has the maximised geometry it was shown with,
+    // which the window system gives it some time after the request (under X11 once the window
+    // manager has answered).
     void OnStartSelectFile();
     void OnFolderSelected(TreeItem item);
     void OnItemSelected(int itemType, qint64 key);
@@ -121,6 +130,8 @@ class CMainFrame : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The frame has the geometry it was shown with: not asked to be maximised, or maximised.
+    bool HasShownGeometry() const;
     bool OnCreate();
     void OnCreateClient();
     void SizePanes();
@@ -171,6 +182,7 @@ class CMainFrame : public QMainWindow {
     bool closingNow_ = false;
     bool panesSized_ = false;
     bool browserAsked_ = false;
+    int startWaitedMs_ = 0;
     bool listViewActive_ = false;
     bool handCursor_ = false;
     struct MouseStamp {

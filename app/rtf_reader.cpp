@@ -10,8 +10,10 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string_view>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 #include "app/rtf_code_pages.h"
@@ -35,6 +37,20 @@ constexpr qsizetype kMaxFontNameBytes = 256;
 // nesting of tables.
 constexpr int kMaxHtmlDepth = 2000;
 constexpr int kMaxHtmlTableDepth = 12;
+// The text engine finds each inserted run's format in the document's format collection by a hash
+// of the format's properties, in which a list of font families counts by its type alone: formats
+// that differ only in their font share one hash, and each run would be compared with the formats
+// of every other font before it, a time that grows with the square of the body's fonts. Each
+// distinct format made here carries its own number, as text, in this property, which the engine
+// hashes by value and which nothing shows.
+constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
+// Distinct fonts (family, size, weight, slant and vertical position) the runs of one body are
+// shown in. The text engine resolves each new font through the system's font configuration, a
+// millisecond or more each, and past 256 fonts in its process-wide cache it scans the whole cache
+// for every new one, so that a body of thousands of fonts would hold the window for minutes. Runs
+// in further fonts are shown in the document's default family and size, with their own weight,
+// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts.
+constexpr size_t kMaxShownFonts = 128;
 
 enum class Destination : uint8_t {
     Text,        // shown text
@@ -72,6 +88,47 @@ struct GroupState {
 struct FontInfo {
     QString name;
     int codePage = 0;  // 0: the document's code page
+};
+
+// What a run's character format is made of: its state with the font and the colours looked up in
+// the tables. Runs of equal keys share one format.
+struct FormatKey {
+    CharState chars;  // font and colour indexes cleared: they are resolved below
+    QString family;
+    QRgb foreground = 0;
+    QRgb background = 0;
+    bool hasForeground = false;
+    bool hasBackground = false;
+
+    bool operator<(const FormatKey& other) const {
+        auto fields = [](const FormatKey& key) {
+            const CharState& c = key.chars;
+            return std::tie(c.bold, c.italic, c.underline, c.strike, c.hidden, c.vertical,
+                            c.fontSize, key.family, key.foreground, key.background,
+                            key.hasForeground, key.hasBackground);
+        };
+        return fields(*this) < fields(other);
+    }
+};
+
+// The font of a format key: what the text engine resolves and caches as one font.
+struct FontKey {
+    QString family;
+    int fontSize = 0;
+    bool bold = false;
+    bool italic = false;
+    int8_t vertical = 0;
+
+    explicit FontKey(const FormatKey& key)
+        : family(key.family),
+          fontSize(key.chars.fontSize),
+          bold(key.chars.bold),
+          italic(key.chars.italic),
+          vertical(key.chars.vertical) {}
+    bool operator<(const FontKey& other) const {
+        return std::tie(family, fontSize, bold, italic, vertical) <
+               std::tie(other.family, other.fontSize, other.bold, other.italic, other.vertical);
+    }
 };
 
 bool IsDigit(uint8_t c) {
@@ -120,7 +177,9 @@ class RtfReader {
     void EmitParagraph();
     void EmitLineBreak();
     void FlushRun();
-    QTextCharFormat MakeFormat(const CharState& chars) const;
+    FormatKey FormatKeyOf(const CharState& chars) const;
+    const QTextCharFormat& FormatOf(const CharState& chars);
+    static QTextCharFormat MakeFormat(const FormatKey& key);
     void ApplyBlockAlignment();
 
     // Tables.
@@ -142,7 +201,9 @@ class RtfReader {
 
     int documentCodePage_ = kWindowsLatin1;
     int defaultFont_ = -1;
-    std::unordered_map<int, FontInfo> fonts_;
+    // Ordered: the font numbers come from the body, which could choose them to fall into one
+    // bucket of a hash table.
+    std::map<int, FontInfo> fonts_;
     bool fontPending_ = false;
     int fontIndex_ = 0;
     int fontCharset_ = -1;
@@ -156,6 +217,8 @@ class RtfReader {
     QString run_;              // shown text of one character format not yet inserted
     CharState runChars_;
     Qt::Alignment blockAlignment_ = Qt::AlignLeft;
+    std::map<FormatKey, QTextCharFormat> formats_;  // every format made, by what it is made of
+    std::set<FontKey> shownFonts_;                  // the fonts of these formats
 
     bool htmlMode_ = false;
     QString html_;
@@ -630,11 +693,48 @@ void RtfReader::EmitLineBreak() {
 
 void RtfReader::FlushRun() {
     if (run_.isEmpty()) return;
-    cursor_.insertText(run_, MakeFormat(runChars_));
+    cursor_.insertText(run_, FormatOf(runChars_));
     run_.clear();
 }
 
-QTextCharFormat RtfReader::MakeFormat(const CharState& chars) const {
+FormatKey RtfReader::FormatKeyOf(const CharState& chars) const {
+    FormatKey key;
+    key.chars = chars;
+    key.chars.font = key.chars.foreground = key.chars.background = -1;
+    const int font = chars.font >= 0 ? chars.font : defaultFont_;
+    auto found = fonts_.find(font);
+    if (found != fonts_.end()) key.family = found->second.name;
+    auto color = [this](int index) {
+        return index >= 0 && static_cast<size_t>(index) < colors_.size() ? colors_[index]
+                                                                         : QColor();
+    };
+    const QColor foreground = color(chars.foreground);
+    key.hasForeground = foreground.isValid();
+    if (key.hasForeground) key.foreground = foreground.rgba();
+    const QColor background = color(chars.background);
+    key.hasBackground = background.isValid();
+    if (key.hasBackground) key.background = background.rgba();
+    return key;
+}
+
+const QTextCharFormat& RtfReader::FormatOf(const CharState& chars) {
+    FormatKey key = FormatKeyOf(chars);
+    auto found = formats_.find(key);
+    if (found != formats_.end()) return found->second;
+    if (!shownFonts_.contains(FontKey(key)) && shownFonts_.size() >= kMaxShownFonts) {
+        key.family.clear();
+        key.chars.fontSize = kDefaultFontSize;
+        found = formats_.find(key);
+        if (found != formats_.end()) return found->second;
+    }
+    shownFonts_.insert(FontKey(key));
+    QTextCharFormat format = MakeFormat(key);
+    format.setProperty(kFormatNumberProperty, QString::number(formats_.size()));
+    return formats_.emplace(std::move(key), std::move(format)).first->second;
+}
+
+QTextCharFormat RtfReader::MakeFormat(const FormatKey& key) {
+    const CharState& chars = key.chars;
     QTextCharFormat format;
     format.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(chars.italic);
@@ -645,19 +745,9 @@ QTextCharFormat RtfReader::MakeFormat(const CharState& chars) const {
         format.setVerticalAlignment(chars.vertical > 0 ? QTextCharFormat::AlignSuperScript
                                                        : QTextCharFormat::AlignSubScript);
     }
-    const int font = chars.font >= 0 ? chars.font : defaultFont_;
-    auto found = fonts_.find(font);
-    if (found != fonts_.end() && !found->second.name.isEmpty()) {
-        format.setFontFamilies(QStringList{found->second.name});
-    }
-    auto color = [this](int index) {
-        return index >= 0 && static_cast<size_t>(index) < colors_.size() ? colors_[index]
-                                                                         : QColor();
-    };
-    const QColor foreground = color(chars.foreground);
-    if (foreground.isValid()) format.setForeground(foreground);
-    const QColor background = color(chars.background);
-    if (background.isValid()) format.setBackground(background);
+    if (!key.family.isEmpty()) format.setFontFamilies(QStringList{key.family});
+    if (key.hasForeground) format.setForeground(QColor::fromRgba(key.foreground));
+    if (key.hasBackground) format.setBackground(QColor::fromRgba(key.background));
     return format;
 }
 

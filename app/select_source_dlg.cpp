@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <cerrno>
 #include <functional>
@@ -159,10 +160,16 @@ std::optional<CSelectSourceDlg::FileId> CSelectSourceDlg::IdentityOf(const QStri
 
 // ----- Choosing files -----
 
-QString CSelectSourceDlg::FindFirstStmFile(const QString& folder) {
+QString CSelectSourceDlg::FindStmFileFor(const QString& folder, const QString& databaseName) {
     const QStringList names =
         QDir(folder).entryList({"*.stm"}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    return names.isEmpty() ? QString() : folder + names.front();
+    if (names.isEmpty()) return {};
+    const QString baseName = QFileInfo(databaseName).completeBaseName();
+    for (const QString& name : names) {
+        if (QFileInfo(name).completeBaseName().compare(baseName, Qt::CaseInsensitive) == 0)
+            return folder + name;
+    }
+    return folder + names.front();
 }
 
 void CSelectSourceDlg::TakeChosenDatabase(const QString& path) {
@@ -172,7 +179,8 @@ void CSelectSourceDlg::TakeChosenDatabase(const QString& path) {
     // A backslash is a legal file-name character here; only '/' separates folders.
     const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
     logCombo_->setEditText(folder);
-    stmCombo_->setEditText(FindFirstStmFile(folder.endsWith(u'/') ? folder : folder + u'/'));
+    stmCombo_->setEditText(
+        FindStmFileFor(folder.endsWith(u'/') ? folder : folder + u'/', path.mid(slash + 1)));
 }
 
 void CSelectSourceDlg::OnBrowseEdb() {

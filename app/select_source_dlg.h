@@ -39,9 +39,11 @@ class CSelectSourceDlg : public QDialog {
     void OnOk();
     void OnCancelButton();
 
-    // The first "*.stm" entry of a folder (ending in '/') by sorted name, with the folder in front;
+    // The streaming file of the database named `databaseName` in a folder (ending in '/'), with the
+    // folder in front: the "*.stm" entry of the database's base name, letter case aside (a data
+    // folder holds priv1.edb, priv1.stm, pub1.edb and pub1.stm), else the first by sorted name;
     // empty when there is none.
-    static QString FindFirstStmFile(const QString& folder);
+    static QString FindStmFileFor(const QString& folder, const QString& databaseName);
 
     // The controls.
     CHistoryCombo* EdbCombo() const { return edbCombo_; }    // 1079

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev
   libgmime-3.0-dev liblz4-dev
-  xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth libxcb1-dev libgl1-mesa-dri fonts-dejavu-core
   libesedb-utils clang libclang-rt-14-dev llvm
 )
 

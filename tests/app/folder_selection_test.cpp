@@ -42,16 +42,20 @@ void OpenInFrame(CMainFrame& frame, const SampleDatabase& db, const QString& wor
     frame.EndWork();
 }
 
-// Calls the frame's own progress callback and records what it sees; `throwNow` makes it throw.
+// Calls the frame's own progress callback and records what it sees; it throws as many times as
+// `throwsLeft` says.
 // `duringFolderLoad` acts inside a folder load as the user would; it runs until it returns true.
 struct CallbackProbe {
     CMainFrame* frame = nullptr;
-    bool throwNow = false;
+    int throwsLeft = 0;
     bool folderInsideItem = false;
     std::function<bool()> duringFolderLoad;
     static bool Check(void* context) {
         auto* probe = static_cast<CallbackProbe*>(context);
-        if (probe->throwNow) throw std::runtime_error("damaged beyond words");
+        if (probe->throwsLeft > 0) {
+            --probe->throwsLeft;
+            throw std::runtime_error("damaged beyond words");
+        }
         if (probe->frame->IsItemLoadRunning() && probe->frame->IsFolderLoadRunning())
             probe->folderInsideItem = true;
         if (probe->duringFolderLoad && probe->frame->IsFolderLoadRunning() &&
@@ -190,21 +194,32 @@ TEST_F(FolderSelectionTest, ExceptionsInsideLoadsLeaveTheFrameUsable) {
     const qint64 key = frame_.ListView()->Grid()->RowCells(3).cells[6].value;
 
     // An item load: the exception is dropped and the panes come back.
-    probe_.throwNow = true;
+    probe_.throwsLeft = 1;
     frame_.OnItemSelected(0, key);
     EXPECT_FALSE(frame_.IsBusy());
     EXPECT_FALSE(frame_.IsItemLoadRunning());
     EXPECT_TRUE(tree_->isEnabled());
     EXPECT_TRUE(frame_.ListView()->Grid()->isEnabled());
 
-    // A folder load: the exception passes, but busy, load-running and the list's busy look end.
-    EXPECT_THROW(frame_.OnFolderSelected(b_), std::runtime_error);
-    EXPECT_FALSE(frame_.IsBusy());
+    // A folder load asked for by a label click, which arrives as a queued event: the exception
+    // ends the load as a stop does, within the event, and the list shows and counts what it got.
+    probe_.throwsLeft = 1;
+    loads_.clear();
+    tree_->scrollToItem(tree_->ItemOf(b_));
+    QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, tree_->LabelRect(b_).center());
+    bool settled = false;
+    EXPECT_NO_THROW(settled = Settle());
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(probe_.throwsLeft, 0);
+    EXPECT_EQ(loads_, std::vector<TreeItem>{b_});
     EXPECT_FALSE(frame_.IsFolderLoadRunning());
     EXPECT_FALSE(frame_.ListView()->IsBusy());
+    EXPECT_LE(Rows(), expectedRows_[kB]);
+    EXPECT_EQ(frame_.ListedItemCount(), int(Rows()));
+    EXPECT_TRUE(tree_->isEnabled());
+    EXPECT_TRUE(frame_.ListView()->Grid()->isEnabled());
 
     // Afterwards everything works: a folder loads in full, "Select File" is not refused.
-    probe_.throwNow = false;
     loads_.clear();
     frame_.OnFolderSelected(c_);
     ASSERT_TRUE(Settle());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QWindow>
 #include <algorithm>
@@ -373,6 +374,13 @@ TEST(FolderViewTest, LabelClicksPostRequestsAndUpDownReleasesSendThem) {
     EXPECT_EQ(posted.size(), 5);
     posted.clear();
 
+    // A disabled tree (during a scan or an item load) takes no clicks, also when they reach it
+    // (the work's event pumping delivers held input).
+    tree->setEnabled(false);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, drawn.text.center());
+    EXPECT_TRUE(posted.isEmpty());
+    tree->setEnabled(true);
+
     // Up or Down: one request, on release, for the item selected then; Space does nothing.
     tree->SelectItem(a);
     tree->setFocus();
@@ -386,6 +394,48 @@ TEST(FolderViewTest, LabelClicksPostRequestsAndUpDownReleasesSendThem) {
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1][0].value<TreeItem>(), 0u);
     EXPECT_TRUE(posted.isEmpty());
+}
+
+// The tree is one with lines and buttons, and shows every label whole: the database's path as the
+// root's label is wider than the pane, which then scrolls sideways to it.
+TEST(FolderViewTest, LabelsAreShownWholeAndLinesJoinTheItems) {
+    CTesselFolderView view;
+    view.resize(200, 300);
+    view.show();
+    CFolderTreeControl* tree = view.Tree();
+    const QString path =
+        "/srv/exchange/storage groups/first storage group/mailbox store/exchange2003.edb";
+    const TreeItem root = tree->InsertItem(path.toStdU16String(), 9, kTreeRoot);
+    const TreeItem alpha = tree->InsertItem(u"Alpha", 12, root);
+    const TreeItem beta = tree->InsertItem(u"Beta", 12, root);
+    tree->InsertItem(u"Inbox", 3, alpha);
+    tree->InsertItem(u"Sent Items", 7, alpha);
+    tree->Expand(root);
+    tree->Expand(alpha);
+    QCoreApplication::processEvents();
+
+    // The column reaches past the whole label, and the scroll bar's range covers the column.
+    const int labelEnd = tree->LabelRect(root).right() + tree->horizontalScrollBar()->value();
+    EXPECT_GT(labelEnd, tree->viewport()->width());
+    EXPECT_GE(tree->header()->sectionSize(0), labelEnd);
+    EXPECT_GE(tree->horizontalScrollBar()->maximum() + tree->viewport()->width(),
+              tree->header()->sectionSize(0));
+    // Scrolled to its end, the label ends inside the pane.
+    tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+    EXPECT_LT(tree->LabelRect(root).right(), tree->viewport()->width());
+
+    // Dotted lines in the branch area of a leaf (the last child: a line from above and one to its
+    // icon), where an arrow style draws nothing.
+    tree->horizontalScrollBar()->setValue(0);
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualItemRect(tree->ItemOf(beta));
+    const QRgb line = tree->palette().color(QPalette::Dark).rgba();
+    int linePixels = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < row.left(); ++x)
+            if (image.pixel(x, y) == line) ++linePixels;
+    EXPECT_GT(linePixels, 4);
+    EXPECT_TRUE(view.grab().save(ScreenshotDir() + "/folder_tree_lines_and_long_label.png"));
 }
 
 TEST(FolderViewTest, FrameServesALabelClickAfterTheCurrentEvent) {

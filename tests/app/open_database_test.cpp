@@ -4,6 +4,8 @@
 // puts the row's header into the preview. Each step leaves a screenshot.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -92,6 +94,11 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
 
         // A click on the folder's label lists the store's rows.
         const TreeItem root = tree->HandleOf(tree->topLevelItem(0));
+        // The root's label, the database's path, is measured once the tree is drawn: the column
+        // holds it whole and the scroll bar reaches its end.
+        const int labelEnd = tree->LabelRect(root).right() + tree->horizontalScrollBar()->value();
+        EXPECT_GE(tree->header()->sectionSize(0), labelEnd);
+        EXPECT_GE(tree->horizontalScrollBar()->maximum() + tree->viewport()->width(), labelEnd);
         const TreeItem folder = FindTreePath(*tree, root, sample.folder);
         ASSERT_NE(folder, 0u);
         tree->scrollToItem(tree->ItemOf(folder));

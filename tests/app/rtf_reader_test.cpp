@@ -16,7 +16,9 @@
 #include <QTextFragment>
 #include <QUrl>
 #include <QVariant>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "app/rtf_html_nesting.h"
 
@@ -262,6 +264,50 @@ TEST_F(RtfReaderTest, ColoursComeFromColourTable) {
     EXPECT_FALSE(FormatOf("auto").hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_FALSE(FormatOf("unknown").hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_FALSE(FormatOf("nohl").hasProperty(QTextFormat::BackgroundBrush));
+}
+
+// Every new font costs the text engine a look-up in the system's font configuration, and past
+// some hundreds a scan of its whole font cache: a body of thousands of fonts is shown in a bounded
+// number of them. Its first fonts are shown as named; runs in further fonts take the default
+// family and size but keep their weight, slant and colour; a font shown before keeps showing.
+TEST_F(RtfReaderTest, ManyFontsAreShownInABoundedNumberOfFonts) {
+    const int fonts = 2000;
+    QByteArray rtf = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\fonttbl";
+    for (int i = 0; i < fonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + " Face " + QByteArray::number(i) + ";}";
+    rtf += "}";
+    for (int i = 0; i < fonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\b\\cf1\\fs20 run" + QByteArray::number(i) +
+               "}\\par ";
+    rtf += "{\\f0\\fs20\\b\\cf1 again}}";
+    Load(rtf);
+    ASSERT_EQ(document_.blockCount(), fonts + 1);
+
+    struct Shown {
+        QString family;
+        double size;
+        bool operator<(const Shown& other) const {
+            return std::tie(family, size) < std::tie(other.family, other.size);
+        }
+    };
+    std::set<Shown> shown;
+    for (QTextBlock block = document_.begin(); block != document_.end(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            shown.insert({format.fontFamilies().toStringList().join(','), format.fontPointSize()});
+            EXPECT_EQ(format.fontWeight(), QFont::Bold) << it.fragment().text().toStdString();
+            EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+        }
+    }
+    EXPECT_GE(shown.size(), 100u);
+    EXPECT_LE(shown.size(), 200u);
+    EXPECT_EQ(FormatOf("run0").fontFamilies().toStringList(), QStringList{"Face 0"});
+    EXPECT_DOUBLE_EQ(FormatOf("run0").fontPointSize(), 10.0);
+    EXPECT_EQ(FormatOf("run99").fontFamilies().toStringList(), QStringList{"Face 99"});
+    const QTextCharFormat late = FormatOf("run1999");
+    EXPECT_FALSE(late.hasProperty(QTextFormat::FontFamilies));
+    EXPECT_DOUBLE_EQ(late.fontPointSize(), 12.0);
+    EXPECT_EQ(FormatOf("again").fontFamilies().toStringList(), QStringList{"Face 0"});
 }
 
 TEST_F(RtfReaderTest, ParagraphAlignment) {

@@ -257,6 +257,88 @@ TEST_F(SelectSourceDlgTest, BrowseFillsTheDatabaseItsFolderAndTheFirstStreamingF
     EXPECT_EQ(dialog.EdbCombo()->currentText(), "/x.edb");
 }
 
+// An Exchange 2000/2003 data folder holds priv1.edb with priv1.stm and pub1.edb with pub1.stm: a
+// database is paired with the streaming file of its own base name, letter case aside, and with the
+// first of the folder only when none has that name.
+TEST_F(SelectSourceDlgTest, BrowseAndSearchPairTheDatabaseWithItsOwnStreamingFile) {
+    struct Case {
+        const char* what;
+        QStringList files;   // made in a folder of their own
+        QString chosen;      // the database chosen
+        QString streamFile;  // the streaming file filled in, empty for none
+    };
+    const Case cases[] = {
+        {"public store after the private one",
+         {"priv1.edb", "priv1.stm", "pub1.edb", "pub1.stm"},
+         "pub1.edb",
+         "pub1.stm"},
+        {"private store before the public one",
+         {"priv1.edb", "priv1.stm", "pub1.edb", "pub1.stm"},
+         "priv1.edb",
+         "priv1.stm"},
+        {"names in other letter cases",
+         {"PUB1.EDB", "priv1.STM", "Pub1.Stm"},
+         "PUB1.EDB",
+         "Pub1.Stm"},
+        {"a name with dots",
+         {"my.store.edb", "my.stm", "my.store.stm", "store.stm"},
+         "my.store.edb",
+         "my.store.stm"},
+        {"no streaming file of that name: the first",
+         {"mail.edb", "b.stm", "a.STM"},
+         "mail.edb",
+         "a.STM"},
+        {"a folder of that name is no streaming file",
+         {"mail.edb", "z.stm", "mail.stm/"},
+         "mail.edb",
+         "z.stm"},
+        {"no streaming file", {"mail.edb"}, "mail.edb", ""},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = "pair" + QString::number(folder++);
+        for (const QString& file : c.files) {
+            if (file.endsWith('/')) {
+                MakeFolder(dir + "/" + file);
+            } else {
+                Make(dir + "/" + file);
+            }
+        }
+        const std::string expected =
+            c.streamFile.isEmpty() ? "" : Path(dir + "/" + c.streamFile).toStdString();
+
+        // Browse.
+        ScopedFileChooser chooser;
+        CSelectSourceDlg dialog;
+        chooser.answers = {Path(dir + "/" + c.chosen)};
+        dialog.BrowseEdbButton()->click();
+        EXPECT_EQ(dialog.StmCombo()->currentText().toStdString(), expected);
+
+        // Search, from the folder's own search.
+        CSelectSourceDlg searched;
+        ModalScript script;
+        script.Then<CSearchEdbDlg>([&](CSearchEdbDlg* search) {
+            search->SetRefreshInterval(0);
+            search->PathEdit()->setText(Path(dir));
+            search->OnSearch();
+            const QAbstractItemModel& rows = search->Results();
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                if (rows.index(row, 0).data().toString().endsWith("/" + c.chosen)) {
+                    search->ResultList()->selectionModel()->select(
+                        rows.index(row, 0),
+                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                }
+            }
+            search->OkButton()->click();
+        });
+        searched.SearchButton()->click();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(searched.EdbCombo()->currentText(), Path(dir + "/" + c.chosen));
+        EXPECT_EQ(searched.StmCombo()->currentText().toStdString(), expected);
+    }
+}
+
 TEST_F(SelectSourceDlgTest, EnterAndEscapeDoNothingAndOnlyOkWritesTheHistories) {
     const QString edb = Make("mail.edb");
     ScopedMessageBoxes boxes;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QScreen>
 
 #include "app/application_look.h"
 #include "app/main_frame.h"
+#include "app/select_source_dlg.h"
 #include "app/vantor_app.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/modal_script.h"
 
 namespace {
 
@@ -97,14 +100,39 @@ TEST_F(StartupTest, StartShowsTheFrameMaximizedAndPostsTheSourceSelection) {
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
-    // The selection runs only once events are dispatched; a busy frame refuses it, which makes
-    // the posted call visible.
+    // The selection runs only once events are dispatched (and the frame has its maximised
+    // geometry); a busy frame refuses it, which makes the posted call visible.
     frame->BeginWork();
     EXPECT_TRUE(boxes.texts.isEmpty());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.isEmpty(); }));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.texts[0], "Please stop the current process.");
     frame->EndWork();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The source selection opens at once, while the window system may not yet have given the frame its
+// maximised geometry: the dialog is centred on the frame as it is once maximised.
+TEST_F(StartupTest, TheFirstSourceDialogIsCentredOnTheMaximisedFrame) {
+    ScopedMessageBoxes boxes;
+    CVantorExchengeMigrationApp app(CreateInstanceMutex());
+    QRect dialogRect;
+    ModalScript script;
+    script.Then<CSelectSourceDlg>([&](CSelectSourceDlg* dialog) {
+        dialogRect = dialog->frameGeometry();
+        dialog->reject();
+    });
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
+    const QRect maximised = frame->screen()->availableGeometry();
+    ASSERT_TRUE(WaitFor([&] { return frame->frameGeometry() == maximised; }));
+    const QPoint offset = dialogRect.center() - frame->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2)
+        << "dialog centre " << dialogRect.center().x() << "," << dialogRect.center().y()
+        << ", frame centre " << frame->frameGeometry().center().x() << ","
+        << frame->frameGeometry().center().y();
+    EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

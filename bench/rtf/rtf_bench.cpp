@@ -1,0 +1,132 @@
+// rtf_bench: times the preview's showing of RTF bodies that use many fonts, headless.
+//   rtf_bench [FONTS...]
+// For each count (default 2000 and 28572) two hostile bodies are generated: an RTF body whose
+// font table defines that many fonts, each used by one run of text (about 118 bytes per font; the
+// 3.8 MB body of 28,572 fonts that held the window was of this kind), and a body of encapsulated
+// HTML whose text is in as many spans, each with a font family of its own. Each is measured in a
+// child process of its own, so that the process's font cache starts empty as in the application
+// for a body's new fonts:
+// - read: LoadRtfIntoDocument into a document that is not shown;
+// - shown: the same into the preview's rich-text control, laid out and painted once.
+// Prints the body's size, both times and the peak resident memory of the child.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/rtf_reader.h"
+
+namespace {
+
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A body that defines `fonts` fonts and uses each once, in runs of a few words, a paragraph every
+// eight runs.
+QByteArray FontTableBody(int fonts) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    for (int i = 0; i < fonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fswiss\\fcharset0 Generated Face " +
+               QByteArray::number(i) + ";}";
+    rtf += "}\r\n";
+    for (int i = 0; i < fonts; ++i) {
+        rtf += "{\\f" + QByteArray::number(i) + "\\fs20 words in the face numbered " +
+               QByteArray::number(i) + " and a little more text}";
+        rtf += (i % 8 == 7) ? "\\par\r\n" : " ";
+    }
+    rtf += "}";
+    return rtf;
+}
+
+// Encapsulated HTML with `fonts` spans, each in a font family of its own.
+QByteArray HtmlSpansBody(int fonts) {
+    QByteArray rtf = "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>}";
+    for (int i = 0; i < fonts; ++i) {
+        rtf += "{\\*\\htmltag <span style=\"font-family:'Generated Face " + QByteArray::number(i) +
+               "'\">}words in the face numbered " + QByteArray::number(i) +
+               "{\\*\\htmltag </span>} ";
+        if (i % 8 == 7) rtf += "{\\*\\htmltag <br>}";
+    }
+    rtf += "{\\*\\htmltag </body></html>}}";
+    return rtf;
+}
+
+double Seconds(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// One measurement in this process: prints "bytes seconds peak".
+int RunChild(const char* kind, const char* phase, int fonts) {
+    const QByteArray rtf =
+        std::strcmp(kind, "html") == 0 ? HtmlSpansBody(fonts) : FontTableBody(fonts);
+    QElapsedTimer clock;
+    double seconds = 0;
+    if (std::strcmp(phase, "read") == 0) {
+        QTextDocument document;
+        clock.start();
+        LoadRtfIntoDocument(rtf, &document);
+        seconds = Seconds(clock);
+    } else {
+        QTextEdit edit;
+        edit.setLineWrapMode(QTextEdit::NoWrap);
+        edit.setReadOnly(true);
+        edit.resize(1000, 600);
+        edit.show();
+        QCoreApplication::processEvents();
+        clock.start();
+        LoadRtfIntoDocument(rtf, edit.document());
+        edit.repaint();
+        seconds = Seconds(clock);
+    }
+    std::printf("%lld %.3f %.1f\n", static_cast<long long>(rtf.size()), seconds, PeakMiB());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return RunChild(argv[2], argv[3], std::atoi(argv[4]));
+
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {2000, 28572};
+    std::printf("%-10s %8s %10s %10s %10s %10s\n", "body", "fonts", "bytes", "read_s", "shown_s",
+                "peak_MiB");
+    for (const char* kind : {"fonttbl", "html"}) {
+        for (int fonts : counts) {
+            QString results[2];
+            for (int phase = 0; phase < 2; ++phase) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(
+                    QCoreApplication::applicationFilePath(),
+                    {"--child", kind, phase == 0 ? "read" : "shown", QString::number(fonts)});
+                child.waitForFinished(-1);
+                results[phase] = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+            }
+            const QStringList read = results[0].split(' ');
+            const QStringList shown = results[1].split(' ');
+            if (read.size() != 3 || shown.size() != 3) {
+                std::fprintf(stderr, "a child failed for %s %d\n", kind, fonts);
+                return 1;
+            }
+            std::printf("%-10s %8d %10s %10s %10s %10s\n", kind, fonts, qPrintable(read[0]),
+                        qPrintable(read[1]), qPrintable(shown[1]), qPrintable(shown[2]));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,150 @@
+// The main window on an X server (ctest runs these under xvfb-run; elsewhere they are skipped):
+// what the user sees and can do during the fixed wait between Ok in the source dialog and the
+// opening.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/folder_view.h"
+#include "app/information_dlg.h"
+#include "app/main_frame.h"
+#include "app/select_source_dlg.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/modal_script.h"
+#include "tests/app/sample_database.h"
+#include "tests/app/window_system_input.h"
+#include "tests/support/tz_guard.h"
+
+namespace {
+
+// Counts the paint events of one window's widgets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == window_)
+            ++count;
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
+// The share of pixels that differ between two pictures of one size.
+double ChangedShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 0;
+    qint64 changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+    return double(changed) / (double(a.width()) * a.height());
+}
+
+// After Ok the dialog leaves the screen and the frame is repainted at once, while a click on the
+// frame during the wait is held until the opening has disabled the panes: it does nothing.
+TEST(RealWindowTest, TheWaitAfterOkRepaintsTheFrameAndHoldsInput) {
+    if (!OnAnXServer()) GTEST_SKIP() << "needs an X server (ctest runs it under xvfb-run)";
+    const TzGuard tz("UTC");
+    ClearAllSettings();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SampleDatabase db = WriteSampleDatabase("exchange2013", dir.path().toStdString());
+    const SampleDatabase next = WriteSampleDatabase("exchange2007", dir.path().toStdString());
+    ScopedMessageBoxes boxes;
+
+    CMainFrame frame;
+    frame.resize(1000, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    {
+        ModalScript notice;
+        notice.Then<CInformationDlg>([](CInformationDlg* dialog) { dialog->accept(); });
+        frame.BeginWork();
+        frame.OpenAndScanDatabase(QString::fromStdString(db.edb), "", dir.path() + "/");
+        frame.EndWork();
+        ASSERT_TRUE(notice.Done());
+    }
+    CFolderTreeControl* tree = frame.FolderView()->Tree();
+    const TreeItem root = tree->HandleOf(tree->topLevelItem(0));
+    const TreeItem inbox = FindTreePath(*tree, root, u"Alice Example/Inbox");
+    ASSERT_NE(inbox, 0u);
+    // The click goes to the database's item, the first row, which the new database's tree has
+    // in the same place while it is scanned.
+    const QPoint label = tree->LabelRect(root).center();
+    QList<TreeItem> requested;
+    QObject::connect(&frame, &CMainFrame::FolderRequested,
+                     [&](TreeItem item) { requested << item; });
+
+    // The wait runs while the old tree is still there and no work has begun.
+    auto inTheWait = [&] { return !frame.IsBusy() && tree->ItemOf(inbox) != nullptr; };
+    struct Seen {
+        bool early = false, late = false;  // each check ran inside the wait
+        bool dialogHidden = false;
+        int paints = 0;
+        double screenChanged = 0;  // share of the dialog's place on the screen that changed
+        qsizetype requests = 0;
+    } seen;
+    PaintCounter paints(&frame);
+    QPointer<CSelectSourceDlg> source;
+    QRect dialogPlace;
+    QImage dialogShown;
+    ModalScript script;
+    script
+        .Then<CSelectSourceDlg>([&](CSelectSourceDlg* dialog) {
+            source = dialog;
+            dialog->EdbCombo()->setEditText(QString::fromStdString(next.edb));
+            QCoreApplication::processEvents();
+            dialogPlace = dialog->frameGeometry();
+            dialogShown = frame.screen()
+                              ->grabWindow(0, dialogPlace.x(), dialogPlace.y(), dialogPlace.width(),
+                                           dialogPlace.height())
+                              .toImage();
+            QTimer::singleShot(500, [&] {
+                seen.early = inTheWait();
+                seen.dialogHidden = source.isNull() || !source->isVisible();
+                seen.paints = paints.count;
+                const QImage now = frame.screen()
+                                       ->grabWindow(0, dialogPlace.x(), dialogPlace.y(),
+                                                    dialogPlace.width(), dialogPlace.height())
+                                       .toImage();
+                seen.screenChanged = ChangedShare(dialogShown, now);
+                frame.screen()->grabWindow(0).save(ScreenshotDir() + "/open_wait_after_ok.png");
+                EXPECT_TRUE(ClickThroughTheWindowSystem(tree->viewport(), label));
+            });
+            QTimer::singleShot(1500, [&] {
+                seen.late = inTheWait();
+                seen.requests = requested.size();
+            });
+            paints.count = 0;
+            dialog->OkButton()->click();
+        })
+        .Then<CInformationDlg>([](CInformationDlg* notice) { notice->accept(); });
+    frame.OnSelectFile();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.unexpected.isEmpty()) << script.unexpected.join(",").toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("|").toStdString();
+    EXPECT_TRUE(seen.early);
+    EXPECT_TRUE(seen.late);
+    EXPECT_TRUE(seen.dialogHidden);
+    EXPECT_GT(seen.paints, 0);
+    EXPECT_GT(seen.screenChanged, 0.3);
+    EXPECT_EQ(seen.requests, 0);
+    // Held until the panes were disabled for the opening, the click requested nothing at all.
+    QTest::qWait(200);
+    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_EQ(frame.DatabasePath().toStdString(), next.edb);
+    EXPECT_NE(frame.Reader(), nullptr);
+    EXPECT_FALSE(frame.IsBusy());
+}
+
+}  // namespace
