@@ -253,6 +253,7 @@ struct ClickTimes {
     double loaded = -1;     // the browser's load finished (-1: no browser body)
     double painted = -1;    // the pane showed the body as it stays
     int navigations = 0;
+    bool inBrowser = false;  // the browser shows the body (not the text control)
 };
 
 double Median(std::vector<double> values) {
@@ -378,8 +379,10 @@ int Run(const RunOptions& options) {
                               grid->visualRect(index).center());
             const auto handled = BenchClock::now();
             follow();
-            const QUrl target =
-                timedHost.navigations > 0 && host->Browser() ? host->Browser()->url() : QUrl();
+            // A body the text control shows is not waited for in the browser, which may still
+            // load a body shown before it in the same click.
+            times.inBrowser = host->IsBrowserVisible();
+            const QUrl target = times.inBrowser ? host->Browser()->url() : QUrl();
             // Settled: the browser's load (if any) finished and the pane unchanged for 600 ms.
             std::vector<ScreenSample> samples;
             const auto deadline = click + std::chrono::seconds(30);
@@ -402,7 +405,7 @@ int Run(const RunOptions& options) {
             times.handled = Ms(click, handled);
             if (!target.isEmpty() && loadFinished) times.loaded = Ms(click, *loadFinished);
             times.navigations = timedHost.navigations;
-            const bool firstInBrowser = watchWindow && times.navigations > 0;
+            const bool firstInBrowser = watchWindow && times.inBrowser;
             if (firstInBrowser) {
                 watchWindow = false;
                 QImage darkest = sampler.TakeDarkestWindow(&firstBodyBlack);
@@ -445,8 +448,8 @@ int Run(const RunOptions& options) {
         "during the first body the browser shows %.1f %%, once that is shown %.1f %%\n",
         100 * startBlack, 100 * firstBodyBlack, 100 * settledBlack);
     std::printf("first body: painted %.0f ms after the click\n", clicks.front().painted);
-    const auto firstBrowser = std::find_if(clicks.begin(), clicks.end(),
-                                           [](const ClickTimes& c) { return c.navigations > 0; });
+    const auto firstBrowser =
+        std::find_if(clicks.begin(), clicks.end(), [](const ClickTimes& c) { return c.inBrowser; });
     if (firstBrowser != clicks.end())
         std::printf("first body in the browser: painted %.0f ms after the click\n",
                     firstBrowser->painted);
@@ -460,7 +463,7 @@ int Run(const RunOptions& options) {
         const size_t from =
             browserOnly ? static_cast<size_t>(firstBrowser - clicks.begin()) + 1 : 1;
         for (size_t i = from; i < clicks.size(); ++i) {
-            if (browserOnly && clicks[i].navigations == 0) continue;
+            if (browserOnly && !clicks[i].inBrowser) continue;
             if (clicks[i].painted < 0) {
                 ++unpainted;
                 continue;
