@@ -122,3 +122,13 @@ uint32_t CCatalogMap::GetTreeFdpPage(uint32_t ownerObjid, std::u16string_view na
     }
     return 0;
 }
+
+std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog) {
+    std::vector<CatalogTable> tables;
+    for (size_t i = 0; i < catalog.types.size(); ++i) {
+        if (catalog.types[i] != 1) continue;
+        tables.push_back(
+            {catalog.names[i], catalog.templateNames[i], catalog.objids[i], catalog.rootPages[i]});
+    }
+    return tables;
+}

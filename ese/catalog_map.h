@@ -49,3 +49,14 @@ class CCatalogMap {
     void GrowNameSlots();
     void GrowObjidSlots();
 };
+
+// A table entry of the catalog map.
+struct CatalogTable {
+    std::u16string name;
+    std::u16string templateName;
+    uint32_t objid = 0;
+    uint32_t rootPage = 0;
+};
+
+// Every table entry (type 1) of the catalog map, in catalog order.
+std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog);

@@ -12,7 +12,6 @@
 
 #include "platform/folder_tree.h"
 #include "platform/text_codec.h"
-#include "platform/text_replace.h"
 #include "store/app_temp_folder.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
@@ -48,7 +47,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
 
 uint32_t CEdbReader::LongValueRootOfRowSet(const std::u16string& rowSetName) const {
     if (formatRevision >= 17)
-        return LongValueRootOf(ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY"));
+        return LongValueRootOf(SelectedBodyTable());
     return LongValueRootOf(rowSetName);
 }
 
@@ -73,12 +72,8 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     // From revision 17 on the attachment rows are rows of the selected folder's body table.
     CTableDef bodyRows(u"1-23");
     uint32_t bodyRoot = 0;
-    if (formatRevision >= 17) {
-        const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
-        bodyRoot = catalog.GetTableFdpPage(bodyTable);
-        if (bodyRoot != 0) LoadTableColumns(&bodyRows, catalog.GetTableObjid(bodyTable), false);
-        bodyRows.longValueRoot = LongValueRootOf(bodyTable);
-    }
+    if (formatRevision >= 17)
+        bodyRoot = OpenTableForWalk(SelectedBodyTable(), TableColumns::kOwn, &bodyRows);
 
     // The walk of each table, with its key columns found once. The texts a row keeps apart are in
     // the long-value tree of the table walked (older layout: "1-23" and the others themselves,

@@ -10,7 +10,6 @@
 
 #include "ese/column_compression.h"
 #include "platform/guid_name.h"
-#include "platform/text_replace.h"
 #include "store/edb_reader.h"
 #include "store/long_value_ref.h"
 #include "store/lzfu.h"
@@ -123,7 +122,7 @@ bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::st
     if (!ownerTable.empty()) {
         owners.emplace_back(ownerTable);
     } else if (formatRevision >= 17) {
-        owners.push_back(ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY"));
+        owners.push_back(SelectedBodyTable());
     } else if (attachment) {
         owners = {u"1-23", u"1-24", u"1-A", u"1-25", u"1-26"};
     } else {

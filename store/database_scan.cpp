@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog_table.h"
+#include "ese/ese_database.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "store/folder_table_columns.h"
@@ -40,32 +42,29 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
     }
 
     // 4. The decoder reads this file.
-    fileSize = databaseFile.Size();
+    PointDecoderAt(&databaseFile, pageSizeArg, &decoder);
+    fileSize = decoder.fileSize;
     pageSize = pageSizeArg;
-    decoder.pageSize = pageSizeArg;
-    decoder.fileSize = fileSize;
-    decoder.databaseFile = &databaseFile;
     decoder.allSlots = settingAllPagesCorrupted;
     currentRecord = nullptr;
 
     VisitedPages visited;
 
     // 5. The catalog: its rows are kept and fill the catalog map.
-    visited.insert(4);
+    visited.insert(kCatalogRootPage);
     catalogColumns.ForgetRecords();
     SetControlText(stepText, kTextAnalyzing);
-    WalkPageTree(4, visited, FindTableDef(u"MSysObjects"), 0, std::string(), nullptr);
+    WalkPageTree(kCatalogRootPage, visited, FindTableDef(kCatalogTableName), 0, std::string(),
+                 nullptr);
     visited.clear();
 
     // 6. The mailbox table.
     {
         CTableDef mailbox(u"Mailbox");
-        LoadTableColumns(&mailbox, catalog.GetTableObjid(u"Mailbox"), false);
-        mailbox.longValueRoot = LongValueRootOf(u"Mailbox");
+        const uint32_t root = OpenTableForWalk(u"Mailbox", TableColumns::kOwn, &mailbox);
         if (settingAllPagesCorrupted) mailbox.primary.SortById();
         SetControlText(stepText, kTextMailboxes);
-        WalkPageTree(catalog.GetTableFdpPage(u"Mailbox"), visited, &mailbox, 0, std::string(),
-                     nullptr);
+        WalkPageTree(root, visited, &mailbox, 0, std::string(), nullptr);
         visited.clear();
     }
 
@@ -133,10 +132,8 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
 
 void CEdbReader::LoadFolderTable(const std::u16string& tableName, VisitedPages& visited) {
     CTableDef folderTable(u"Folders");
-    LoadTableColumns(&folderTable, catalog.GetTableObjid(tableName), false);
-    folderTable.longValueRoot = LongValueRootOf(tableName);
+    const uint32_t root = OpenTableForWalk(tableName, TableColumns::kOwn, &folderTable);
     if (settingAllPagesCorrupted) folderTable.primary.SortById();
     FolderTableColumns columns(folderTable);
-    WalkPageTree(catalog.GetTableFdpPage(tableName), visited, &folderTable, 0, std::string(),
-                 &columns);
+    WalkPageTree(root, visited, &folderTable, 0, std::string(), &columns);
 }

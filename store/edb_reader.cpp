@@ -1,44 +1,10 @@
-// Construction and destruction of the reader object, and its catalog descriptor.
+// Construction and destruction of the reader object, its catalog descriptor and column loads,
+// and its tables opened for walks.
 #include "store/edb_reader.h"
 
+#include "ese/catalog_table.h"
 #include "platform/folder_tree.h"
-
-namespace {
-
-struct CatalogColumn {
-    const char16_t* name;
-    uint32_t type;
-    uint32_t id;
-    int16_t size;
-    uint8_t fetch;  // 0: the catalog dispatch never reads it, so records leave it empty
-};
-
-// The catalog's own columns, in the order of a decoded catalog row.
-constexpr CatalogColumn kCatalogSchema[] = {
-    {u"ObjidTable", 4, 1, 4, 1},
-    {u"Type", 3, 2, 2, 1},
-    {u"Id", 4, 3, 4, 1},
-    {u"ColtypOrPgnoFDP", 4, 4, 4, 1},
-    {u"SpaceUsage", 4, 5, 4, 1},
-    {u"Flags", 4, 6, 4, 0},
-    {u"PagesOrLocale", 4, 7, 4, 0},
-    {u"RootFlag", 1, 8, 1, 0},
-    {u"RecordOffset", 3, 9, 2, 0},
-    {u"LCMapFlags", 4, 10, 4, 0},
-    {u"Name", 10, 128, 255, 1},
-    {u"Stats", 9, 129, 255, 0},
-    {u"TemplateTable", 10, 130, 255, 1},
-    {u"DefaultValue", 9, 131, 255, 1},
-    {u"KeyFldIDs", 9, 132, 255, 0},
-    {u"VarSegMac", 9, 133, 255, 0},
-    {u"ConditionalColumns", 9, 134, 255, 0},
-    {u"TupleLimits", 9, 135, 255, 0},
-    {u"Version", 9, 136, 255, 0},
-    {u"CallbackData", 11, 256, 0, 0},
-    {u"CallbackDependencies", 11, 257, 0, 0},
-};
-
-}  // namespace
+#include "platform/text_replace.h"
 
 CEdbReader::CEdbReader(std::string folder) {
     SelectedFolderId.clear();
@@ -56,12 +22,7 @@ CEdbReader::CEdbReader(std::string folder) {
     else
         decoder.noWorkFolder = true;
 
-    auto catalogDef = std::make_unique<CTableDef>(u"MSysObjects");
-    catalogDef->objid = 2;
-    catalogDef->rootPage = 4;
-    for (const CatalogColumn& column : kCatalogSchema)
-        catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
-                              CColumnValue(), false);
+    std::unique_ptr<CTableDef> catalogDef = NewCatalogTableDef();
     catalogTableDef_ = catalogDef.get();
     tableDefs.push_back(std::move(catalogDef));
 
@@ -110,6 +71,27 @@ CTableDef* CEdbReader::FindTableDef(std::u16string_view name) {
     for (const auto& table : tableDefs)
         if (table->name == name) return table.get();
     return nullptr;
+}
+
+uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool secondary) {
+    return LoadCatalogColumns(catalogColumns, objid, secondary, table);
+}
+
+uint32_t CEdbReader::OpenTableForWalk(const std::u16string& tableName, TableColumns columns,
+                                      CTableDef* table) {
+    const uint32_t objid = catalog.GetTableObjid(tableName);
+    if (columns == TableColumns::kWithTemplate) {
+        LoadTableColumnsWithTemplate(catalog, catalogColumns, tableName, objid,
+                                     catalog.GetTemplateTableName(tableName), table);
+    } else {
+        LoadTableColumns(table, objid, false);
+    }
+    table->longValueRoot = LongValueRootOf(tableName);
+    return catalog.GetTableFdpPage(tableName);
+}
+
+std::u16string SelectedBodyTable() {
+    return ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
 }
 
 void CEdbReader::WalkPageTree(int64_t page, VisitedPages& visited, CTableDef* table,

@@ -56,6 +56,13 @@ class CEdbReader {
     // Tables and columns.
     CTableDef* FindTableDef(std::u16string_view name);
     uint32_t LoadTableColumns(CTableDef* table, uint32_t objid, bool secondary);
+    // Which columns a table opened for a walk gets: its own, or first those of the template
+    // table it was made from (LoadTableColumnsWithTemplate).
+    enum class TableColumns { kOwn, kWithTemplate };
+    // Gives `table` the columns of the catalog table `tableName` and the root of its long-value
+    // tree; returns the table's root page, 0 when the catalog names no such table.
+    uint32_t OpenTableForWalk(const std::u16string& tableName, TableColumns columns,
+                              CTableDef* table);
 
     // Walks a table's (or long-value tree's) B-tree from `page`.
     void WalkPageTree(int64_t page, VisitedPages& visited, CTableDef* table, int64_t searchKey,
@@ -250,3 +257,6 @@ void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& rec
 extern std::u16string SelectedFolderId;
 extern std::u16string SelectedFolderTable;
 extern int64_t SelectedFolderId64;
+// The body table of the selected folder (newer layout): the folder table's name with "FOLDERS"
+// replaced by "BODY".
+std::u16string SelectedBodyTable();

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ese/catalog_table.h"
 #include "ese/page_header.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
@@ -59,16 +60,7 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     const RowSetKind kind = RowSetKindOfTable(*table);
 
     if (kind == RowSetKind::kCatalog) {
-        const CColumnValue* type = row->GetValue(1);
-        if (type != nullptr && type->Length() == 2) {
-            const uint16_t type16 = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
-            if (type16 == 1 || type16 == 4)
-                catalog.AddEntry(ColumnFirstDword(row->GetValue(0)),
-                                 ColumnFirstDword(row->GetValue(3)), row->GetText(10),
-                                 row->GetText(12), type16);
-        }
-        // The decoded row itself is not kept: what the column loads read of it is.
-        catalogColumns.Add(*row);
+        AddCatalogRow(*row, &catalog, &catalogColumns);
         return 0;
     }
 

@@ -76,16 +76,10 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
 
     // 3.-4. Its columns: those of its template table, then its own.
     CTableDef rows(u"To Display Folders");
-    const std::u16string templateName = catalog.GetTemplateTableName(table);
-    LoadTableColumns(&rows, catalog.GetTableObjid(templateName.empty() ? table : templateName),
-                     false);
-    if (!templateName.empty() && ToUpperAscii(templateName) != table)
-        LoadTableColumns(&rows, catalog.GetTableObjid(table), true);
+    const uint32_t root = OpenTableForWalk(table, TableColumns::kWithTemplate, &rows);
     if (settingAllPagesCorrupted) rows.primary.SortById(&rows.secondary);
-    rows.longValueRoot = LongValueRootOf(table);
 
     // 5. Every row reaches AddItemRow through the row dispatch.
-    const uint32_t root = catalog.GetTableFdpPage(table);
     if (root != 0) {
         ItemListColumns columns(rows);
         VisitedPages visited;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/folder_tree.h"
-#include "platform/text_replace.h"
 #include "store/attachment_list.h"
 #include "store/body_files.h"
 #include "store/edb_reader.h"
@@ -54,12 +53,9 @@ std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
                 WalkPageTree(root, visited, &msgTable, searchKey, std::string(), &walk);
             }
         } else {
-            const std::u16string bodyTable = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"BODY");
-            const uint32_t root = catalog.GetTableFdpPage(bodyTable);
+            CTableDef body(u"Msg");
+            const uint32_t root = OpenTableForWalk(SelectedBodyTable(), TableColumns::kOwn, &body);
             if (root != 0) {
-                CTableDef body(u"Msg");
-                LoadTableColumns(&body, catalog.GetTableObjid(bodyTable), false);
-                body.longValueRoot = LongValueRootOf(bodyTable);
                 ItemBodyWalk walk(body, record);
                 VisitedPages visited;
                 WalkPageTree(root, visited, &body, searchKey, std::string(), &walk);

@@ -1,7 +1,7 @@
 // bench_ese_walk: walks every table of a real database and of a large written database (32 KiB
 // pages, at least 1 GiB, written once into a cache folder and reused) through the reader, the
-// same way esewalk does (reader object, catalog, LoadTableColumns, WalkPageTree with a row
-// callback that drops the rows), and runs esedbexport on the same files.
+// same way esewalk does (the opened database, its catalog, each table with its catalog columns
+// walked with a row callback that drops the rows), and runs esedbexport on the same files.
 //
 // Each measured phase runs in a child process of its own, so that its peak resident memory
 // (ru_maxrss from wait4) belongs to that phase alone. The file is read once before the timed runs
@@ -27,11 +27,8 @@
 #include <vector>
 
 #include "bench/ese_walk/large_database.h"
-#include "ese/database_header.h"
+#include "ese/ese_database.h"
 #include "platform/temp_folders.h"
-#include "store/catalog_tables.h"
-#include "store/database_attach.h"
-#include "store/edb_reader.h"
 #include "tests/support/test_data_path.h"
 
 namespace {
@@ -44,14 +41,11 @@ struct WalkCounts {
     uint64_t pages = 0;
     uint64_t rows = 0;
     uint64_t tables = 0;
-    CEdbReader* reader = nullptr;
 };
 
-uint8_t CountRow(CTableDef* table, CRowValues* row, void* context, int64_t searchKey, void* extra) {
-    auto* counts = static_cast<WalkCounts*>(context);
-    ++counts->rows;
-    // The reader keeps the catalog's rows and drops every other row.
-    return CEdbReader::RowCallback(table, row, counts->reader, searchKey, extra);
+uint8_t CountRow(CTableDef*, CRowValues*, void* context, int64_t, void*) {
+    ++static_cast<WalkCounts*>(context)->rows;
+    return 0;
 }
 
 bool CountPage(void* context) {
@@ -61,39 +55,31 @@ bool CountPage(void* context) {
 
 // Walks the catalog and then every table, or only the table named `only` when it is not empty.
 int WalkChild(const std::string& path, bool walk, const std::string& only) {
-    EseDatabaseInfo info;
-    if (!GetDatabaseFileInfo(path, info)) {
+    CEseDatabase database(GetPrivateTempFolder() + "bench-ese-walk-" +
+                          std::to_string(::getpid()) + "/");
+    if (!database.Open(path)) {
         std::fprintf(stderr, "%s: not an ESE database\n", path.c_str());
         return 2;
     }
-    const std::string temp = GetPrivateTempFolder();
-    CEdbReader reader(temp + "bench-ese-walk-" + std::to_string(::getpid()) + "/");
-    if (!AttachDatabaseForWalk(reader, path, info)) return 2;
+    const EseDatabaseInfo& info = database.info;
     WalkCounts counts;
-    counts.reader = &reader;
-    reader.decoder.rowCallback = &CountRow;
-    reader.decoder.callbackContext = &counts;
-    reader.cancelCheck = &CountPage;
-    reader.cancelContext = &counts;
+    database.rowCallback = &CountRow;
+    database.callbackContext = &counts;
+    database.cancelCheck = &CountPage;
+    database.cancelContext = &counts;
     if (!walk) {
         std::printf("0 0 0 0 %lld\n", static_cast<long long>(info.pageSize));
         return 0;
     }
 
     const Clock::time_point start = Clock::now();
-    {
-        VisitedPages visited;
-        reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
-                            nullptr);
-    }
-    const std::vector<CatalogTable> tables = ListCatalogTables(reader.catalog);
+    database.ReadCatalog();
     const std::u16string onlyName(only.begin(), only.end());
-    for (const CatalogTable& entry : tables) {
+    for (const CatalogTable& entry : database.Tables()) {
         if (!onlyName.empty() && entry.name != onlyName) continue;
         CTableDef table(entry.name);
-        LoadCatalogTableColumns(reader, table, entry);
-        VisitedPages visited;
-        reader.WalkPageTree(entry.rootPage, visited, &table, 0, std::string(), nullptr);
+        database.LoadTable(entry, &table);
+        database.Walk(entry.rootPage, &table);
         ++counts.tables;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

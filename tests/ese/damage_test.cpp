@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "ese/database_header.h"
-#include "store/edb_reader.h"
 #include "tests/ese/damage_walk.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"

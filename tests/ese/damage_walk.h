@@ -14,11 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ese/database_header.h"
+#include "ese/ese_database.h"
 #include "platform/temp_folders.h"
-#include "store/catalog_tables.h"
-#include "store/database_attach.h"
-#include "store/edb_reader.h"
 
 struct DamageWalkOutcome {
     bool opened = false;      // the header was accepted and the file opened
@@ -39,7 +36,7 @@ struct DamageWalkOutcome {
 namespace damage_walk {
 
 struct State {
-    CEdbReader* reader = nullptr;
+    CEseDatabase* database = nullptr;
     DamageWalkOutcome* outcome = nullptr;
     uint64_t walkPages = 0;
     uint64_t budget = 0;
@@ -58,7 +55,7 @@ inline uint8_t MeasureRow(CTableDef* table, CRowValues* row, void* context, int6
         outcome.largestRowBytes = bytes;
         outcome.largestRowColumns = static_cast<uint64_t>(row->Count());
     }
-    return CEdbReader::RowCallback(table, row, state->reader, searchKey, extra);
+    return 0;
 }
 
 inline bool CountPage(void* context) {
@@ -90,11 +87,10 @@ class FileSizeCap {
     struct rlimit old_ {};
 };
 
-inline void Walk(State& state, int64_t root, CTableDef* table, int64_t searchKey,
+inline void Walk(State& state, uint32_t root, CTableDef* table, int64_t searchKey,
                  const std::string& output) {
     state.walkPages = 0;
-    VisitedPages visited;
-    state.reader->WalkPageTree(root, visited, table, searchKey, output, nullptr);
+    state.database->Walk(root, table, searchKey, output);
     state.outcome->worstWalkPages = std::max(state.outcome->worstWalkPages, state.walkPages);
 }
 
@@ -106,30 +102,29 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
                                              const std::vector<uint32_t>& longValueIds) {
     using namespace damage_walk;
     DamageWalkOutcome outcome;
-    EseDatabaseInfo info;
-    if (!GetDatabaseFileInfo(path, info)) return outcome;
-
-    CEdbReader reader(GetPrivateTempFolder() + "damage-walk/");
-    if (!AttachDatabaseForWalk(reader, path, info)) return outcome;
+    CEseDatabase database(GetPrivateTempFolder() + "damage-walk/");
+    if (!database.Open(path)) return outcome;
     outcome.opened = true;
     State state;
-    state.reader = &reader;
+    state.database = &database;
     state.outcome = &outcome;
-    reader.decoder.rowCallback = &MeasureRow;
-    reader.decoder.callbackContext = &state;
-    reader.cancelCheck = &CountPage;
-    reader.cancelContext = &state;
-    outcome.pageSize = static_cast<uint64_t>(info.pageSize);
+    database.rowCallback = &MeasureRow;
+    database.callbackContext = &state;
+    database.cancelCheck = &CountPage;
+    database.cancelContext = &state;
+    const int64_t fileSize = database.file.Size();
+    outcome.pageSize = static_cast<uint64_t>(database.info.pageSize);
     outcome.filePages =
-        static_cast<uint64_t>(reader.fileSize / std::max<int64_t>(info.pageSize, 1));
+        static_cast<uint64_t>(fileSize / std::max<int64_t>(database.info.pageSize, 1));
     state.budget = 10 * std::max<uint64_t>(outcome.filePages, 1);
-    const FileSizeCap cap(
-        std::max<uint64_t>(64 * static_cast<uint64_t>(reader.fileSize), 64 << 20));
+    const FileSizeCap cap(std::max<uint64_t>(64 * static_cast<uint64_t>(fileSize), 64 << 20));
 
-    CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
-    Walk(state, 4, catalogDef, 0, std::string());
+    // The catalog walk, its pages counted as one walk.
+    state.walkPages = 0;
+    database.ReadCatalog();
+    outcome.worstWalkPages = std::max(outcome.worstWalkPages, state.walkPages);
     outcome.keptRows =
-        reader.catalogColumns.Count() + static_cast<uint64_t>(reader.catalog.Count());
+        database.catalogColumns.Count() + static_cast<uint64_t>(database.catalog.Count());
 
     struct Tree {
         uint32_t type = 0;
@@ -139,17 +134,16 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
         std::u16string templateName;
     };
     std::vector<Tree> trees;
-    const CCatalogMap& map = reader.catalog;
+    const CCatalogMap& map = database.catalog;
     for (size_t i = 0; i < map.types.size(); ++i)
         trees.push_back(
             {map.types[i], map.objids[i], map.rootPages[i], map.names[i], map.templateNames[i]});
 
-    const std::string output = reader.decoder.GetWorkFolder() + "long-value.bin";
+    const std::string output = database.decoder.GetWorkFolder() + "long-value.bin";
     for (const Tree& tree : trees) {
         if (tree.type == 1) {
             CTableDef table(tree.name);
-            LoadCatalogTableColumns(reader, table,
-                                    {tree.name, tree.templateName, tree.objid, tree.root});
+            database.LoadTable({tree.name, tree.templateName, tree.objid, tree.root}, &table);
             ++outcome.tables;
             Walk(state, tree.root, &table, 0, std::string());
             continue;

@@ -118,12 +118,12 @@ TEST_P(RealDatabase, ListsItsTablesWithTheirLiveRowCounts) {
 // decoding them gives.
 TEST_P(RealDatabase, RepeatedCatalogRecordsGiveTheDecodedColumns) {
     VANTOR_TEST_DATA_OR_SKIP(file, std::string("ese/") + GetParam().file);
-    auto columns = [&](RecordPeekProc peek) {
-        TestDatabase db(file, peek);
+    auto columns = [&](bool skipRepeated) {
+        TestDatabase db(file, skipRepeated);
         EXPECT_TRUE(db.opened);
-        return TableColumnsText(*db.reader);
+        return TableColumnsText(db.database->catalog, db.database->catalogColumns);
     };
-    EXPECT_EQ(columns(&CEdbReader::RecordPeek), columns(nullptr));
+    EXPECT_EQ(columns(true), columns(false));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, RealDatabase, ::testing::ValuesIn(Cases()),
@@ -141,8 +141,8 @@ TEST(RealDatabaseWithoutCatalog, GivesAnEmptyCatalog) {
     ASSERT_TRUE(db.opened);
     EXPECT_EQ(db.info.pageSize, 8192);
     EXPECT_TRUE(db.tables.empty());
-    EXPECT_EQ(db.reader->catalogColumns.Count(), 0u);
-    EXPECT_EQ(db.reader->catalog.Count(), 0);
+    EXPECT_EQ(db.database->catalogColumns.Count(), 0u);
+    EXPECT_EQ(db.database->catalog.Count(), 0);
 }
 
 TEST(RealDatabaseCatalog, SkipsFlagDeletedDefinitions) {

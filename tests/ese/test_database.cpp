@@ -4,10 +4,9 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/temp_folders.h"
-#include "store/database_attach.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -30,47 +29,36 @@ std::string Repeat(char c, size_t n) {
     return std::string(n, c);
 }
 
-TestDatabase::TestDatabase(const std::string& path, RecordPeekProc peek) {
+TestDatabase::TestDatabase(const std::string& path, bool skipRepeatedCatalogRecords) {
     folder_ = GetPrivateTempFolder() + "ese-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(serial++) + "/";
-    reader = std::make_unique<CEdbReader>(folder_);
-    reader->decoder.recordPeek = peek;
-    if (!GetDatabaseFileInfo(path, info)) return;
-    if (!AttachDatabaseForWalk(*reader, path, info)) return;
-    VisitedPages visited;
-    reader->WalkPageTree(4, visited, reader->FindTableDef(u"MSysObjects"), 0, {}, nullptr);
-    tables = ListCatalogTables(reader->catalog);
+    database = std::make_unique<CEseDatabase>(folder_);
+    database->skipRepeatedCatalogRecords = skipRepeatedCatalogRecords;
+    if (!database->OpenAndReadCatalog(path)) return;
+    info = database->info;
+    tables = database->Tables();
     opened = true;
 }
 
 TestDatabase::~TestDatabase() {
-    reader.reset();
+    database.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }
 
 const CatalogTable* TestDatabase::Find(std::u16string_view name) const {
-    for (const CatalogTable& table : tables)
-        if (table.name == name) return &table;
-    return nullptr;
-}
-
-void TestDatabase::LoadColumns(CTableDef& def, const CatalogTable& table) {
-    LoadCatalogTableColumns(*reader, def, table);
+    return database->FindTable(name);
 }
 
 uint64_t TestDatabase::CountRows(const CatalogTable& table) {
     CTableDef def(u"counted " + table.name);
-    LoadColumns(def, table);
+    database->LoadTable(table, &def);
     uint64_t count = 0;
-    RowCallbackProc saved = reader->decoder.rowCallback;
-    void* savedContext = reader->decoder.callbackContext;
-    reader->decoder.rowCallback = &CountRow;
-    reader->decoder.callbackContext = &count;
-    VisitedPages visited;
-    reader->WalkPageTree(table.rootPage, visited, &def, 0, {}, nullptr);
-    reader->decoder.rowCallback = saved;
-    reader->decoder.callbackContext = savedContext;
+    database->rowCallback = &CountRow;
+    database->callbackContext = &count;
+    database->Walk(table.rootPage, &def);
+    database->rowCallback = nullptr;
+    database->callbackContext = nullptr;
     return count;
 }
 
@@ -78,31 +66,24 @@ std::unique_ptr<CTableDef> TestDatabase::ReadTable(std::u16string_view name) {
     const CatalogTable* table = Find(name);
     if (table == nullptr) return nullptr;
     auto def = std::make_unique<CTableDef>(table->name);
-    LoadColumns(*def, *table);
-    RowCallbackProc saved = reader->decoder.rowCallback;
-    reader->decoder.rowCallback = nullptr;  // every row is kept
-    VisitedPages visited;
-    reader->WalkPageTree(table->rootPage, visited, def.get(), 0, {}, nullptr);
-    reader->decoder.rowCallback = saved;
+    database->LoadTable(*table, def.get());
+    database->Walk(table->rootPage, def.get());  // no row callback: every row is kept
     return def;
 }
 
 std::string TestDatabase::ReadLongValue(std::u16string_view tableName, uint32_t lid) {
     const CatalogTable* table = Find(tableName);
     if (table == nullptr) return {};
+    const CCatalogMap& catalog = database->catalog;
     uint32_t root = 0;
-    for (int i = 0; i < reader->catalog.Count(); ++i) {
-        if (reader->catalog.objids[i] == table->objid && reader->catalog.names[i] != table->name)
-            root = reader->catalog.rootPages[i];
+    for (int i = 0; i < catalog.Count(); ++i) {
+        if (catalog.objids[i] == table->objid && catalog.names[i] != table->name)
+            root = catalog.rootPages[i];
     }
     if (root == 0) return {};
-    const std::string path = reader->decoder.GetWorkFolder() + "lv.bin";
-    VisitedPages visited;
-    reader->WalkPageTree(root, visited, nullptr, static_cast<int64_t>(uint64_t{lid} << 32), path,
-                         nullptr);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    const std::string path = database->decoder.GetWorkFolder() + "lv.bin";
+    database->Walk(root, nullptr, static_cast<int64_t>(uint64_t{lid} << 32), path);
+    std::string bytes = ReadFileText(path);
     std::remove(path.c_str());
     return bytes;
 }

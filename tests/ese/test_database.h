@@ -1,4 +1,4 @@
-// A real or written ESE database opened with the reader object, for tests.
+// A real or written ESE database opened and its catalog read, for tests.
 #pragma once
 
 #include <cstdint>
@@ -6,20 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "ese/database_header.h"
-#include "store/catalog_tables.h"
-#include "store/edb_reader.h"
+#include "ese/ese_database.h"
 #include "tests/support/test_data.h"
 
 class TestDatabase {
   public:
-    // `peek`: the record peek of the reader's decoder during the catalog walk.
-    explicit TestDatabase(const std::string& path, RecordPeekProc peek = &CEdbReader::RecordPeek);
+    // `skipRepeatedCatalogRecords`: as CEseDatabase's, for the catalog walk.
+    explicit TestDatabase(const std::string& path, bool skipRepeatedCatalogRecords = true);
     ~TestDatabase();
 
     bool opened = false;
     EseDatabaseInfo info;
-    std::unique_ptr<CEdbReader> reader;
+    std::unique_ptr<CEseDatabase> database;
     std::vector<CatalogTable> tables;  // catalog tables in catalog order
 
     const CatalogTable* Find(std::u16string_view name) const;
@@ -33,7 +31,6 @@ class TestDatabase {
     uint64_t WalkEverything();
 
   private:
-    void LoadColumns(CTableDef& def, const CatalogTable& table);
     std::string folder_;
 };
 

@@ -159,7 +159,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
         own->decoder.recordPeek = peek;
         own->rootItem = ownTree.InsertItem(u"db", 9, kTreeRoot);
         own->ScanDatabase(file, "", PageSize(), &ownTree);
-        return TableColumnsText(*own);
+        return TableColumnsText(own->catalog, own->catalogColumns);
     }
 
     // Lists the folder at this path below the database item.
@@ -540,7 +540,7 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
 // tables of each mailbox) give the columns that decoding them gives, also in damaged catalogs.
 TEST_P(ExchangeStoreTest, RepeatedCatalogRecordsGiveTheDecodedColumns) {
     Open(PrivateStore(Revision(), PageSize()));
-    const std::string scanned = TableColumnsText(*reader);
+    const std::string scanned = TableColumnsText(reader->catalog, reader->catalogColumns);
     reader.reset();  // the scan holds its file exclusively
     const std::string decoded = ScannedTableColumns(path, nullptr);
     EXPECT_EQ(scanned, decoded);

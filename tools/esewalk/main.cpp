@@ -11,22 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "ese/database_header.h"
+#include "ese/ese_database.h"
 #include "platform/folder_tree.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
-#include "store/catalog_tables.h"
-#include "store/database_attach.h"
-#include "store/edb_reader.h"
 
 namespace {
 
 struct WalkState {
-    CEdbReader* reader = nullptr;
     uint64_t rows = 0;
     uint64_t pages = 0;
     bool print = false;
-    bool catalogRead = false;
 };
 
 std::string Utf8(const std::u16string& text) {
@@ -47,14 +42,11 @@ void PrintRow(const CTableDef* table, const CRowValues* row, uint64_t number) {
     }
 }
 
-uint8_t CountingCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
-                         void* extra) {
+uint8_t CountingCallback(CTableDef* table, CRowValues* row, void* context, int64_t, void*) {
     auto* state = static_cast<WalkState*>(context);
     ++state->rows;
     if (state->print) PrintRow(table, row, state->rows);
-    // The catalog was read once at the start; walking it again as a table only counts it.
-    if (state->catalogRead && table->name == u"MSysObjects") return 0;
-    return CEdbReader::RowCallback(table, row, state->reader, searchKey, extra);
+    return 0;
 }
 
 bool CountPage(void* context) {
@@ -62,18 +54,14 @@ bool CountPage(void* context) {
     return false;
 }
 
-std::vector<CatalogTable> CatalogTables(CEdbReader& reader) {
-    return ListCatalogTables(reader.catalog);
-}
-
 // Walks one table with its catalog columns (a derived table: its template's first).
-uint64_t WalkTable(CEdbReader& reader, WalkState& state, const CatalogTable& entry, bool print) {
+uint64_t WalkTable(CEseDatabase& database, WalkState& state, const CatalogTable& entry,
+                   bool print) {
     CTableDef table(entry.name);
-    LoadCatalogTableColumns(reader, table, entry);
+    database.LoadTable(entry, &table);
     state.rows = 0;
     state.print = print;
-    VisitedPages visited;
-    reader.WalkPageTree(entry.rootPage, visited, &table, 0, std::string(), nullptr);
+    database.Walk(entry.rootPage, &table);
     return state.rows;
 }
 
@@ -115,28 +103,25 @@ int main(int argc, char** argv) {
         temp.empty() ? std::string() : temp + "esewalk-" + std::to_string(::getpid()) + "/";
     int status = 0;
     {
-        CEdbReader reader(folder);
-        if (!reader.HasWorkFolder()) {
+        CEseDatabase database(folder);
+        if (!database.HasWorkFolder()) {
             std::fprintf(stderr, "esewalk: %s\n", RefusedFolderMessage(folder).c_str());
             return 2;
         }
-        if (!AttachDatabaseForWalk(reader, path, info)) {
+        if (!database.Open(path)) {
             std::fprintf(stderr, "esewalk: %s: cannot be opened\n", path.c_str());
             status = 2;
         } else {
             WalkState state;
-            state.reader = &reader;
-            reader.decoder.rowCallback = &CountingCallback;
-            reader.decoder.callbackContext = &state;
-            reader.cancelCheck = &CountPage;
-            reader.cancelContext = &state;
+            database.rowCallback = &CountingCallback;
+            database.callbackContext = &state;
+            database.cancelCheck = &CountPage;
+            database.cancelContext = &state;
 
             const auto start = std::chrono::steady_clock::now();
-            VisitedPages visited;
-            reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
-                                nullptr);
-            const std::vector<CatalogTable> tables = CatalogTables(reader);
-            state.catalogRead = true;
+            database.ReadCatalog();
+            const std::vector<CatalogTable>& tables = database.Tables();
+            const int64_t fileSize = database.file.Size();
 
             if (mode == Mode::Summary) {
                 std::printf("file: %s\n", path.c_str());
@@ -147,8 +132,8 @@ int main(int argc, char** argv) {
                             info.updateMinor, info.osMajor, info.osMinor, info.osBuild,
                             info.fromShadow ? " (read from the shadow header)" : "");
                 std::printf("file size: %lld, pages: %lld\n",
-                            static_cast<long long>(reader.fileSize),
-                            static_cast<long long>(reader.fileSize / info.pageSize - 2));
+                            static_cast<long long>(fileSize),
+                            static_cast<long long>(fileSize / info.pageSize - 2));
                 std::printf("tables: %zu\n", tables.size());
             }
             bool found = false;
@@ -157,10 +142,10 @@ int main(int argc, char** argv) {
                 if (mode == Mode::Rows) {
                     if (table.name != rowsTable) continue;
                     found = true;
-                    WalkTable(reader, state, table, true);
+                    WalkTable(database, state, table, true);
                     break;
                 }
-                const uint64_t rows = WalkTable(reader, state, table, false);
+                const uint64_t rows = WalkTable(database, state, table, false);
                 totalRows += rows;
                 if (mode == Mode::Counts) {
                     std::printf("%s\t%llu\n", Utf8(table.name).c_str(),

@@ -1,0 +1,111 @@
+#include "ese/catalog_table.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "platform/text_codec.h"
+
+namespace {
+
+struct CatalogColumn {
+    const char16_t* name;
+    uint32_t type;
+    uint32_t id;
+    int16_t size;
+    uint8_t fetch;  // 0: no catalog reader looks at it, so records leave it empty
+};
+
+// The catalog's own columns, in the order of a decoded catalog row.
+constexpr CatalogColumn kCatalogSchema[] = {
+    {u"ObjidTable", 4, 1, 4, 1},
+    {u"Type", 3, 2, 2, 1},
+    {u"Id", 4, 3, 4, 1},
+    {u"ColtypOrPgnoFDP", 4, 4, 4, 1},
+    {u"SpaceUsage", 4, 5, 4, 1},
+    {u"Flags", 4, 6, 4, 0},
+    {u"PagesOrLocale", 4, 7, 4, 0},
+    {u"RootFlag", 1, 8, 1, 0},
+    {u"RecordOffset", 3, 9, 2, 0},
+    {u"LCMapFlags", 4, 10, 4, 0},
+    {u"Name", 10, 128, 255, 1},
+    {u"Stats", 9, 129, 255, 0},
+    {u"TemplateTable", 10, 130, 255, 1},
+    {u"DefaultValue", 9, 131, 255, 1},
+    {u"KeyFldIDs", 9, 132, 255, 0},
+    {u"VarSegMac", 9, 133, 255, 0},
+    {u"ConditionalColumns", 9, 134, 255, 0},
+    {u"TupleLimits", 9, 135, 255, 0},
+    {u"Version", 9, 136, 255, 0},
+    {u"CallbackData", 11, 256, 0, 0},
+    {u"CallbackDependencies", 11, 257, 0, 0},
+};
+
+}  // namespace
+
+std::unique_ptr<CTableDef> NewCatalogTableDef() {
+    auto catalogDef = std::make_unique<CTableDef>(kCatalogTableName);
+    catalogDef->objid = kCatalogObjid;
+    catalogDef->rootPage = kCatalogRootPage;
+    for (const CatalogColumn& column : kCatalogSchema)
+        catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
+                              CColumnValue(), false);
+    return catalogDef;
+}
+
+void AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns) {
+    const CColumnValue* type = row.GetValue(1);
+    if (type != nullptr && type->Length() == 2) {
+        const uint16_t type16 = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
+        if (type16 == 1 || type16 == 4)
+            map->AddEntry(ColumnFirstDword(row.GetValue(0)), ColumnFirstDword(row.GetValue(3)),
+                          row.GetText(10), row.GetText(12), type16);
+    }
+    // The decoded row itself is not kept: what the column loads read of it is.
+    columns->Add(row);
+}
+
+uint32_t LoadCatalogColumns(const CCatalogColumns& columns, uint32_t objid, bool secondary,
+                            CTableDef* table) {
+    if (table == nullptr) return 0;
+    // Ids already taken: a bit each below 65536, a set for the rare larger id of a damaged row.
+    std::vector<uint64_t> takenBits(65536 / 64, 0);
+    std::unordered_set<uint32_t> takenLarge;
+    auto take = [&](uint32_t id) {
+        if (id >= 65536) return takenLarge.insert(id).second;
+        uint64_t& word = takenBits[id >> 6];
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        if (word & bit) return false;
+        word |= bit;
+        return true;
+    };
+    uint32_t longValueObjid = 0;
+    const CCatalogColumns::Range rows = columns.RowsOf(objid);
+    table->primary.Reserve(table->primary.ids.size() + rows.Count());
+    if (secondary) table->secondary.Reserve(table->secondary.ids.size() + rows.Count());
+    for (size_t i = 0; i < rows.Count(); ++i) {
+        const CCatalogColumns::Row& row = rows.At(i);
+        uint32_t id = row.id;
+        if (row.type == 4) {
+            if (longValueObjid == 0) longValueObjid = id;
+            id = 5000;
+        }
+        if (!take(id)) continue;
+        CColumnValue defaultValue;
+        defaultValue.Assign(&columns.DefaultOf(row));
+        table->AddColumn(columns.NameOf(row), row.columnType, static_cast<int16_t>(row.size), id,
+                         1, std::move(defaultValue), secondary);
+    }
+    return longValueObjid;
+}
+
+void LoadTableColumnsWithTemplate(const CCatalogMap& map, const CCatalogColumns& columns,
+                                  std::u16string_view name, uint32_t objid,
+                                  std::u16string_view templateName, CTableDef* table) {
+    if (templateName.empty()) {
+        LoadCatalogColumns(columns, objid, false, table);
+        return;
+    }
+    LoadCatalogColumns(columns, map.GetTableObjid(templateName), false, table);
+    if (ToUpperAscii(templateName) != ToUpperAscii(name))
+        LoadCatalogColumns(columns, objid, true, table);
+}
