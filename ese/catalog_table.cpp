@@ -92,8 +92,8 @@ uint32_t LoadCatalogColumns(const CCatalogColumns& columns, uint32_t objid, bool
         if (!take(id)) continue;
         CColumnValue defaultValue;
         defaultValue.Assign(&columns.DefaultOf(row));
-        table->AddColumn(columns.NameOf(row), row.columnType, static_cast<int16_t>(row.size), id,
-                         1, std::move(defaultValue), secondary);
+        table->AddColumn(columns.NameOf(row), row.columnType, static_cast<int16_t>(row.size), id, 1,
+                         std::move(defaultValue), secondary);
     }
     return longValueObjid;
 }

@@ -46,8 +46,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
 }  // namespace
 
 uint32_t CEdbReader::LongValueRootOfRowSet(const std::u16string& rowSetName) const {
-    if (formatRevision >= 17)
-        return LongValueRootOf(SelectedBodyTable());
+    if (formatRevision >= 17) return LongValueRootOf(SelectedBodyTable());
     return LongValueRootOf(rowSetName);
 }
 

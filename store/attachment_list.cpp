@@ -130,3 +130,20 @@ int CNumberedFileMaker::Create(const std::u16string& name, std::string* createdN
     errno = EEXIST;
     return -1;
 }
+
+std::vector<MhtAttachment> MhtAttachmentsOf(const CAttachmentList& list,
+                                            const std::vector<std::string>& paths) {
+    std::vector<MhtAttachment> parts;
+    size_t next = 0;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        if (list.fileNames[i].empty()) continue;
+        if (next >= paths.size()) break;
+        const auto field = [&](const std::vector<std::u16string>& values) {
+            return i < values.size() ? values[i] : std::u16string();
+        };
+        std::u16string contentId = field(list.contentIds);
+        if (contentId.empty()) contentId = field(list.secondNames);
+        parts.push_back({field(list.mimeTypes), std::move(contentId), paths[next++]});
+    }
+    return parts;
+}

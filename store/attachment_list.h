@@ -11,6 +11,7 @@
 #include "ese/column_value.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
+#include "mail/mime_archive.h"
 #include "store/column_text_resolver.h"
 
 // Parallel lists, one entry per attachment row in the order the rows were met.
@@ -35,6 +36,12 @@ struct CAttachmentList {
 // more rows: they are left out.
 void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachmentList* list,
                       const ColumnTextResolver& resolve = {});
+
+// The attachments of `list` as parts of an archive (BuildMhtFile): each attachment with a file
+// name, in list order, takes the next of `paths` (the files written for them) while there is one;
+// its content id is the second name when it has none of its own.
+std::vector<MhtAttachment> MhtAttachmentsOf(const CAttachmentList& list,
+                                            const std::vector<std::string>& paths);
 
 // The attachment key list: 12-byte entries, each a key in its first 8 bytes, most significant
 // byte first (bytes 8 to 11 are not used); a remainder shorter than an entry is ignored.

@@ -55,8 +55,8 @@ bool CountPage(void* context) {
 
 // Walks the catalog and then every table, or only the table named `only` when it is not empty.
 int WalkChild(const std::string& path, bool walk, const std::string& only) {
-    CEseDatabase database(GetPrivateTempFolder() + "bench-ese-walk-" +
-                          std::to_string(::getpid()) + "/");
+    CEseDatabase database(GetPrivateTempFolder() + "bench-ese-walk-" + std::to_string(::getpid()) +
+                          "/");
     if (!database.Open(path)) {
         std::fprintf(stderr, "%s: not an ESE database\n", path.c_str());
         return 2;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/mime/bench_memory.h"
+#include "mail/mime_archive.h"
+#include "mail/mime_display.h"
 #include "store/attachment_list.h"
-#include "store/mime_archive.h"
-#include "store/mime_display.h"
 #include "tests/support/attachment_entries.h"
 
 namespace {
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
         std::printf("attachment of %lld MiB, %s by the body\n", mib, named ? "named" : "not named");
         std::string archive;
         Measure("BuildMhtFile", [&] {
-            archive = BuildMhtFile(folder, html, list, {picture, attachment}, u"", u"", u"", u"");
+            archive = BuildMhtFile(folder, html, MhtAttachmentsOf(list, {picture, attachment}), u"",
+                                   u"", u"", u"");
         });
         std::printf("  archive: %.1f MiB\n", std::filesystem::file_size(archive) / 1048576.0);
         std::vector<std::u16string> names;

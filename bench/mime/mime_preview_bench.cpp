@@ -14,8 +14,8 @@
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
+#include "mail/mime_archive.h"
 #include "store/attachment_list.h"
-#include "store/mime_archive.h"
 #include "tests/support/attachment_entries.h"
 
 namespace {
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         CAttachmentList list;
         AddListedAttachment(&list, u"application/octet-stream", u"large@bench", u"large.bin");
         const std::string archive =
-            BuildMhtFile(folder, html, list, {attachment}, u"", u"", u"", u"");
+            BuildMhtFile(folder, html, MhtAttachmentsOf(list, {attachment}), u"", u"", u"", u"");
         ResetPeak();
         const long before = StatusKib("self", "VmRSS:");
         const double seconds =

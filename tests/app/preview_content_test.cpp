@@ -30,8 +30,8 @@
 #include "app/rtf_offline_html.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
+#include "mail/mime_archive.h"
 #include "store/attachment_list.h"
-#include "store/mime_archive.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
 #include "tests/support/attachment_entries.h"
@@ -133,9 +133,9 @@ TEST_F(PreviewContentTest, ArchiveOfAnHtmlBodyDrawsItsCidPicture) {
     CAttachmentList list;
     AddListedAttachment(&list, u"image/png", u"chart@vantor", u"chart.png");
     AddListedAttachment(&list, u"text/plain", u"", u"notes.txt", u"notes");
-    const std::string archive =
-        BuildMhtFile(work.toStdString(), html.toStdString(), list,
-                     {chart.toStdString(), notes.toStdString()}, u"", u"", u"", u"");
+    const std::string archive = BuildMhtFile(
+        work.toStdString(), html.toStdString(),
+        MhtAttachmentsOf(list, {chart.toStdString(), notes.toStdString()}), u"", u"", u"", u"");
     ASSERT_NE(archive, html.toStdString());
 
     const QString shown = ShowAndReadText(host, QString::fromStdString(archive));
@@ -376,8 +376,8 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
     const QString html = Work("{6F8FAD5B-D9CB-469F-A165-70867728950E}.html",
                               "<html><body>" + hostile + "</body></html>");
     CAttachmentList none;
-    const QString archive = QString::fromStdString(
-        BuildMhtFile(work.toStdString(), html.toStdString(), none, {}, u"", u"", u"", u""));
+    const QString archive = QString::fromStdString(BuildMhtFile(
+        work.toStdString(), html.toStdString(), MhtAttachmentsOf(none, {}), u"", u"", u"", u""));
     const QString mime = Work("{7F8FAD5B-D9CB-469F-A165-70867728950E}.mht",
                               "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n" + hostile);
     // Relative addresses taken from a base address outside the folder.

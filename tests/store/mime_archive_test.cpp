@@ -1,7 +1,7 @@
 // The MIME files of an item: the archive built from an HTML body and attachment files (its
 // structure, its fields, CR LF lines, hostile values from the database, missing files) and the
 // attachment names of real MIME messages against what an independent parser found in them.
-#include "store/mime_archive.h"
+#include "mail/mime_archive.h"
 
 #include <gmime/gmime.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "mail/mime_objects.h"
 #include "platform/text_codec.h"
-#include "store/mime_objects.h"
 #include "tests/store/mime_test_support.h"
 #include "tests/support/attachment_entries.h"
 #include "tests/support/fresh_tmpdir.h"
@@ -35,8 +35,8 @@ class MimeArchiveTest : public ::testing::Test {
                             std::move(secondName));
     }
     std::string Build(const std::vector<std::string>& paths, std::u16string subject = u"") {
-        return BuildMhtFile(folder, html, list, paths, u"Sat 05/14/2011 15:30 PM", u"", u"",
-                            subject);
+        return BuildMhtFile(folder, html, MhtAttachmentsOf(list, paths), u"Sat 05/14/2011 15:30 PM",
+                            u"", u"", subject);
     }
 
     FreshTmpdir tmp;
@@ -170,10 +170,13 @@ TEST_F(MimeArchiveTest, AMissingAttachmentFileDropsItsOwnPartOnly) {
 
 TEST_F(MimeArchiveTest, FallsBackToTheHtmlFile) {
     // The HTML body cannot be read.
-    EXPECT_EQ(BuildMhtFile(folder, folder + "none.html", list, {}, u"", u"", u"", u""),
-              folder + "none.html");
+    EXPECT_EQ(
+        BuildMhtFile(folder, folder + "none.html", MhtAttachmentsOf(list, {}), u"", u"", u"", u""),
+        folder + "none.html");
     // The archive cannot be written.
-    EXPECT_EQ(BuildMhtFile(folder + "no-such-folder/", html, list, {}, u"", u"", u"", u""), html);
+    EXPECT_EQ(BuildMhtFile(folder + "no-such-folder/", html, MhtAttachmentsOf(list, {}), u"", u"",
+                           u"", u""),
+              html);
 }
 
 TEST(MimeFileNames, FileNamePartAndGuidText) {

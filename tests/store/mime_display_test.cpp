@@ -1,7 +1,7 @@
 // The display form of MIME files: the body a reader shows first as its first part, followed by
 // the parts that body names by "cid:", for the real messages of the mail corpus and an archive
 // built from an HTML body.
-#include "store/mime_display.h"
+#include "mail/mime_display.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store/mime_archive.h"
+#include "mail/mime_archive.h"
 #include "tests/store/mime_test_support.h"
 #include "tests/support/attachment_entries.h"
 #include "tests/support/fresh_tmpdir.h"
@@ -69,9 +69,9 @@ TEST(MimeDisplay, BuiltArchiveShowsItsHtmlWithTheNamedAttachmentsOfBoundedSizeOn
     CAttachmentList list;
     AddListedAttachment(&list, u"image/png", u"chart@x", u"chart.png");
     AddListedAttachment(&list, u"application/octet-stream", u"big@x", u"big.bin");
-    const std::string archive =
-        BuildMhtFile(folder, folder + "body.html", list, {folder + "chart.png", folder + "big.bin"},
-                     u"", u"", u"", u"");
+    const std::string archive = BuildMhtFile(
+        folder, folder + "body.html",
+        MhtAttachmentsOf(list, {folder + "chart.png", folder + "big.bin"}), u"", u"", u"", u"");
     ASSERT_TRUE(WriteMimeDisplayForm(archive, folder + "view.mht"));
     MimeMessagePtr form = LoadEmlMessage(folder + "view.mht");
     ASSERT_TRUE(form);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/mime_objects.h"
+#include "mail/mime_objects.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/mail_corpus.h"
 

@@ -131,8 +131,7 @@ int main(int argc, char** argv) {
                 std::printf("state: %u, update minor: %u, OS version: %u.%u.%u%s\n", info.state,
                             info.updateMinor, info.osMajor, info.osMinor, info.osBuild,
                             info.fromShadow ? " (read from the shadow header)" : "");
-                std::printf("file size: %lld, pages: %lld\n",
-                            static_cast<long long>(fileSize),
+                std::printf("file size: %lld, pages: %lld\n", static_cast<long long>(fileSize),
                             static_cast<long long>(fileSize / info.pageSize - 2));
                 std::printf("tables: %zu\n", tables.size());
             }

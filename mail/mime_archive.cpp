@@ -1,4 +1,4 @@
-#include "store/mime_archive.h"
+#include "mail/mime_archive.h"
 
 #include <fcntl.h>
 #include <gmime/gmime.h>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "mail/mime_objects.h"
 #include "platform/guid_name.h"
 #include "platform/text_codec.h"
-#include "store/mime_objects.h"
 
 void MimeMessageRelease::operator()(GMimeMessage* message) const {
     if (message != nullptr) g_object_unref(message);
@@ -85,8 +85,7 @@ void SetHeaderIfAny(GMimeObject* object, const char* name, const std::u16string&
 }  // namespace
 
 std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
-                         const CAttachmentList& attachments,
-                         const std::vector<std::string>& attachmentPaths,
+                         const std::vector<MhtAttachment>& attachments,
                          const std::u16string& dateText, const std::u16string& to,
                          const std::u16string& from, const std::u16string& subject) {
     // The date text ("%a %m/%d/%Y %H:%M %p") is no RFC 5322 date; the archive carries none.
@@ -111,22 +110,14 @@ std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
     if (!html) return htmlPath;
     g_mime_multipart_add(container.get(), GMIME_OBJECT(html.get()));
 
-    size_t next = 0;  // one written path per attachment with a file name, in list order
-    for (size_t i = 0; i < attachments.Count(); ++i) {
-        if (attachments.fileNames[i].empty()) continue;
-        if (next >= attachmentPaths.size()) break;
-        const std::string& path = attachmentPaths[next++];
-        const auto field = [&](const std::vector<std::u16string>& list) {
-            return i < list.size() ? list[i] : std::u16string();
-        };
-        MimeRef<GMimeContentType> type(AttachmentContentType(field(attachments.mimeTypes)));
+    for (const MhtAttachment& attachment : attachments) {
+        const std::string& path = attachment.path;
+        MimeRef<GMimeContentType> type(AttachmentContentType(attachment.mimeType));
         MimeRef<GMimePart> part(PartReadingFile(type.get(), path, GMIME_CONTENT_ENCODING_BASE64));
         if (!part) continue;  // a missing file drops its own part only
         GMimeObject* object = GMIME_OBJECT(part.get());
 
-        std::u16string contentId = field(attachments.contentIds);
-        if (contentId.empty()) contentId = field(attachments.secondNames);
-        const std::string id = BareContentId(HeaderValueOf(contentId));
+        const std::string id = BareContentId(HeaderValueOf(attachment.contentId));
         if (!id.empty()) g_mime_object_set_content_id(object, id.c_str());
 
         MimeRef<GMimeContentDisposition> disposition(g_mime_content_disposition_new());

@@ -1,4 +1,4 @@
-#include "store/mime_objects.h"
+#include "mail/mime_objects.h"
 
 #include <fcntl.h>
 #include <unistd.h>

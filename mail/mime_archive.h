@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "store/attachment_list.h"
-
 typedef struct _GMimeMessage GMimeMessage;
 
 struct MimeMessageRelease {
@@ -16,17 +14,24 @@ struct MimeMessageRelease {
 };
 using MimeMessagePtr = std::unique_ptr<GMimeMessage, MimeMessageRelease>;
 
+// One attachment part of an archive: its MIME type and content id (either may be empty), and the
+// file that holds its data.
+struct MhtAttachment {
+    std::u16string mimeType;
+    std::u16string contentId;
+    std::string path;
+};
+
 // Writes `folder` + a new GUID text + ".mht": a multipart/mixed message (From, Subject, To and,
 // when `dateText` is given, Date) holding one container part with the HTML body (text/html,
-// quoted-printable) followed by one base64 part per attachment whose file name is not empty, in
-// list order, each taken from the next path of `attachmentPaths` (MIME type, content id or else
-// the second name, disposition "attachment" with the path's file name). Lines end in CR LF;
-// attachment data is streamed from its file. Values from the database never add a header or a
-// part: CR and LF are removed from them. A path whose file cannot be read drops that part only.
-// Returns the archive's path, or `htmlPath` itself when the archive cannot be written.
+// quoted-printable) followed by one base64 part per attachment, in list order (MIME type,
+// content id, disposition "attachment" with the last component of the attachment's path as its
+// file name). Lines end in CR LF; attachment data is streamed from its file. Values from the
+// database never add a header or a part: CR and LF are removed from them. An attachment whose
+// file cannot be read drops that part only. Returns the archive's path, or `htmlPath` itself
+// when the archive cannot be written.
 std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
-                         const CAttachmentList& attachments,
-                         const std::vector<std::string>& attachmentPaths,
+                         const std::vector<MhtAttachment>& attachments,
                          const std::u16string& dateText, const std::u16string& to,
                          const std::u16string& from, const std::u16string& subject);
 

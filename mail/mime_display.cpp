@@ -1,4 +1,4 @@
-#include "store/mime_display.h"
+#include "mail/mime_display.h"
 
 #include <gmime/gmime.h>
 
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/mime_archive.h"
-#include "store/mime_objects.h"
+#include "mail/mime_archive.h"
+#include "mail/mime_objects.h"
 
 namespace {
 
