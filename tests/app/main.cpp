@@ -10,6 +10,7 @@
 
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
+#include "tests/support/fresh_tmpdir.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,11 +20,11 @@ int main(int argc, char** argv) {
 
     // Settings and the instance lock go to a folder of this run only.
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-app-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return 2;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(pattern + "/config"));
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(pattern));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(pattern + "/data"));
+    const std::string folder = MakeFreshFolder(tmp && *tmp ? tmp : "/tmp", "vantor-app-test");
+    if (folder.empty()) return 2;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder + "/config"));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder + "/data"));
 
     RegisterPreviewScheme();
     SetUpWebEngine();
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // The temporary folder is left for inspection only when a test failed.
     if (result == 0) {
-        const std::string command = "rm -rf '" + pattern + "'";
+        const std::string command = "rm -rf '" + folder + "'";
         if (system(command.c_str()) != 0) return 3;
     }
     return result;

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "ese/row_values.h"
+#include "tests/support/bytes.h"
 #include "tests/support/zone_test.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 CColumnValue Value(const Bytes& bytes) {
     return CColumnValue(bytes.data(), static_cast<uint32_t>(bytes.size()));

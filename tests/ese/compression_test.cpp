@@ -13,6 +13,7 @@
 
 #include "ese/column_compression.h"
 #include "tests/support/bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -43,11 +44,6 @@ Bytes PackSevenBit(const std::string& text, uint8_t scheme) {
         usedInFinal = held;
     }
     return B({scheme | static_cast<int>(usedInFinal - 1)}) + packed;
-}
-
-Bytes ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every offset at which `pattern` starts.
@@ -358,7 +354,7 @@ TEST(LongValueChunks, AreCompressedByRevisionAndSize) {
 TEST(RealDatabases, SevenBitValuesDecodeToTheirKnownText) {
     // dissect-text.edb, column MaxLongCompressedASCII: 838 stored bytes, header 0x0b.
     VANTOR_TEST_DATA_OR_SKIP(textFile, "ese/dissect-text.edb");
-    const Bytes text = ReadWhole(textFile);
+    const Bytes text = ReadFileBytes(textFile);
     ASSERT_FALSE(text.empty());
     const Bytes ascii = PackSevenBit("Max long compressed ASCII", 0x08);
     const std::vector<size_t> hits =
@@ -374,7 +370,7 @@ TEST(RealDatabases, SevenBitValuesDecodeToTheirKnownText) {
     // stroz-decompress_test.edb: "Record" + 10 blanks + a digit, as 7-bit ASCII (0x0e) and
     // as 7-bit Unicode (0x16), 16 bytes each.
     VANTOR_TEST_DATA_OR_SKIP(strozFile, "ese/stroz-decompress_test.edb");
-    const Bytes stroz = ReadWhole(strozFile);
+    const Bytes stroz = ReadFileBytes(strozFile);
     const Bytes prefix = PackSevenBit("Record    ", 0x08);
     std::set<char> asciiDigits;
     std::set<char> wideDigits;
@@ -402,7 +398,7 @@ TEST(RealDatabases, SevenBitValuesDecodeToTheirKnownText) {
 TEST(RealDatabases, XpressChunksDecodeToTheirKnownText) {
     // dissect-text.edb, LongCompressedASCII: one 41-byte chunk of a 1051-byte long value.
     VANTOR_TEST_DATA_OR_SKIP(textFile, "ese/dissect-text.edb");
-    const Bytes text = ReadWhole(textFile);
+    const Bytes text = ReadFileBytes(textFile);
     const std::vector<size_t> hits = FindAll(text, B({0x18, 0x1B, 0x04}));
     ASSERT_FALSE(hits.empty());
     for (size_t at : hits) {
@@ -417,7 +413,7 @@ TEST(RealDatabases, XpressChunksDecodeToTheirKnownText) {
     // stroz-decompress_test2.edb: 28-byte chunks of 4110 bytes, "Record" + 2048 blanks + a
     // digit in UTF-16.
     VANTOR_TEST_DATA_OR_SKIP(strozFile, "ese/stroz-decompress_test2.edb");
-    const Bytes stroz = ReadWhole(strozFile);
+    const Bytes stroz = ReadFileBytes(strozFile);
     const std::vector<size_t> chunks =
         FindAll(stroz, B({0x18, 0x0E, 0x10, 0xFF, 0xFF, 0x04, 0x00}));
     ASSERT_GE(chunks.size(), 10u);
@@ -434,7 +430,7 @@ TEST(RealDatabases, XpressChunksDecodeToTheirKnownText) {
 
 TEST(DamagedStreams, EveryCutAndByteChangeStaysBounded) {
     VANTOR_TEST_DATA_OR_SKIP(baseFile, "ese/stroz-decompress_test2.edb");
-    const Bytes base = ReadWhole(baseFile);
+    const Bytes base = ReadFileBytes(baseFile);
     const std::vector<size_t> at = FindAll(base, B({0x18, 0x0E, 0x10, 0xFF, 0xFF, 0x04, 0x00}));
     ASSERT_FALSE(at.empty());
     const Bytes chunk(base.begin() + static_cast<ptrdiff_t>(at[0]),

@@ -22,25 +22,13 @@
 
 #include "ese/database_header.h"
 #include "tests/ese/damage_walk.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/sample_database.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 uint16_t Get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -430,7 +418,7 @@ TEST_P(MutatedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     Bytes original = WrittenDatabase(name);
     if (original.empty()) {
         VANTOR_TEST_DATA_OR_SKIP(real, "ese/" + name);
-        original = ReadWholeFile(real);
+        original = ReadFileBytes(real);
     }
     ASSERT_FALSE(original.empty()) << name;
     const FileMap map = MapFile(original);
@@ -438,7 +426,7 @@ TEST_P(MutatedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
     const std::string path = tmp_.Path() + "/" + name;
 
     // The undamaged copy reads within every bound: the bounds are sound.
-    WriteWholeFile(path, original);
+    WriteFileBytes(path, original);
     const DamageWalkOutcome clean = WalkDamagedDatabase(path, map.longValueIds);
     ASSERT_TRUE(clean.opened);
     EXPECT_FALSE(clean.overBudget);
@@ -463,7 +451,7 @@ TEST_P(MutatedDatabase, ReadsEveryMutationWithoutCrashHangOrUnboundedMemory) {
                 break;
             }
             ++applied;
-            WriteWholeFile(path, damaged);
+            WriteFileBytes(path, damaged);
             CheckDamagedWalk(path, name + ": " + kind.name + " #" + std::to_string(i),
                              original.size(), map.longValueIds);
         }

@@ -9,17 +9,13 @@
 #include "ese/page_header.h"
 #include "tests/ese/test_database.h"
 #include "tests/ese/written_design.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_file.h"
 #include "tests/writer/ese_database_writer.h"
 
 namespace {
 
 using Image = std::vector<uint8_t>;
-
-Image Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Mutation {
     const char* what;
@@ -108,7 +104,7 @@ class DamagedDatabase : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DamagedDatabase, EveryMutationIsWalkedToTheEnd) {
     VANTOR_TEST_DATA_OR_SKIP(path, std::string("ese/") + GetParam());
-    const Image original = Load(path);
+    const Image original = ReadFileBytes(path);
     ASSERT_FALSE(original.empty());
     EseDatabaseInfo info;
     ASSERT_TRUE(GetDatabaseFileInfo(path, info));

@@ -6,6 +6,7 @@
 
 #include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -61,8 +62,7 @@ TEST(Esewalk, ExitCodes) {
         EXPECT_EQ(Esewalk(arguments).status, status) << arguments;
 
     // A damaged file: it still runs and prints what it could read.
-    std::ifstream in(basicFile, std::ios::binary);
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image = ReadFileText(basicFile);
     for (size_t i = 2 * 4096; i < image.size(); i += 97)
         image[i] = static_cast<char>(image[i] ^ 0x5A);
     const std::string path = GetPrivateTempFolder() + "esewalk-damaged.edb";

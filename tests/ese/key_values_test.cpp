@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ese/page_decoder.h"
+#include "tests/support/bytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 TEST(KeyValues, SeparatorKeysSkipTheirMarks) {
     const std::pair<Bytes, int64_t> cases[] = {

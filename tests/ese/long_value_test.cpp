@@ -6,6 +6,7 @@
 
 #include "ese/btree_walk.h"
 #include "tests/ese/page_builder.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ class LongValues : public ::testing::Test {
         EXPECT_TRUE(decoder.ReadLongValueToFile(firstPage, path,
                                                 static_cast<int64_t>(uint64_t{lid} << 32)));
         if (!std::filesystem::exists(path)) return "<no file>";
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadFileText(path);
         std::filesystem::remove(path);
         return bytes;
     }
@@ -126,9 +126,7 @@ TEST_F(LongValues, TheWalkFindsTheLeafByKey) {
     CBTreeWalk walk(decoder);
     VisitedPages visited;
     walk.Walk(4, visited, nullptr, static_cast<int64_t>(uint64_t{5} << 32), path, nullptr);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, "five");
+    EXPECT_EQ(ReadFileText(path), "five");
     std::filesystem::remove(path);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/temp_folders.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
@@ -68,11 +69,6 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
     ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class TempRecordFileTest : public ::testing::Test {
@@ -145,7 +141,7 @@ TEST_F(TempRecordFileTest, WhatStandsUnderARecordFileNameIsReplacedNeverOpened) 
             EXPECT_EQ(st.st_nlink, 1u);
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-        EXPECT_EQ(ReadText(victim), "must survive");
+        EXPECT_EQ(ReadFileText(victim), "must survive");
     }
 }
 

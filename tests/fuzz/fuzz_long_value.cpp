@@ -19,6 +19,7 @@
 #include "ese/database_header.h"
 #include "ese/page_decoder.h"
 #include "platform/raw_file.h"
+#include "tests/support/fresh_tmpdir.h"
 
 namespace {
 
@@ -133,9 +134,9 @@ bool CountProgress(void*) {
 
 std::string WorkFolder() {
     static std::string folder = [] {
-        std::string pattern = "/tmp/vantor-fuzz-lv-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern + "/";
+        const std::string made = MakeFreshFolder("/tmp", "vantor-fuzz-lv");
+        if (made.empty()) std::abort();
+        return made + "/";
     }();
     return folder;
 }

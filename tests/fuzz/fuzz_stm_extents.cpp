@@ -14,6 +14,7 @@
 #include "platform/folder_tree.h"
 #include "store/edb_reader.h"
 #include "store/stm_extents.h"
+#include "tests/support/fresh_tmpdir.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ struct Fixture {
     std::unique_ptr<CEdbReader> reader;
     CRawFile stm;
     Fixture() {
-        std::string pattern = "/tmp/vantor-fuzz-stm-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder = pattern + "/";
+        folder = MakeFreshFolder("/tmp", "vantor-fuzz-stm");
+        if (folder.empty()) std::abort();
+        folder += "/";
         listPath = folder + "list.eml";
         std::ofstream out(folder + "mail.stm", std::ios::binary);
         for (int64_t i = 0; i < kStmSize; ++i) out.put(static_cast<char>(StmByte(i)));

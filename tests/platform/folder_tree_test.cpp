@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/temp_folders.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +22,6 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
     ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class FolderTreeTest : public ::testing::Test {
@@ -68,8 +64,8 @@ TEST_F(FolderTreeTest, LinksInsideAreRemovedWithoutFollowingThem) {
 
     EXPECT_TRUE(DeleteFolderTree(root));
     EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
-    EXPECT_EQ(ReadText(outside + "/keep.txt"), "keep");
-    EXPECT_EQ(ReadText(outside + "/sub/keep2.txt"), "keep2");
+    EXPECT_EQ(ReadFileText(outside + "/keep.txt"), "keep");
+    EXPECT_EQ(ReadFileText(outside + "/sub/keep2.txt"), "keep2");
 }
 
 TEST_F(FolderTreeTest, FolderThatIsALinkIsRefused) {
@@ -80,8 +76,8 @@ TEST_F(FolderTreeTest, FolderThatIsALinkIsRefused) {
         SCOPED_TRACE(suffix);
         EXPECT_FALSE(DeleteFolderTree(link + suffix));
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(ReadText(target + "/top.txt"), "top");
-        EXPECT_EQ(ReadText(target + "/a/b/c/deep.bin").size(), 5000u);
+        EXPECT_EQ(ReadFileText(target + "/top.txt"), "top");
+        EXPECT_EQ(ReadFileText(target + "/a/b/c/deep.bin").size(), 5000u);
     }
 }
 
@@ -91,7 +87,7 @@ TEST_F(FolderTreeTest, RefusesWhatIsNotAFolder) {
     EXPECT_FALSE(DeleteFolderTree(""));
     EXPECT_FALSE(DeleteFolderTree(tmp_.Path() + "/missing"));
     EXPECT_FALSE(DeleteFolderTree(file));
-    EXPECT_EQ(ReadText(file), "data");
+    EXPECT_EQ(ReadFileText(file), "data");
 }
 
 TEST_F(FolderTreeTest, CreatesEveryLevel) {
@@ -156,7 +152,7 @@ TEST_F(FolderTreeTest, BelowThePrivateFolderNoComponentIsFollowed) {
     EXPECT_EQ(CreateFreshFile(through + "/sub/keep.txt"), -1);
     EXPECT_EQ(CreateFreshFile(through + "/new.txt"), -1);
     EXPECT_FALSE(RemoveFile(through + "/sub/keep.txt"));
-    EXPECT_EQ(ReadText(outside + "/victim/sub/keep.txt"), "keep");
+    EXPECT_EQ(ReadFileText(outside + "/victim/sub/keep.txt"), "keep");
     EXPECT_FALSE(fs::exists(outside + "/victim/made"));
     EXPECT_FALSE(fs::exists(outside + "/victim/new.txt"));
 
@@ -198,12 +194,12 @@ TEST_F(FolderTreeTest, AFreshFileReplacesWhatStoodUnderItsName) {
             EXPECT_EQ(st.st_nlink, 1u);
             EXPECT_EQ(st.st_mode & 07777, 0600u);
             ::close(fd);
-            EXPECT_EQ(ReadText(path), "new");
+            EXPECT_EQ(ReadFileText(path), "new");
             EXPECT_TRUE(RemoveFile(path));
         } else {
             EXPECT_TRUE(fs::is_directory(path + "/in"));
         }
-        EXPECT_EQ(ReadText(victim), "victim");
+        EXPECT_EQ(ReadFileText(victim), "victim");
     }
 }
 
@@ -242,8 +238,8 @@ TEST_F(FolderTreeTest, NewFilesInAnOpenFolder) {
         }
     }
     ::close(folderFd);
-    EXPECT_EQ(ReadText(victim), "victim");
-    EXPECT_EQ(ReadText(folder + "taken.txt"), "taken");
+    EXPECT_EQ(ReadFileText(victim), "victim");
+    EXPECT_EQ(ReadFileText(folder + "taken.txt"), "taken");
 
     // A folder that is a link is not opened.
     fs::create_directory_symlink(tmp_.Path(), GetPrivateTempFolder() + "linked");

@@ -14,23 +14,27 @@
 #include <stdexcept>
 #include <string>
 
+// Makes a new, empty folder (mode 0700) in `parent`, named `stem`, "-", the process id, "-" and a
+// random number; its path without a trailing '/', or "" when none could be made. The name holds
+// digits only: random letters (as mkdtemp draws them) would now and then spell what a test looks
+// for in a path, such as "EDB" or "STM".
+inline std::string MakeFreshFolder(const std::string& parent, const std::string& stem) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = parent + "/" + stem + "-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(random() % 1000000000u);
+        if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
 class FreshTmpdir {
   public:
     FreshTmpdir() {
         if (const char* old = std::getenv("TMPDIR")) oldTmpdir_ = old;
         const std::string parent = oldTmpdir_ && !oldTmpdir_->empty() ? *oldTmpdir_ : "/tmp";
-        // The name holds digits only: random letters (as mkdtemp draws them) would now and then
-        // spell what a test looks for in a path, such as "EDB" or "STM".
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const std::string candidate = parent + "/vantor-test-" + std::to_string(::getpid()) +
-                                          "-" + std::to_string(random() % 1000000000u);
-            if (::mkdir(candidate.c_str(), 0700) == 0) {
-                path_ = candidate;
-            } else if (errno != EEXIST) {
-                break;
-            }
-        }
+        path_ = MakeFreshFolder(parent, "vantor-test");
         if (path_.empty()) throw std::runtime_error("cannot make a test folder in " + parent);
         ::setenv("TMPDIR", path_.c_str(), 1);
     }
