@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
