@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/folder_tree.h"
+#include "platform/descriptor_io.h"
+#include "platform/disk_folders.h"
 #include "platform/text_replace.h"
 #include "store/attachment_list.h"
-#include "store/body_files.h"
 #include "store/edb_reader.h"
 #include "store/item_content_files.h"
 #include "store/item_record.h"
