@@ -18,25 +18,13 @@
 #include "app/database_page_size.h"
 #include "app/image_lists.h"
 #include "app/information_dlg.h"
+#include "app/scope_exit.h"
 #include "app/select_source_dlg.h"
 #include "app/shell_services.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 
 namespace {
-
-// Runs a function when the scope is left, by return or by exception.
-template <typename F>
-class ScopeExit {
-  public:
-    explicit ScopeExit(F onExit) : onExit_(std::move(onExit)) {}
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-    ~ScopeExit() { onExit_(); }
-
-  private:
-    F onExit_;
-};
 
 constexpr char16_t kPleaseWait[] = u"Please wait while current process finish";
 
@@ -653,4 +641,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool PumpMessagesAndCheckCancel(void* context) {
+    QCoreApplication::processEvents();
+    return static_cast<const CMainFrame*>(context)->StopFlag();
 }

@@ -194,3 +194,7 @@ class CMainFrame : public QMainWindow {
     MouseStamp lastMouse_;
     QString bannerPage_;
 };
+
+// Dispatches the pending events and tells whether the user asked to stop: the progress callback
+// of every walk, with the main frame as its context.
+bool PumpMessagesAndCheckCancel(void* context);
