@@ -18,6 +18,7 @@
 #include "app/database_page_size.h"
 #include "app/image_lists.h"
 #include "app/information_dlg.h"
+#include "app/list_command_rules.h"
 #include "app/scope_exit.h"
 #include "app/select_source_dlg.h"
 #include "app/shell_services.h"
@@ -342,7 +343,7 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
 
     {
         // The tree is drawn once it is built: drawn at every pump of the scan, a tree of
-        // thousands of folders took seconds to build.
+        // thousands of folders would take seconds to build.
         tree->setUpdatesEnabled(false);
         const ScopeExit drawTree([tree] {
             tree->setUpdatesEnabled(true);
@@ -549,20 +550,8 @@ bool CMainFrame::IsListViewActive() const {
 }
 
 bool CMainFrame::IsCommandEnabledByFrame(int id) const {
-    switch (id) {
-        case ID_SAVE_LIST_HTML:
-            return listedItemCount_ != 0;
-        case ID_STOP_PROCESS:
-        case ID_TOGGLE_CALENDAR:
-            return true;
-        case ID_CALENDAR_DAY:
-        case ID_CALENDAR_WORKWEEK:
-        case ID_CALENDAR_WEEK:
-        case ID_CALENDAR_MONTH:
-            return calendarFlag_;
-        default:
-            return true;
-    }
+    return IsListCommandEnabled(id, ListCommandRules::kFrame,
+                                {listedItemCount_, folderLoadRunning_, calendarFlag_});
 }
 
 void CMainFrame::UpdateCommandUI() {
