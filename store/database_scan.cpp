@@ -26,14 +26,14 @@ void SetControlText(ITextControl* control, const std::u16string& text) {
 
 bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stmPath,
                               int64_t pageSizeArg, ITreeControl* tree) {
-    // 1. Controls.
+    // The progress texts and bar start empty.
     treeControl = tree;
     SetControlText(stepText, u"");
     SetControlText(nameText, u"");
     SetControlText(counterText, u"");
     if (progressBar) progressBar->SetPosition(0);
 
-    // 2.-3. Files: the database must open, the streaming file may fail.
+    // The files: the database must open, the streaming file may fail.
     databaseFile.Close();
     if (!databaseFile.Open(edbPath)) return false;
     if (!stmPath.empty()) {
@@ -41,7 +41,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
         streamingFile.Open(stmPath);
     }
 
-    // 4. The decoder reads this file.
+    // The decoder reads this file.
     PointDecoderAt(&databaseFile, pageSizeArg, &decoder);
     fileSize = decoder.fileSize;
     pageSize = pageSizeArg;
@@ -50,7 +50,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
 
     VisitedPages visited;
 
-    // 5. The catalog: its rows are kept and fill the catalog map.
+    // The catalog: its rows are kept and fill the catalog map.
     visited.insert(kCatalogRootPage);
     catalogColumns.ForgetRecords();
     SetControlText(stepText, kTextAnalyzing);
@@ -58,7 +58,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
                  nullptr);
     visited.clear();
 
-    // 6. The mailbox table.
+    // The mailbox table: the names and numbers of the mailboxes.
     {
         CTableDef mailbox(u"Mailbox");
         const uint32_t root = OpenTableForWalk(u"Mailbox", TableColumns::kOwn, &mailbox);
@@ -68,7 +68,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
         visited.clear();
     }
 
-    // 7. The folder tables: one for the older layout, one per mailbox (and public store) after.
+    // The folder tables: one for the older layout, one per mailbox (and public store) after.
     SetControlText(stepText, kTextFolders);
     currentRecord = nullptr;
     if (formatRevision <= 16) {
@@ -88,14 +88,14 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
         }
     }
 
-    // 8. The folder tree.
+    // The folder tree, built from the folder tables.
     SetControlText(stepText, kTextTree);
     currentRecord = nullptr;
     BuildFolderTree();
 
     if (formatRevision >= 17) return true;
 
-    // 9. The item table and the attachment tables of the older layout get their columns.
+    // The item table and the attachment tables of the older layout get their columns.
     SetControlText(stepText, kTextMessages);
     msgTable.name = u"Msg";
     LoadTableColumns(&msgTable, catalog.GetTableObjid(u"Msg"), false);

@@ -3,7 +3,7 @@
 #include "store/edb_reader.h"
 
 #include "ese/catalog_table.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/text_replace.h"
 
 CEdbReader::CEdbReader(std::string folder) {
