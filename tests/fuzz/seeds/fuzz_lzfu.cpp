@@ -15,17 +15,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/writer/lzfu_encoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kBufferSize = 65536;
 // Each made seed gives about this much text (the buffer's end is passed twice), or has a stream
@@ -88,8 +87,7 @@ int WriteRealSeeds(const fs::path& folder) {
     int written = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(bodies, error)) {
         if (entry.path().extension() != ".bin") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes value{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Bytes value = ReadFileBytes(entry.path().string());
         // Header: compressed size, raw size, compression type "LZFu", CRC; the stream after it.
         // The raw size only chooses the bodies here.
         if (value.size() <= 16 || ReadLe32(value, 8) != 0x75465A4C ||
