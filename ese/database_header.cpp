@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "ese/page_header.h"
+#include "platform/coding.h"
 
 namespace {
 

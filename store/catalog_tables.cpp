@@ -1,11 +1,12 @@
 #include "store/catalog_tables.h"
 
+#include "ese/catalog.h"
 #include "store/edb_reader.h"
 
 std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog) {
     std::vector<CatalogTable> tables;
     for (size_t i = 0; i < catalog.types.size(); ++i) {
-        if (catalog.types[i] != 1) continue;
+        if (catalog.types[i] != kCatalogTypeTable) continue;
         tables.push_back(
             {catalog.names[i], catalog.templateNames[i], catalog.objids[i], catalog.rootPages[i]});
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "store/folder_table_columns.h"
@@ -54,7 +55,8 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
     visited.insert(4);
     catalogColumns.ForgetRecords();
     SetControlText(stepText, kTextAnalyzing);
-    WalkPageTree(4, visited, FindTableDef(u"MSysObjects"), 0, std::string(), nullptr);
+    WalkPageTree(kCatalogRootPage, visited, FindTableDef(u"MSysObjects"), 0, std::string(),
+                 nullptr);
     visited.clear();
 
     // 6. The mailbox table.

@@ -1,6 +1,7 @@
 // Construction and destruction of the reader object, and its catalog descriptor.
 #include "store/edb_reader.h"
 
+#include "ese/catalog.h"
 #include "platform/folder_tree.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct CatalogColumn {
     uint8_t fetch;  // 0: the catalog dispatch never reads it, so records leave it empty
 };
 
-// The catalog's own columns, in the order of a decoded catalog row.
+// The catalog's own columns, in the order of a decoded catalog row (ese/catalog.h).
 constexpr CatalogColumn kCatalogSchema[] = {
     {u"ObjidTable", 4, 1, 4, 1},
     {u"Type", 3, 2, 2, 1},
@@ -57,8 +58,8 @@ CEdbReader::CEdbReader(std::string folder) {
         decoder.noWorkFolder = true;
 
     auto catalogDef = std::make_unique<CTableDef>(u"MSysObjects");
-    catalogDef->objid = 2;
-    catalogDef->rootPage = 4;
+    catalogDef->objid = kCatalogObjid;
+    catalogDef->rootPage = kCatalogRootPage;
     for (const CatalogColumn& column : kCatalogSchema)
         catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
                               CColumnValue(), false);

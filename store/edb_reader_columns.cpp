@@ -2,6 +2,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "store/edb_reader.h"
 
 uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool secondary) {
@@ -24,7 +25,7 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
     for (size_t i = 0; i < rows.Count(); ++i) {
         const CCatalogColumns::Row& row = rows.At(i);
         uint32_t id = row.id;
-        if (row.type == 4) {
+        if (row.type == kCatalogTypeLongValue) {
             if (longValueObjid == 0) longValueObjid = id;
             id = 5000;
         }

@@ -2,7 +2,8 @@
 #include <cstring>
 #include <utility>
 
-#include "ese/page_header.h"
+#include "ese/catalog.h"
+#include "platform/coding.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/folder_table_columns.h"
@@ -59,13 +60,14 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     const RowSetKind kind = RowSetKindOfTable(*table);
 
     if (kind == RowSetKind::kCatalog) {
-        const CColumnValue* type = row->GetValue(1);
+        const CColumnValue* type = row->GetValue(kCatalogType);
         if (type != nullptr && type->Length() == 2) {
-            const uint16_t type16 = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
-            if (type16 == 1 || type16 == 4)
-                catalog.AddEntry(ColumnFirstDword(row->GetValue(0)),
-                                 ColumnFirstDword(row->GetValue(3)), row->GetText(10),
-                                 row->GetText(12), type16);
+            const uint16_t type16 = ReadU16(type->Data());
+            if (type16 == kCatalogTypeTable || type16 == kCatalogTypeLongValue)
+                catalog.AddEntry(ColumnFirstDword(row->GetValue(kCatalogObjidTable)),
+                                 ColumnFirstDword(row->GetValue(kCatalogColtypOrPgnoFdp)),
+                                 row->GetText(kCatalogName), row->GetText(kCatalogTemplateTable),
+                                 type16);
         }
         // The decoded row itself is not kept: what the column loads read of it is.
         catalogColumns.Add(*row);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/ese_walk/large_database.h"
+#include "ese/catalog.h"
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
 #include "store/catalog_tables.h"
@@ -83,8 +84,8 @@ int WalkChild(const std::string& path, bool walk, const std::string& only) {
     const Clock::time_point start = Clock::now();
     {
         VisitedPages visited;
-        reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
-                            nullptr);
+        reader.WalkPageTree(kCatalogRootPage, visited, reader.FindTableDef(u"MSysObjects"), 0,
+                            std::string(), nullptr);
     }
     const std::vector<CatalogTable> tables = ListCatalogTables(reader.catalog);
     const std::u16string onlyName(only.begin(), only.end());

@@ -1,4 +1,4 @@
-// Reads a (possibly damaged) database the way esewalk does: the header, the catalog from page 4,
+// Reads a (possibly damaged) database the way esewalk does: the header, the catalog from its root,
 // every catalog table with its catalog columns, and the first long values of every long-value
 // tree. It counts what the reader did: pages entered per walk (through the progress callback,
 // which stops a walk at ten times the file's page count), rows and their sizes, kept catalog rows
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
 #include "store/catalog_tables.h"
@@ -127,7 +128,7 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
         std::max<uint64_t>(64 * static_cast<uint64_t>(reader.fileSize), 64 << 20));
 
     CTableDef* catalogDef = reader.FindTableDef(u"MSysObjects");
-    Walk(state, 4, catalogDef, 0, std::string());
+    Walk(state, kCatalogRootPage, catalogDef, 0, std::string());
     outcome.keptRows =
         reader.catalogColumns.Count() + static_cast<uint64_t>(reader.catalog.Count());
 
@@ -146,7 +147,7 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
 
     const std::string output = reader.decoder.GetWorkFolder() + "long-value.bin";
     for (const Tree& tree : trees) {
-        if (tree.type == 1) {
+        if (tree.type == kCatalogTypeTable) {
             CTableDef table(tree.name);
             LoadCatalogTableColumns(reader, table,
                                     {tree.name, tree.templateName, tree.objid, tree.root});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ese/catalog.h"
 #include "platform/temp_folders.h"
 #include "store/database_attach.h"
 
@@ -38,7 +39,8 @@ TestDatabase::TestDatabase(const std::string& path, RecordPeekProc peek) {
     if (!GetDatabaseFileInfo(path, info)) return;
     if (!AttachDatabaseForWalk(*reader, path, info)) return;
     VisitedPages visited;
-    reader->WalkPageTree(4, visited, reader->FindTableDef(u"MSysObjects"), 0, {}, nullptr);
+    reader->WalkPageTree(kCatalogRootPage, visited, reader->FindTableDef(u"MSysObjects"), 0, {},
+                         nullptr);
     tables = ListCatalogTables(reader->catalog);
     opened = true;
 }

@@ -1,5 +1,6 @@
 // esewalk: reads an ESE database with the reader object and prints what it finds.
-//   esewalk FILE                 header facts, every catalog table with its live row count, time
+//   esewalk FILE                 header facts, every catalog table with its live row count, time,
+//                                what was passed over as damaged
 //   esewalk --counts FILE        one line per catalog table: name, a tab, its live row count
 //   esewalk --rows TABLE FILE    the rows of one table (text columns as text, others as hex)
 // Exit status: 0 whenever it could run (also on a damaged file), 2 on wrong arguments, a file
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "ese/database_header.h"
 #include "platform/folder_tree.h"
 #include "platform/temp_folders.h"
@@ -133,8 +135,8 @@ int main(int argc, char** argv) {
 
             const auto start = std::chrono::steady_clock::now();
             VisitedPages visited;
-            reader.WalkPageTree(4, visited, reader.FindTableDef(u"MSysObjects"), 0, std::string(),
-                                nullptr);
+            reader.WalkPageTree(kCatalogRootPage, visited, reader.FindTableDef(u"MSysObjects"), 0,
+                                std::string(), nullptr);
             const std::vector<CatalogTable> tables = CatalogTables(reader);
             state.catalogRead = true;
 
@@ -179,6 +181,11 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(totalRows),
                             static_cast<unsigned long long>(state.pages), seconds * 1000.0,
                             seconds > 0 ? megabytes / seconds : 0.0);
+                const CDamageCounts& damage = reader.decoder.Damage();
+                std::printf("passed over as damaged: %llu pages, %llu records, %llu values\n",
+                            static_cast<unsigned long long>(damage.Of(DamageKind::kPage)),
+                            static_cast<unsigned long long>(damage.Of(DamageKind::kRecord)),
+                            static_cast<unsigned long long>(damage.Of(DamageKind::kValue)));
             }
             if (mode == Mode::Rows && !found) {
                 std::fprintf(stderr, "esewalk: no table named %s\n", args[1].c_str());
