@@ -27,7 +27,7 @@ int64_t StatedPageSize(const uint8_t* header) {
 bool ChecksumHolds(const uint8_t* bytes, int64_t pageSize) {
     if (ReadU32(bytes + 4) != kHeaderMagic) return false;
     uint32_t sum = kHeaderMagic;
-    for (int64_t o = 4; o + 4 <= pageSize; o += 4) sum ^= ReadU32(bytes + o);
+    for (int64_t o = 4; 4 <= pageSize - o; o += 4) sum ^= ReadU32(bytes + o);
     return sum == ReadU32(bytes);
 }
 

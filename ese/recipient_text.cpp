@@ -179,7 +179,7 @@ class AddressScan {
         const int64_t step = scan == &wide_ ? 2 : 1;
         const int64_t end = j + count * step;
         if (!QualifiesAndValid(*scan, j, end, step, anyCaseCn_)) return false;
-        if (built_ + count > kMaxBuiltCharacters) {
+        if (count > kMaxBuiltCharacters - built_) {
             exhausted_ = true;
             return false;
         }
@@ -269,7 +269,7 @@ std::u16string CColumnValue::DecodeRecipients() const {
                 at = start + 2;
                 count = narrowNames.Count(at);
             }
-        } else if (i + 6 < len) {
+        } else if (6 < len - i) {
             at = i + 6;
             count = narrowNames.Count(at);
             if (count < n) {
@@ -277,7 +277,7 @@ std::u16string CColumnValue::DecodeRecipients() const {
                 count = wideNames.Count(at);
             }
         }
-        if (count > static_cast<int64_t>(kShortestText) && built + count <= kMaxBuiltCharacters) {
+        if (count > static_cast<int64_t>(kShortestText) && count <= kMaxBuiltCharacters - built) {
             built += count;
             const std::u16string name =
                 wide ? ReadSixteenBitText(d, len, at) : ReadEightBitText(d, len, at);
