@@ -1,5 +1,6 @@
 #include "app/rtf_html_nesting.h"
 
+#include <QHash>
 #include <QStringView>
 #include <vector>
 
@@ -22,6 +23,10 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
     const QStringView text(html);
     const qsizetype size = text.size();
     std::vector<QStringView> open;
+    // How many elements of each name are open: an end tag of a name none has is known at once,
+    // not by a look through up to `maxDepth` open elements (a body of such end tags would cost
+    // their number times that).
+    QHash<QStringView, int> openByName;
     int tables = 0;
     qsizetype pos = 0;
     while (pos < size) {
@@ -54,15 +59,16 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
         pos = end + 1;
         if (name.isEmpty() || !name[0].isLetter()) continue;  // declarations, stray '<'
         if (closing) {
-            for (auto it = open.rbegin(); it != open.rend(); ++it) {
-                if (*it != name) continue;
-                const size_t keep = static_cast<size_t>(open.rend() - it) - 1;
-                for (size_t i = keep; i < open.size(); ++i) {
-                    if (IsOneOf(open[i], {u"table"})) --tables;
-                }
-                open.resize(keep);
-                break;
-            }
+            if (!openByName.contains(name)) continue;
+            // The innermost element of that name closes, and every element inside it.
+            QStringView closed;
+            do {
+                closed = open.back();
+                open.pop_back();
+                const auto count = openByName.find(closed);
+                if (--*count == 0) openByName.erase(count);
+                if (IsOneOf(closed, {u"table"})) --tables;
+            } while (closed != name);
             continue;
         }
         if (IsOneOf(name, {u"br", u"hr", u"meta"})) continue;
@@ -71,6 +77,7 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
             continue;  // a sibling of the element it closes: the depth stays
         }
         open.push_back(name);
+        ++openByName[name];
         if (IsOneOf(name, {u"table"})) ++tables;
         if (static_cast<int>(open.size()) > maxDepth || tables > maxTableDepth) return false;
     }

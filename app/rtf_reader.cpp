@@ -18,6 +18,7 @@
 
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
+#include "app/rtf_html_font_families.h"
 #include "app/rtf_html_nesting.h"
 #include "app/rtf_offline_html.h"
 
@@ -49,7 +50,8 @@ constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
 // millisecond or more each, and past 256 fonts in its process-wide cache it scans the whole cache
 // for every new one, so that a body of thousands of fonts would hold the window for minutes. Runs
 // in further fonts are shown in the document's default family and size, with their own weight,
-// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts.
+// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts. Encapsulated
+// HTML is shown in at most this many font families; further ones give the default family.
 constexpr size_t kMaxShownFonts = 128;
 
 enum class Destination : uint8_t {
@@ -156,7 +158,12 @@ class RtfReader {
           document_(document),
           cursor_(document) {}
 
+    // Reads the body into the document as RTF.
     void Read();
+    // The HTML that the body encapsulates, rebuilt; empty for other bodies.
+    QString EncapsulatedHtml() const {
+        return htmlMode_ && !html_.trimmed().isEmpty() ? html_ : QString();
+    }
 
   private:
     // Tokens.
@@ -264,10 +271,6 @@ void RtfReader::Read() {
         ApplyBlockAlignment();
     }
     cursor_.endEditBlock();
-    if (htmlMode_ && !html_.trimmed().isEmpty() &&
-        HtmlNestingWithinBounds(html_, kMaxHtmlDepth, kMaxHtmlTableDepth)) {
-        SetHtmlOffline(document_, html_);
-    }
 }
 
 // Reads the control word or symbol at `pos` (a backslash) and returns the position after it.
@@ -785,7 +788,19 @@ bool LoadRtfIntoDocument(const QByteArray& rtf, QTextDocument* document) {
     {
         RtfReader reader(rtf, document);
         reader.Read();
+        const QString html = HtmlWithBoundedFontFamilies(reader.EncapsulatedHtml(), kMaxShownFonts);
+        if (!html.isEmpty() && HtmlNestingWithinBounds(html, kMaxHtmlDepth, kMaxHtmlTableDepth)) {
+            SetHtmlOffline(document, html);
+        }
     }
     document->setUndoRedoEnabled(undo);
     return true;
+}
+
+QString EncapsulatedHtmlOf(const QByteArray& rtf) {
+    if (!rtf.startsWith("{\\rtf")) return {};
+    QTextDocument scratch;
+    RtfReader reader(rtf, &scratch);
+    reader.Read();
+    return reader.EncapsulatedHtml();
 }
