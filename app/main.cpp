@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 #include "app/vantor_app.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     RegisterPreviewScheme();
+    SetUpWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     InstanceMutex mutex = CreateInstanceMutex();
     QApplication application(argc, argv);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "app/about_info_dlg.h"
 #include "app/app_settings.h"
@@ -597,6 +598,15 @@ bool CMainFrame::InBannerZone(const QPoint& globalPos) const {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (!browserAsked_ && event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        // Once the window has been drawn, the web engine starts (while the user chooses a
+        // database): the first body does not wait for it.
+        browserAsked_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { previewView_->GetHostDialog()->PrepareBrowser(); },
+            Qt::QueuedConnection);
+    }
     // Keys and the banner act only for the frame's own widgets, and not while work runs (the
     // work's event dispatching bypasses them).
     auto* widget = qobject_cast<QWidget*>(watched);

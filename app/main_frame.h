@@ -181,6 +181,7 @@ class CMainFrame : public QMainWindow {
     int busyDepth_ = 0;
     bool closingNow_ = false;
     bool panesSized_ = false;
+    bool browserAsked_ = false;
     int startWaitedMs_ = 0;
     bool listViewActive_ = false;
     bool handCursor_ = false;

@@ -1,9 +1,12 @@
 #include "app/planner_text.h"
 
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+
+#include "app/planner_model.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ void DrawLine(QPainter& painter, const QFontMetrics& metrics, const QRect& box, 
                      flags, text);
     painter.restore();
 }
+
+// Forms of a day's date in the header, longest first.
+const char* const kDayHeaderForms[kDayHeaderFormCount] = {"dddd, MMMM d", "ddd, MMM d", "ddd d",
+                                                          "d"};
 
 }  // namespace
 
@@ -65,4 +72,37 @@ QColor TextColorOn(const QColor& background) {
     const int luminance =
         (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
     return luminance < 140 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QString TimeOfDayText(int64_t clockSeconds) {
+    const int64_t ofDay = clockSeconds - DayOfClock(clockSeconds) * kSecondsPerDay;
+    const int hour = static_cast<int>(ofDay / kSecondsPerHour);
+    const int minute = static_cast<int>(ofDay % kSecondsPerHour / 60);
+    return QStringLiteral("%1:%2")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+QString FittingText(const QFontMetrics& metrics, const QStringList& candidates, int width) {
+    for (const QString& text : candidates) {
+        if (metrics.horizontalAdvance(text) <= width) return text;
+    }
+    return metrics.elidedText(candidates.isEmpty() ? QString() : candidates.back(), Qt::ElideRight,
+                              std::max(0, width));
+}
+
+QString DayHeaderText(QDate day, int form) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(
+        day, QString::fromLatin1(kDayHeaderForms[std::clamp(form, 0, kDayHeaderFormCount - 1)]));
+}
+
+int DayHeaderFormThatFits(const std::vector<QDate>& days, int width, const QFontMetrics& metrics) {
+    for (int form = 0; form < kDayHeaderFormCount - 1; ++form) {
+        const bool fits = std::all_of(days.begin(), days.end(), [&](QDate day) {
+            return metrics.horizontalAdvance(DayHeaderText(day, form)) <= width;
+        });
+        if (fits) return form;
+    }
+    return kDayHeaderFormCount - 1;
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -48,6 +49,16 @@ QString FileToShow(const QString& path) {
 }
 
 }  // namespace
+
+void SetUpWebEngine() {
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--renderer-process-limit"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                flags + (flags.isEmpty() ? "" : " ") + "--renderer-process-limit=1");
+}
 
 CPreviewHostDlg::CPreviewHostDlg(QWidget* parent) : QWidget(parent) {
     richEdit_ = new QTextEdit(this);
@@ -101,6 +112,12 @@ void CPreviewHostDlg::EnsureBrowser() {
     browser_->setGeometry(rect());
     browser_->hide();
     WatchInput(browser_);
+}
+
+void CPreviewHostDlg::PrepareBrowser() {
+    if (browser_) return;
+    EnsureBrowser();
+    page_->setUrl(QUrl("about:blank"));
 }
 
 bool CPreviewHostDlg::IsBrowserVisible() const {

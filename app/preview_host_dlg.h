@@ -18,6 +18,19 @@ class QWebEnginePage;
 class CWebRequestBlocker;
 class CPreviewSchemeHandler;
 
+// The web engine's set-up for the content browser, before the application object is made. What
+// the user sets in the environment (QT_QUICK_BACKEND or QSG_RHI_BACKEND, a renderer process limit
+// in QTWEBENGINE_CHROMIUM_FLAGS) stands.
+// - The browser's pictures are drawn by the processor and put into the window as every other
+//   widget's are: a mail body is a still page (no script runs), while a window that holds a view
+//   drawn through OpenGL is composed whole through OpenGL whenever any of its widgets changes
+//   (tens of milliseconds each time without a graphics processor) and is made anew, black for a
+//   moment, when that view first appears.
+// - The engine keeps its pages in one renderer process: to it every address of the preview's
+//   scheme is a site of its own, and it would start a new renderer process (some hundred
+//   milliseconds) for nearly every body shown.
+void SetUpWebEngine();
+
 class CPreviewHostDlg : public QWidget, public IPreviewHost {
     Q_OBJECT
   public:
@@ -30,8 +43,12 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     void ShowRtfFile(const std::string& path) override;
     void ShowPlainText(const std::u16string& text) override;
 
+    // Makes the browser, hidden, and has its renderer start on an empty page, so that the first
+    // body costs what later ones do. Nothing when the browser exists.
+    void PrepareBrowser();
+
     QTextEdit* RichEdit() const { return richEdit_; }
-    // The browser, made on first use; nullptr before.
+    // The browser, made by PrepareBrowser or on first use; nullptr before.
     QWebEngineView* Browser() const { return browser_; }
     CWebRequestBlocker* RequestBlocker() const { return blocker_; }
     CPreviewSchemeHandler* SchemeHandler() const { return schemeHandler_; }

@@ -9,25 +9,47 @@ CBTreeWalk::~CBTreeWalk() {
     decoder_.ReturnPageBuffer(std::move(page_));
 }
 
+namespace {
+
+// A long-value tree holds a value's root node (key: the id alone) just before its first chunk
+// (key: the id and offset 0), and both map to the same 64-bit key, the id in the high half. The
+// engine separates the two with a key that goes on past the id (the id and a zero byte): such a
+// separator sorts above the root, so it is placed one above the id's key, and a search for the
+// root, which is the only search made in these trees, keeps to the child that holds it.
+int64_t AboveTheRootWhenLonger(int64_t separator, uint32_t keyLength, uint32_t idLength) {
+    if (keyLength > idLength && (static_cast<uint64_t>(separator) & 0xFFFF'FFFFULL) == 0)
+        return separator + 1;
+    return separator;
+}
+
+}  // namespace
+
 int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) const {
     const uint8_t* page = page_.get();
     const uint8_t* suffix = page + branch_.suffixOffsets[entry];
     const uint32_t suffixLength = branch_.suffixLengths[entry];
     const uint32_t prefixLength = branch_.prefixLengths[entry];
     const uint8_t* prefix = page + branch_.prefixOffset;
-    if (kind == kPageLongValueRoot) return KeySuffixToInt64(suffix, suffixLength);
+    if (kind == kPageLongValueRoot)
+        return AboveTheRootWhenLonger(KeySuffixToInt64(suffix, suffixLength), suffixLength, 4);
 
     if (table == nullptr) {
         // A long-value tree with 64-bit ids (top bit of the key set): its keys are mapped onto
         // the 64-bit key space of 32-bit ids, the id's low half high and the chunk offset low.
-        uint8_t key[12];
+        uint8_t key[12] = {};
         const uint32_t keyLength = AssembleNodeKey(prefix, branch_.prefixLength, prefixLength,
                                                    suffix, suffixLength, key, sizeof key);
         if (keyLength > 0 && (key[0] & 0x80) != 0) {
             const uint64_t lid = ReadBigEndian(key, 8) & kLongValueId64Mask;
             const uint64_t offset = ReadBigEndian(key + 8, 4);
-            return static_cast<int64_t>(((lid & 0xFFFF'FFFFULL) << 32) | offset);
+            return AboveTheRootWhenLonger(
+                static_cast<int64_t>(((lid & 0xFFFF'FFFFULL) << 32) | offset), keyLength, 8);
         }
+        if (kind != kPageRoot)
+            return AboveTheRootWhenLonger(
+                AssembleSeparatorKey64(prefix, branch_.prefixLength, suffix, suffixLength,
+                                       prefixLength),
+                prefixLength + suffixLength, 4);
     }
     if (kind == kPageRoot) return SeparatorKeyToInt64(suffix, suffixLength);
     return AssembleSeparatorKey64(prefix, branch_.prefixLength, suffix, suffixLength, prefixLength);

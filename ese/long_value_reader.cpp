@@ -142,8 +142,14 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
         WriteChunk(data, node.dataLength, out, chain);
     }
     chain.pages.insert(static_cast<uint32_t>(page));
-    if (!matched || chain.written >= LongValueBound(chain)) return false;
     nextPage = ReadU32(buffer + 20);
+    if (!matched) {
+        // A search for a value's root stops on the page left of the separator that goes on past
+        // the id: that page ends with the root, or, when the tree holds no root there, has no
+        // node of the value at all and the value starts on the next page.
+        return chain.pages.size() == 1 && nextPage != 0 && chain.pages.count(nextPage) == 0;
+    }
+    if (chain.written >= LongValueBound(chain)) return false;
     return chain.pages.count(nextPage) == 0;
 }
 

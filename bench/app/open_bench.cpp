@@ -6,6 +6,7 @@
 // 2. From a click on the folder to its rows in the Qt grid, painted.
 // Prints both times, the rows listed and the peak resident memory of the process.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "app/information_dlg.h"
 #include "app/list_view.h"
 #include "app/main_frame.h"
+#include "app/preview_scheme.h"
 #include "platform/temp_folders.h"
 
 namespace {
@@ -46,6 +48,12 @@ TreeItem FindFolder(const CFolderTreeControl& tree, const QString& path) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program starts.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    RegisterPreviewScheme();
+    SetUpWebEngine();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: open_bench FILE.edb \"Mailbox/Folder\"\n");
@@ -59,7 +67,9 @@ int main(int argc, char** argv) {
     CMainFrame frame;
     frame.resize(1400, 900);
     frame.show();
-    QCoreApplication::processEvents();
+    // The web view the window makes once it is drawn is made before anything is timed.
+    while (frame.PreviewView()->GetHostDialog()->Browser() == nullptr)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     // The notice comes once the tree is in place: the first measurement ends there.
     QElapsedTimer clock;

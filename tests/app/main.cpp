@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <string>
 
+#include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(pattern + "/data"));
 
     RegisterPreviewScheme();
+    SetUpWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

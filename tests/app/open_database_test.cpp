@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include "app/folder_view.h"
 #include "app/information_dlg.h"
@@ -133,6 +135,69 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
         Shoot(frame, "open_" + name + "_4_item");
         EXPECT_EQ(app.ExitInstance(), 0);
     }
+}
+
+// The web view is made once the window has been drawn, while the user chooses a database: it
+// waits hidden behind the text control until the first item is selected, and that item's body is
+// shown in it, not in a view made then.
+TEST(OpenDatabaseEndToEnd, TheWebViewWaitsHiddenForTheFirstBodyAndShowsIt) {
+    const TzGuard tz("UTC");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SampleDatabase db = WriteSampleDatabase("exchange2003", dir.path().toStdString());
+    ClearAllSettings();
+    ScopedMessageBoxes boxes;
+    ScopedFileChooser chooser;
+    chooser.answers = {QString::fromStdString(db.edb)};
+    CVantorExchengeMigrationApp app(CreateInstanceMutex());
+    ModalScript script;
+    script
+        .Then<CSelectSourceDlg>([](CSelectSourceDlg* dialog) {
+            dialog->BrowseEdbButton()->click();
+            dialog->OkButton()->click();
+        })
+        .Then<CInformationDlg>([](CInformationDlg* notice) { notice->accept(); });
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !frame->IsBusy(); }, 60000));
+    ASSERT_NE(frame->Reader(), nullptr);
+
+    CPreviewHostDlg& host = *frame->PreviewView()->GetHostDialog();
+    QWebEngineView* const view = host.Browser();
+    ASSERT_NE(view, nullptr);
+    QWebEnginePage* const page = view->page();
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_TRUE(host.IsRichEditVisible());
+
+    CFolderTreeControl* tree = frame->FolderView()->Tree();
+    const TreeItem folder =
+        FindTreePath(*tree, tree->HandleOf(tree->topLevelItem(0)), u"Alice Example/Inbox");
+    ASSERT_NE(folder, 0u);
+    frame->OnFolderSelected(folder);
+    CItemGridWidget* grid = frame->ListView()->Grid();
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsBusy() && grid->GetRowCount() > 0; }));
+    EXPECT_EQ(host.Browser(), view);
+    EXPECT_TRUE(view->isHidden());
+
+    bool bodyLoaded = false;
+    QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished,
+                     [&](bool ok) { bodyLoaded = bodyLoaded || ok; });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->RowRect(0).center());
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsBusy() && bodyLoaded; }, kBrowserWaitMs));
+    EXPECT_EQ(host.Browser(), view);
+    EXPECT_EQ(view->page(), page);
+    EXPECT_TRUE(host.IsBrowserVisible());
+    // A load that finished may be the text body's, replaced by the archive's that follows it.
+    QString text;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            text = PageText(host);
+            return text.contains("Please find the report attached.");
+        },
+        kBrowserWaitMs))
+        << text.toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("|").toStdString();
+    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 }  // namespace

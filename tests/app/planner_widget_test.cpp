@@ -1,10 +1,13 @@
 // The calendar beside the item list: views and their day ranges, where appointments are drawn,
-// colours, clearing, moving to a date, many appointments, and screenshots for a reviewer.
+// colours, clearing, moving to a date, the scroll bar after each change, many appointments, and
+// screenshots for a reviewer.
 #include "app/planner_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
@@ -14,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "app/planner_layout.h"
 #include "tests/support/civil_time.h"
 
 namespace {
@@ -282,6 +286,106 @@ TEST(PlannerWidget, TimeGridOpensAtWorkingHoursWhenTheDayDoesNotFit) {
     EXPECT_TRUE(planner.rect().contains(DrawnOf(planner, 0)[0].rect));
     planner.SetView(View::Week);
     EXPECT_EQ(DrawnOf(planner, 0).size(), 1u);
+}
+
+// The widget computes its layout again only after changes that can alter the areas; after each
+// kind of change its scroll bar and what it draws are those of a layout computed afresh from the
+// same appointments, days, size, font and scroll position.
+TEST(PlannerWidget, ScrollBarAndDrawingFollowEveryChange) {
+    QWidget window;  // shown, so that resize events arrive at once
+    window.resize(1000, 1000);
+    CPlannerWidget planner(&window);
+    planner.resize(600, 300);
+    window.show();
+    QScrollBar* scroll = planner.findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    CPlannerModel model;
+    int topSeconds = 8 * 3600;
+    auto expectFresh = [&](const std::string& step) {
+        const QFontMetrics metrics(planner.font());
+        const PlannerMetrics sizes = {metrics.height(),
+                                      metrics.horizontalAdvance(QStringLiteral("00:00")),
+                                      scroll->sizeHint().width()};
+        PlannerLayout fresh;
+        LayOutPlanner(model, planner.size(), sizes, topSeconds, &fresh);
+        ASSERT_EQ(scroll->isVisibleTo(&planner), fresh.scroll.shown) << step;
+        if (fresh.scroll.shown) {
+            EXPECT_EQ(scroll->geometry(), fresh.scroll.geometry) << step;
+            EXPECT_EQ(scroll->minimum(), 0) << step;
+            EXPECT_EQ(scroll->maximum(), fresh.scroll.maximum) << step;
+            EXPECT_EQ(scroll->pageStep(), fresh.scroll.pageStep) << step;
+            EXPECT_EQ(scroll->singleStep(), fresh.scroll.singleStep) << step;
+            EXPECT_EQ(scroll->value(), fresh.scroll.value) << step;
+        }
+        const std::vector<CPlannerWidget::DrawnAppointment> drawn = planner.DrawnAppointments();
+        ASSERT_EQ(drawn.size(), fresh.drawn.size()) << step;
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            EXPECT_EQ(drawn[k].index, fresh.drawn[k].index) << step;
+            EXPECT_EQ(drawn[k].rect, fresh.drawn[k].rect) << step;
+        }
+        EXPECT_EQ(planner.DayRect(model.FirstVisibleDate()), fresh.days.front().rect) << step;
+        EXPECT_EQ(planner.HiddenAppointmentCount(), fresh.hidden) << step;
+    };
+    auto setDate = [&](const CivilTime& date) {
+        planner.SetDate(date, true);
+        model.SetDate(date);
+        expectFresh("date " + std::to_string(date.month) + "-" + std::to_string(date.day));
+    };
+    auto setView = [&](View view) {
+        planner.SetView(view);
+        model.SetView(view);
+        expectFresh("view " + std::to_string(static_cast<int>(view)));
+    };
+    auto add = [&](const Appointment& appointment, const std::string& step) {
+        planner.AddAppointment(appointment, true);
+        model.Add(appointment);
+        expectFresh(step);
+    };
+
+    setDate(Civil(2024, 5, 15, 9));
+    add(Make(Civil(2024, 5, 15, 10), Civil(2024, 5, 15, 11), u"short"), "a short one");
+    // Band appointments on the days shown one after another, beyond what the band can show.
+    for (int i = 0; i < 8; ++i) {
+        add(Make(Civil(2024, 5, 13 + i % 3, 9), Civil(2024, 5, 15 + i % 4, 18), u"long"),
+            "band appointment " + std::to_string(i));
+    }
+    add(Make(Civil(2024, 6, 3), Civil(2024, 6, 6), u"later"), "a band appointment not shown");
+    add(Make(Civil(2024, 5, 16, 7), Civil(2024, 5, 16, 7, 30), u"early"), "another short one");
+
+    planner.resize(700, 900);
+    expectFresh("taller");
+    add(Make(Civil(2024, 5, 17), Civil(2024, 5, 17), u"holiday", 0x00FF0000), "room again");
+    planner.resize(500, 260);
+    expectFresh("lower");
+
+    // Scrolled: the time at the top follows the bar, within what the day allows.
+    ASSERT_TRUE(scroll->isVisibleTo(&planner));
+    const int hourHeight = (scroll->maximum() + scroll->pageStep()) / 24;
+    scroll->setValue(scroll->maximum() / 3);
+    topSeconds = SecondsOfDayAtOffset(scroll->maximum() / 3, hourHeight);
+    expectFresh("scrolled");
+    scroll->setValue(scroll->maximum());
+    topSeconds = SecondsOfDayAtOffset(scroll->maximum(), hourHeight);
+    expectFresh("scrolled to the end");
+
+    setView(View::Day);
+    setView(View::Month);
+    setView(View::WorkWeek);
+    setDate(Civil(2024, 6, 4));
+    setDate(Civil(2024, 5, 14));
+
+    QFont larger = planner.font();
+    if (larger.pointSize() > 0) {
+        larger.setPointSize(larger.pointSize() + 6);
+    } else {
+        larger.setPixelSize(larger.pixelSize() + 8);
+    }
+    planner.setFont(larger);
+    expectFresh("a larger font");
+
+    planner.RemoveAllAppointments(true);
+    model.Clear();
+    expectFresh("cleared");
 }
 
 TEST(PlannerWidget, ColourValuesAreWindowsBgrOrder) {

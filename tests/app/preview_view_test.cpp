@@ -1,6 +1,7 @@
 // The item preview: the layout figures by item type, with and without attachments, the frame
 // colours, the attachment list's order and ".msg" rule, which body control is visible after
-// each display call, and the keys and clicks the body never sees.
+// each display call, the browser made ahead of the first body, and the keys and clicks the body
+// never sees.
 #include "app/preview_view.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <stdexcept>
 
 #include "tests/app/app_test_support.h"
+#include "tests/app/browser_test_support.h"
 
 namespace {
 
@@ -236,6 +239,54 @@ TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
     EXPECT_THROW(host->ShowRtfFile(dir.filePath("missing.rtf").toStdString()), std::runtime_error);
     EXPECT_TRUE(host->IsRichEditVisible());
     EXPECT_FALSE(host->IsBrowserVisible());
+}
+
+// Made ahead of the first body, the browser waits hidden; then it shows bodies of every kind, read
+// through the preview's scheme or, for an archive, from its file, in the one renderer process it
+// started: no body waits for a process to start.
+TEST_F(PreviewTest, PreparedBrowserWaitsHiddenAndShowsEveryBodyInItsFirstRendererProcess) {
+    CPreviewHostDlg& host = *view.GetHostDialog();
+    bool warmed = false;
+    QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished, [&](bool) { warmed = true; });
+    host.PrepareBrowser();
+    QWebEngineView* browser = host.Browser();
+    ASSERT_NE(browser, nullptr);
+    QWebEnginePage* page = browser->page();
+    ASSERT_TRUE(WaitFor([&] { return warmed; }, kBrowserWaitMs));
+    EXPECT_TRUE(browser->isHidden());
+    EXPECT_TRUE(host.IsRichEditVisible());
+    const qint64 renderer = page->renderProcessPid();
+    EXPECT_GT(renderer, 0);
+
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* shown;
+    } bodies[] = {
+        {"first.txt", "First text body\r\n", "First text body"},
+        {"second.html", "<html><body><p>Second, an HTML body</p></body></html>",
+         "Second, an HTML body"},
+        {"third.mht",
+         "MIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related; boundary=\"b\"; type=\"text/html\"\r\n\r\n"
+         "--b\r\nContent-Type: text/html; charset=\"utf-8\"\r\n"
+         "Content-Location: file:///message.htm\r\n\r\n"
+         "<html><body><p>Third, an archive</p></body></html>\r\n--b--\r\n",
+         "Third, an archive"},
+        {"fourth.txt", "Fourth, text again\r\n", "Fourth, text again"},
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body.name);
+        const QString path = dir.filePath(body.name);
+        ASSERT_TRUE(WriteTestFile(path, body.content));
+        const QString text = ShowAndReadText(host, path);
+        EXPECT_TRUE(text.contains(body.shown)) << text.toStdString();
+        EXPECT_EQ(host.Browser(), browser);
+        EXPECT_EQ(browser->page(), page);
+        EXPECT_TRUE(host.IsBrowserVisible());
+        EXPECT_EQ(page->renderProcessPid(), renderer);
+    }
 }
 
 TEST_F(PreviewTest, EnterEscapeBackspaceAndDoubleClicksNeverReachTheBody) {

@@ -19,6 +19,9 @@ std::string Str(const Bytes& b) {
 }
 
 std::string LongText(int i) {
+    // Every other value is all carriage returns, so that its last, shorter chunk starts with a
+    // byte that later revisions also use to mark 7-bit compressed values.
+    if (i % 20 == 11) return std::string(9000 + 37 * (i % 5), '\r');
     return "long value " + std::to_string(i) + " " + std::string(9000 + 37 * (i % 5), 'x');
 }
 
