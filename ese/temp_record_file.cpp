@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "ese/page_decoder.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
 
 CTempRecordFile::CTempRecordFile(uint16_t recordSize, const std::string& name)

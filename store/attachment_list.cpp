@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 
 namespace {

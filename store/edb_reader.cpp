@@ -1,7 +1,7 @@
 // Construction and destruction of the reader object, and its catalog descriptor.
 #include "store/edb_reader.h"
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 namespace {
 

@@ -62,7 +62,6 @@ class CLzfuDecoder {
 
     bool Ended() const { return ended_; }
     bool SawEndMarker() const { return sawEnd_; }
-    uint64_t Produced() const { return produced_; }
 
   private:
     // One decoded byte into the ring and the output; false when decoding ends with it.

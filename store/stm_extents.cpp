@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/descriptor_io.h"
 #include "platform/guid_name.h"
-#include "store/body_files.h"
 #include "store/edb_reader.h"
 
 namespace {
