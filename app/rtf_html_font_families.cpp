@@ -524,16 +524,6 @@ class HtmlReading {
     qsizetype pos_ = 0;
 };
 
-// The HTML that the engine reads of `html`.
-QString EngineFragmentOf(const QString& html) {
-    const qsizetype start = html.indexOf(kStartFragment);
-    if (start < 0) return html;
-    const qsizetype end = html.indexOf(kEndFragment);
-    QString fragment = start < end ? html.mid(start, end - start) : html.mid(start);
-    if (html.contains(kQt3Header)) fragment.prepend(kQt3Header);
-    return fragment;
-}
-
 // The text of a <style> element while it is the last element opened, as the engine gathers it.
 // Whether the engine skips the white space after a comment there depends on how the element
 // keeps white space, so the text is kept both ways.
@@ -685,6 +675,15 @@ class FamilyBounding {
 };
 
 }  // namespace
+
+QString EngineFragmentOf(const QString& html) {
+    const qsizetype start = html.indexOf(kStartFragment);
+    if (start < 0) return html;
+    const qsizetype end = html.indexOf(kEndFragment);
+    QString fragment = start < end ? html.mid(start, end - start) : html.mid(start);
+    if (html.contains(kQt3Header)) fragment.prepend(kQt3Header);
+    return fragment;
+}
 
 QString HtmlWithBoundedFontFamilies(const QString& html, size_t maxFamilies) {
     const QString read = EngineFragmentOf(html);

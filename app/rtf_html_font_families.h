@@ -21,3 +21,8 @@
 // of another element inside it) is given as one style sheet, which it reads once. Returns `html`
 // itself when it gives at most `maxFamilies` families and no style sheet is read twice.
 QString HtmlWithBoundedFontFamilies(const QString& html, size_t maxFamilies);
+
+// The part of `html` that the text engine's HTML reader reads: HTML that holds
+// "<!--StartFragment-->" (anywhere, an attribute value included) is read from there up to
+// "<!--EndFragment-->", behind the engine's own rich-text header when the HTML holds it.
+QString EngineFragmentOf(const QString& html);

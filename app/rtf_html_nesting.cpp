@@ -19,7 +19,8 @@ bool IsOneOf(QStringView name, std::initializer_list<const char16_t*> names) {
 
 }  // namespace
 
-bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDepth) {
+bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDepth,
+                             int64_t maxEndTagWork) {
     const QStringView text(html);
     const qsizetype size = text.size();
     std::vector<QStringView> open;
@@ -28,6 +29,7 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
     // their number times that).
     QHash<QStringView, int> openByName;
     int tables = 0;
+    int64_t endTagWork = 0;
     qsizetype pos = 0;
     while (pos < size) {
         if (text[pos] != u'<') {
@@ -59,7 +61,11 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
         pos = end + 1;
         if (name.isEmpty() || !name[0].isLetter()) continue;  // declarations, stray '<'
         if (closing) {
-            if (!openByName.contains(name)) continue;
+            if (!openByName.contains(name)) {
+                endTagWork += static_cast<int64_t>(open.size());
+                if (endTagWork > maxEndTagWork) return false;
+                continue;
+            }
             // The innermost element of that name closes, and every element inside it.
             QStringView closed;
             do {
@@ -68,7 +74,9 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
                 const auto count = openByName.find(closed);
                 if (--*count == 0) openByName.erase(count);
                 if (IsOneOf(closed, {u"table"})) --tables;
+                ++endTagWork;
             } while (closed != name);
+            if (endTagWork > maxEndTagWork) return false;
             continue;
         }
         if (IsOneOf(name, {u"br", u"hr", u"meta"})) continue;

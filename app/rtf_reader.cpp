@@ -38,6 +38,9 @@ constexpr qsizetype kMaxFontNameBytes = 256;
 // nesting of tables.
 constexpr int kMaxHtmlDepth = 2000;
 constexpr int kMaxHtmlTableDepth = 12;
+// The text engine's steps to find the elements that end tags close: some 0.1 s of work, where a
+// mail's HTML needs about one step an element.
+constexpr int64_t kMaxHtmlEndTagWork = int64_t{1} << 24;
 // The text engine finds each inserted run's format in the document's format collection by a hash
 // of the format's properties, in which a list of font families counts by its type alone: formats
 // that differ only in their font share one hash, and each run would be compared with the formats
@@ -789,7 +792,9 @@ bool LoadRtfIntoDocument(const QByteArray& rtf, QTextDocument* document) {
         RtfReader reader(rtf, document);
         reader.Read();
         const QString html = HtmlWithBoundedFontFamilies(reader.EncapsulatedHtml(), kMaxShownFonts);
-        if (!html.isEmpty() && HtmlNestingWithinBounds(html, kMaxHtmlDepth, kMaxHtmlTableDepth)) {
+        // The nesting is bounded in what the engine reads, which may start inside an attribute.
+        if (!html.isEmpty() && HtmlNestingWithinBounds(EngineFragmentOf(html), kMaxHtmlDepth,
+                                                       kMaxHtmlTableDepth, kMaxHtmlEndTagWork)) {
             SetHtmlOffline(document, html);
         }
     }

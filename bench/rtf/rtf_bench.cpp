@@ -104,7 +104,7 @@ int RunChild(const char* kind, const char* phase, int count) {
     if (std::strcmp(phase, "scan") == 0) {
         const QString html = QString::fromLatin1(UnmatchedEndTagsHtml(count));
         clock.start();
-        const bool within = HtmlNestingWithinBounds(html, 2000, 12);
+        const bool within = HtmlNestingWithinBounds(html, 2000, 12, int64_t{1} << 24);
         seconds = Seconds(clock);
         if (!within) std::fprintf(stderr, "the body is beyond the nesting bound\n");
     } else if (std::strcmp(phase, "read") == 0) {

@@ -508,6 +508,39 @@ TEST_F(RtfReaderTest, DeeplyNestedHtmlShowsRtfRendering) {
     EXPECT_EQ(Load(NestedHtmlBody("<div><span>", "</span></div>", 200)).trimmed(), "inner");
 }
 
+// What the engine reads of HTML that holds a start-of-fragment comment is bounded, even when the
+// comment stands inside an attribute value and what follows it looked like that value.
+TEST_F(RtfReaderTest, NestingIsBoundedInTheFragmentTheEngineReads) {
+    const QByteArray hidden =
+        "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body><a title=\"<!--StartFragment-->" +
+        QByteArray("<div>").repeated(5000) +
+        "\">}inner{\\*\\htmltag </a></body></html>}\\htmlrtf  rtf only\\htmlrtf0}";
+    EXPECT_EQ(Load(hidden), "inner rtf only");
+}
+
+// End tags cost the engine the elements they close, or all elements open when they close none.
+TEST(RtfHtmlNesting, EndTagsCostTheElementsTheEngineLooksThrough) {
+    struct Case {
+        const char* what;
+        QString html;
+        int64_t work;  // the least bound the HTML stays within
+    };
+    const QString open3 = "<div><span><b>";
+    const std::vector<Case> cases = {
+        {"each end tag closes its own element", open3 + "</b></span></div>", 3},
+        {"one end tag closes three", open3 + "</div>", 3},
+        {"stray end tags look through all three", open3 + QString("</i>").repeated(10), 30},
+        {"stray end tags at the top cost nothing", QString("</i>").repeated(10) + open3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(HtmlNestingWithinBounds(c.html, 100, 10, c.work));
+        if (c.work > 0) {
+            EXPECT_FALSE(HtmlNestingWithinBounds(c.html, 100, 10, c.work - 1));
+        }
+    }
+}
+
 struct NestingCase {
     const char* name;
     const char16_t* html;
@@ -521,7 +554,7 @@ void PrintTo(const NestingCase& c, std::ostream* out) {
 class RtfHtmlNestingTest : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(RtfHtmlNestingTest, CountsNestingNoLowerThanTheEngine) {
-    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1),
+    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1, 1000),
               GetParam().within);
 }
 
