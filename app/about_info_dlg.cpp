@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include "app/dialog_background.h"
 #include "app/dialog_units.h"
 #include "app/image_lists.h"
 #include "app/shell_services.h"
@@ -11,10 +12,7 @@ CAboutInfoDlg::CAboutInfoDlg(QWidget* parent) : QDialog(parent), links_(ReadLink
     setWindowTitle("About Vantorview - Version 11.05.01");
     const CDialogUnits du(font());
     setFixedSize(du.Size(296, 239));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(213, 228, 242));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetDialogBackground(this);
 
     auto* banner = new QLabel(this);
     banner->setGeometry(du.Rect(0, 0, 296, 44));

@@ -13,10 +13,6 @@ class CCaptionBar : public QWidget {
 
     void SetCaption(const QString& text, const QIcon& icon);
     QString Text() const { return text_; }
-    QIcon Icon() const { return icon_; }
-    QColor BorderColor() const { return border_; }
-    QColor BackgroundColor() const { return background_; }
-    QColor TextColor() const { return textColor_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,10 +1,8 @@
 #include "app/database_page_size.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include "app/edb_version_dlg.h"
-#include "app/main_frame.h"
 #include "ese/database_header.h"
 
 namespace {
@@ -47,9 +45,4 @@ int32_t DetectDatabasePageSize(const QString& path, bool ask, int32_t* revision,
         return static_cast<int32_t>(info.pageSize);
     }
     return AskVersion(revision, parent);
-}
-
-bool PumpMessagesAndCheckCancel(void* context) {
-    QCoreApplication::processEvents();
-    return static_cast<const CMainFrame*>(context)->StopFlag();
 }

@@ -14,8 +14,3 @@ class QWidget;
 // hold (above 65536 bytes, or not positive) is not used: the dialog asks instead.
 int32_t DetectDatabasePageSize(const QString& path, bool ask, int32_t* revision,
                                QWidget* parent = nullptr);
-
-// Dispatches the pending events and tells whether the user asked to stop: the progress callback
-// of every walk, with the main frame as its context.
-class CMainFrame;
-bool PumpMessagesAndCheckCancel(void* context);

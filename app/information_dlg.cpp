@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "app/app_settings.h"
+#include "app/dialog_background.h"
 #include "app/dialog_units.h"
 #include "app/shell_services.h"
 
@@ -11,10 +12,7 @@ CInformationDlg::CInformationDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Information");
     const CDialogUnits du(font());
     setFixedSize(du.Size(276, 95));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(213, 228, 242));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetDialogBackground(this);
 
     const LinkTargets links = ReadLinkTargets();
     productPage_ = links.productPage;

@@ -38,7 +38,6 @@ class CItemGridWidget : public QTreeView, public IItemGrid {
     // The selected row (not merely the current one: focus can make a row current without
     // selecting it), -1 when none.
     int SelectedRow() const;
-    CItemGridModel* GridModel() const { return model_; }
 
   signals:
     // The selected row changed by the user or by SelectRow; clearing the grid does not count.

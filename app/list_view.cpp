@@ -8,6 +8,7 @@
 #include "app/command_ids.h"
 #include "app/html_list_report.h"
 #include "app/image_lists.h"
+#include "app/list_command_rules.h"
 #include "app/shell_services.h"
 
 namespace {
@@ -133,21 +134,8 @@ void CTesselListView::SetBusy(bool busy) {
 }
 
 bool CTesselListView::IsCommandEnabled(int id) const {
-    switch (id) {
-        case ID_SAVE_LIST_HTML:
-            return itemCount_ != 0;
-        case ID_STOP_PROCESS:
-            return busy_;
-        case ID_TOGGLE_CALENDAR:
-            return true;
-        case ID_CALENDAR_DAY:
-        case ID_CALENDAR_WORKWEEK:
-        case ID_CALENDAR_WEEK:
-        case ID_CALENDAR_MONTH:
-            return calendarShown_;
-        default:
-            return true;
-    }
+    return IsListCommandEnabled(id, ListCommandRules::kListView,
+                                {itemCount_, busy_, calendarShown_});
 }
 
 QString CTesselListView::AskReportFolder() {

@@ -18,25 +18,14 @@
 #include "app/database_page_size.h"
 #include "app/image_lists.h"
 #include "app/information_dlg.h"
+#include "app/list_command_rules.h"
+#include "app/scope_exit.h"
 #include "app/select_source_dlg.h"
 #include "app/shell_services.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 
 namespace {
-
-// Runs a function when the scope is left, by return or by exception.
-template <typename F>
-class ScopeExit {
-  public:
-    explicit ScopeExit(F onExit) : onExit_(std::move(onExit)) {}
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-    ~ScopeExit() { onExit_(); }
-
-  private:
-    F onExit_;
-};
 
 constexpr char16_t kPleaseWait[] = u"Please wait while current process finish";
 
@@ -354,7 +343,7 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
 
     {
         // The tree is drawn once it is built: drawn at every pump of the scan, a tree of
-        // thousands of folders took seconds to build.
+        // thousands of folders would take seconds to build.
         tree->setUpdatesEnabled(false);
         const ScopeExit drawTree([tree] {
             tree->setUpdatesEnabled(true);
@@ -561,20 +550,8 @@ bool CMainFrame::IsListViewActive() const {
 }
 
 bool CMainFrame::IsCommandEnabledByFrame(int id) const {
-    switch (id) {
-        case ID_SAVE_LIST_HTML:
-            return listedItemCount_ != 0;
-        case ID_STOP_PROCESS:
-        case ID_TOGGLE_CALENDAR:
-            return true;
-        case ID_CALENDAR_DAY:
-        case ID_CALENDAR_WORKWEEK:
-        case ID_CALENDAR_WEEK:
-        case ID_CALENDAR_MONTH:
-            return calendarFlag_;
-        default:
-            return true;
-    }
+    return IsListCommandEnabled(id, ListCommandRules::kFrame,
+                                {listedItemCount_, folderLoadRunning_, calendarFlag_});
 }
 
 void CMainFrame::UpdateCommandUI() {
@@ -653,4 +630,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool PumpMessagesAndCheckCancel(void* context) {
+    QCoreApplication::processEvents();
+    return static_cast<const CMainFrame*>(context)->StopFlag();
 }

@@ -79,10 +79,9 @@ class CMainFrame : public QMainWindow {
                              const QString& workFolder);
     // The folder load behind a folder request.
     void ShowFolderContents(TreeItem item);
-    // Folder-request state: a folder load is running, the folder it loads, the newest request.
+    // Folder-request state: a folder load is running, the folder it loads.
     bool IsFolderLoadRunning() const { return folderLoadRunning_; }
     TreeItem LoadingFolder() const { return loadingFolder_; }
-    TreeItem NewestFolderRequest() const { return newestRequest_; }
     bool IsItemLoadRunning() const { return itemLoadDepth_ > 0; }
     void OnAbout();
     void OnSaveToPst();
@@ -194,3 +193,7 @@ class CMainFrame : public QMainWindow {
     MouseStamp lastMouse_;
     QString bannerPage_;
 };
+
+// Dispatches the pending events and tells whether the user asked to stop: the progress callback
+// of every walk, with the main frame as its context.
+bool PumpMessagesAndCheckCancel(void* context);

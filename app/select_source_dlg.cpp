@@ -11,15 +11,16 @@
 #include <functional>
 #include <iterator>
 
+#include "app/dialog_background.h"
 #include "app/image_lists.h"
 #include "app/search_edb_dlg.h"
 #include "app/shell_services.h"
+#include "platform/private_folder.h"
 #include "platform/raw_file.h"
 #include "platform/temp_folders.h"
 
 namespace {
 
-const QColor kBackground(213, 228, 242);
 const QColor kHintText(0, 60, 0);
 
 // Work folders are numbered up to this bound; beyond it the temporary folder is taken as full.
@@ -44,25 +45,13 @@ bool MakePrivateFolder(const QString& path, bool* exists) {
     return false;
 }
 
-// The folder is a real folder (not a link) of this user that nobody else may enter.
-bool IsPrivateFolder(const QString& path) {
-    struct stat info {};
-    const QByteArray native = NativePath(path);
-    if (::lstat(native.constData(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
-    return (info.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0;
-}
-
 }  // namespace
 
 CSelectSourceDlg::CSelectSourceDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Select Source EDB File");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(du_.Size(436, 138));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetDialogBackground(this);
 
     AddLabel(
         "Please click the Browse button to select source EDB file or click search to find "
@@ -220,7 +209,7 @@ QString CSelectSourceDlg::MakeWorkFolder(const QString& tempFolder) {
     const QString base = (tempFolder.endsWith(u'/') ? tempFolder : tempFolder + u'/') + "TempBkp";
     bool exists = false;
     if (MakePrivateFolder(base, &exists)) return base + u'/';
-    if (!exists || !IsPrivateFolder(base)) return {};
+    if (!exists || !IsPrivateFolder(NativePath(base).toStdString())) return {};
     for (int n = 0; n <= kMaxWorkFolderNumber; ++n) {
         const QString candidate = base + QStringLiteral("/((%1))").arg(n);
         if (MakePrivateFolder(candidate, &exists)) return candidate + u'/';
@@ -235,10 +224,6 @@ void CSelectSourceDlg::OnOk() {
     stmPath_ = stmCombo_->currentText();
     tempFolder_ = tempCombo_->currentText();
 
-    struct Check {
-        bool passes;
-        const char* message;
-    };
     const QString edbUpper = edbPath_.toUpper();
     const QString stmUpper = stmPath_.toUpper();
     // Each check is evaluated only when the ones before it passed (the open tests touch files).

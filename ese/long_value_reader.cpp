@@ -12,7 +12,7 @@
 #include "ese/column_compression.h"
 #include "ese/key_values.h"
 #include "ese/page_decoder.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 namespace {
 

@@ -179,10 +179,7 @@ class AddressScan {
         const int64_t step = scan == &wide_ ? 2 : 1;
         const int64_t end = j + count * step;
         if (!QualifiesAndValid(*scan, j, end, step, anyCaseCn_)) return false;
-        if (count > kMaxBuiltCharacters - built_) {
-            exhausted_ = true;
-            return false;
-        }
+        if (count > kMaxBuiltCharacters - built_) return false;
         built_ += count;
         out->text =
             scan == &wide_ ? ReadSixteenBitText(d_, len_, j) : ReadEightBitText(d_, len_, j);
@@ -191,7 +188,6 @@ class AddressScan {
         std::erase(out->text, u'\'');
         return true;
     }
-    bool Exhausted() const { return exhausted_; }
 
   private:
     const uint8_t* d_;
@@ -200,7 +196,6 @@ class AddressScan {
     ReadingScan narrow_;
     ReadingScan wide_;
     int64_t built_ = 0;
-    bool exhausted_ = false;
 };
 
 int64_t Advance(const Address& address) {

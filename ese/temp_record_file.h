@@ -19,16 +19,12 @@ class CTempRecordFile {
     CTempRecordFile& operator=(const CTempRecordFile&) = delete;
     virtual ~CTempRecordFile();
 
-    uint16_t RecordSize() const { return recordSize_; }
     const std::string& Name() const { return name_; }
-    // The backing file's path; empty when no private temporary folder could be had.
-    const std::string& Path() const { return path_; }
     bool IsOpen() const { return fd_ >= 0; }
 
   private:
-    uint16_t recordSize_;
     std::string name_;
-    std::string path_;
+    std::string path_;  // empty when no private temporary folder could be had
     int fd_ = -1;
 };
 

@@ -81,7 +81,6 @@ class CFileSearch {
     CFilePath GetResult(size_t index) const;
     // Ends the running search: the loops return at their next entry; what was found stays.
     void Stop() { stop_ = true; }
-    bool IsStopped() const { return stop_; }
     // The folder whose own entries are being listed, ending in '/'.
     const std::string& CurrentFolder() const { return currentFolder_; }
 

@@ -9,20 +9,14 @@
 #include <map>
 #include <mutex>
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
+#include "platform/private_folder.h"
 
 namespace {
 
 std::string WithSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
-}
-
-// A real directory of ours that nobody else may enter or change.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
 }
 
 std::string HomeFolder() {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 #include "platform/text_replace.h"
 #include "store/app_temp_folder.h"

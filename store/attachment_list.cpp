@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/coding.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 
 namespace {

@@ -9,70 +9,12 @@
 #include <vector>
 
 #include "ese/column_compression.h"
+#include "platform/descriptor_io.h"
 #include "platform/guid_name.h"
 #include "platform/text_replace.h"
 #include "store/edb_reader.h"
 #include "store/long_value_ref.h"
 #include "store/lzfu.h"
-
-bool FileDescriptor::Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-}
-
-bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t wrote = ::write(fd, bytes + done, length - done);
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, buffer + done, count - done,
-                                    static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-namespace {
-
-// The size of a regular file open at `fd`, -1 for anything else.
-int64_t RegularFileSize(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return static_cast<int64_t>(info.st_size);
-}
-
-}  // namespace
-
-std::unique_ptr<uint8_t[]> ReadWholeFile(const std::string& path, int64_t* length) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) return nullptr;
-    const int64_t size = RegularFileSize(file.Get());
-    *length = 0;
-    if (size <= 0 || size > kWholeFileMost) return nullptr;
-    auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
-    if (!ReadAllBytesAt(file.Get(), 0, buffer.get(), static_cast<size_t>(size))) return nullptr;
-    *length = size;
-    return buffer;
-}
-
-size_t ReadSmallFile(const std::string& path, uint8_t* buffer) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) return 0;
-    const int64_t size = RegularFileSize(file.Get());
-    if (size <= 0 || size > static_cast<int64_t>(kSmallFileMost)) return 0;
-    if (!ReadAllBytesAt(file.Get(), 0, buffer, static_cast<size_t>(size))) return 0;
-    return static_cast<size_t>(size);
-}
 
 bool ContainsLzfuMagic(const uint8_t* data, size_t length) {
     if (data == nullptr || length < 5) return false;

@@ -1,50 +1,13 @@
-// Small file utilities of the item loader. The writers of item values into files are members of
-// CEdbReader (store/edb_reader.h): SaveColumnToTempFile, WriteColumnValueToFile,
-// DecompressRtfToFile.
+// Item values written into files. The writers are members of CEdbReader (store/edb_reader.h):
+// SaveColumnToTempFile, WriteColumnValueToFile, DecompressRtfToFile; reading and writing through
+// descriptors is in platform/descriptor_io.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 
 // The longest RTF text written from one body, whatever its header claims.
 constexpr uint64_t kRtfTextMost = uint64_t{1} << 30;
-
-// The size of the caller's buffer of ReadSmallFile, and the longest file it reads.
-constexpr size_t kSmallFileMost = 65536;
-// ReadWholeFile refuses larger files: the loader never holds more than this of one file.
-constexpr int64_t kWholeFileMost = int64_t{256} << 20;
-
-// The whole file in a new buffer, its size in `*length`. Null when the file cannot be opened
-// (`*length` untouched), is empty or larger than kWholeFileMost, or cannot be read whole
-// (`*length` 0 then).
-std::unique_ptr<uint8_t[]> ReadWholeFile(const std::string& path, int64_t* length);
-
-// Reads the whole file into `buffer` (kSmallFileMost bytes) when it is no longer than
-// kSmallFileMost bytes and returns its size; 0 (nothing read) for a longer file or one that
-// cannot be opened or read.
-size_t ReadSmallFile(const std::string& path, uint8_t* buffer);
-
-// An open file descriptor, closed with the object.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { Close(); }
-    int Get() const { return fd_; }
-    // Closes now; false when the close reports an error (a write that did not reach the file).
-    bool Close();
-
-  private:
-    int fd_;
-};
-
-// Writes all `length` bytes; false on an error.
-bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length);
-// Reads exactly `count` bytes at `offset`; false on an error or a short read.
-bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count);
 
 // True when the bytes "LZFu" begin at a position p with p + 4 < length: never in a buffer of
 // fewer than 5 bytes, never in the last four bytes.

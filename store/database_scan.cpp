@@ -25,14 +25,14 @@ void SetControlText(ITextControl* control, const std::u16string& text) {
 
 bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stmPath,
                               int64_t pageSizeArg, ITreeControl* tree) {
-    // 1. Controls.
+    // The progress texts and bar start empty.
     treeControl = tree;
     SetControlText(stepText, u"");
     SetControlText(nameText, u"");
     SetControlText(counterText, u"");
     if (progressBar) progressBar->SetPosition(0);
 
-    // 2.-3. Files: the database must open, the streaming file may fail.
+    // The files: the database must open, the streaming file may fail.
     databaseFile.Close();
     if (!databaseFile.Open(edbPath)) return false;
     if (!stmPath.empty()) {
@@ -40,7 +40,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
         streamingFile.Open(stmPath);
     }
 
-    // 4. The decoder reads this file.
+    // The decoder reads this file.
     fileSize = databaseFile.Size();
     pageSize = pageSizeArg;
     decoder.pageSize = pageSizeArg;
@@ -51,7 +51,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
 
     VisitedPages visited;
 
-    // 5. The catalog: its rows are kept and fill the catalog map.
+    // The catalog: its rows are kept and fill the catalog map.
     visited.insert(4);
     catalogColumns.ForgetRecords();
     SetControlText(stepText, kTextAnalyzing);
@@ -59,7 +59,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
                  nullptr);
     visited.clear();
 
-    // 6. The mailbox table.
+    // The mailbox table: the names and numbers of the mailboxes.
     {
         CTableDef mailbox(u"Mailbox");
         LoadTableColumns(&mailbox, catalog.GetTableObjid(u"Mailbox"), false);
@@ -71,7 +71,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
         visited.clear();
     }
 
-    // 7. The folder tables: one for the older layout, one per mailbox (and public store) after.
+    // The folder tables: one for the older layout, one per mailbox (and public store) after.
     SetControlText(stepText, kTextFolders);
     currentRecord = nullptr;
     if (formatRevision <= 16) {
@@ -91,14 +91,14 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
         }
     }
 
-    // 8. The folder tree.
+    // The folder tree, built from the folder tables.
     SetControlText(stepText, kTextTree);
     currentRecord = nullptr;
     BuildFolderTree();
 
     if (formatRevision >= 17) return true;
 
-    // 9. The item table and the attachment tables of the older layout get their columns.
+    // The item table and the attachment tables of the older layout get their columns.
     SetControlText(stepText, kTextMessages);
     msgTable.name = u"Msg";
     LoadTableColumns(&msgTable, catalog.GetTableObjid(u"Msg"), false);

@@ -2,7 +2,7 @@
 #include "store/edb_reader.h"
 
 #include "ese/catalog.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 namespace {
 

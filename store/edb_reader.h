@@ -84,8 +84,8 @@ class CEdbReader {
     void AddItemRow(CTableDef* table, CRowValues* row, const ItemListColumns* known = nullptr);
 
     // Item content (row-only path for the item list's sender lookup).
-    std::u16string LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,
-                                   std::u16string& from, CItemRecord* record, bool rowOnly);
+    void LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,
+                         std::u16string& from, CItemRecord* record, bool rowOnly);
     // Feeds the preview (and the calendar, for appointments) with a loaded item.
     void ShowItemInPanes(CItemContentFiles& files, int itemType,
                          const CAttachmentList& attachments);

@@ -43,7 +43,7 @@ DateColumn FirstDateColumn(const CRowValues* row, const std::vector<int>& column
 }  // namespace
 
 bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
-    // 1. A fresh grid and no selected folder.
+    // A fresh grid and no selected folder.
     itemGrid = grid;
     if (grid) {
         grid->RemoveAll();
@@ -53,7 +53,8 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     SelectedFolderTable.clear();
     SelectedFolderId64 = 0;
 
-    // 2. The folder's item table.
+    // The folder's item table: named by the folder's id in the older layout; in the newer the
+    // MSGHEADER table of its mailbox, or in a public store the folder's own.
     std::u16string table;
     if (formatRevision >= 17) {
         std::u16string folderId;
@@ -74,7 +75,7 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     }
     table = ToUpperAscii(table);
 
-    // 3.-4. Its columns: those of its template table, then its own.
+    // Its columns: those of its template table, then its own.
     CTableDef rows(u"To Display Folders");
     const std::u16string templateName = catalog.GetTemplateTableName(table);
     LoadTableColumns(&rows, catalog.GetTableObjid(templateName.empty() ? table : templateName),
@@ -84,7 +85,7 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     if (settingAllPagesCorrupted) rows.primary.SortById(&rows.secondary);
     rows.longValueRoot = LongValueRootOf(table);
 
-    // 5. Every row reaches AddItemRow through the row dispatch.
+    // Every row reaches AddItemRow through the row dispatch.
     const uint32_t root = catalog.GetTableFdpPage(table);
     if (root != 0) {
         ItemListColumns columns(rows);
@@ -99,18 +100,18 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
     std::optional<ItemListColumns> own;
     const ItemListColumns& column = known ? *known : own.emplace(*table);
 
-    // 1. The key; the grid and the item load use its bytes in reverse order.
+    // The key; the grid and the item load use its bytes in reverse order.
     const CColumnValue* keyValue = row->GetValue(column.key);
     const int64_t storedKey = keyValue ? keyValue->GetInt64() : 0;
     if (storedKey == 0) return;
     const int64_t key = SwapInt64Bytes(storedKey);
 
-    // 2. The newer layout keeps several folders' items in one table.
+    // The newer layout keeps several folders' items in one table: only the selected folder's.
     if (formatRevision >= 17 && !SelectedFolderId.empty() &&
         row->GetHex(column.folder) != SelectedFolderId)
         return;
 
-    // 3.-8. Class, deleted mark, date, subject, sender, attachments.
+    // Class, deleted mark, date, subject, sender, attachments; system items are not listed.
     for (const int textColumn :
          {column.messageClass, column.subject, column.subjectSuffix, column.from})
         ResolveSeparatedText(table, row, textColumn);
@@ -129,7 +130,7 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
     const CColumnValue* attachValue = row->GetValue(column.attachments);
     const bool hasAttachments = attachValue != nullptr && attachValue->GetFirstByte() != 0;
 
-    // 9. Start and end of tasks and appointments.
+    // Start and end of tasks and appointments.
     const ItemType type = GetItemTypeFromClass(messageClass);
     std::u16string startText;
     std::u16string endText;
@@ -154,7 +155,8 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
         endText = end.number;
     }
 
-    // 10. Without a From text the sender comes from the item's body row.
+    // Without a From text the sender comes from the item's body row; an item without one is not
+    // listed.
     if (from.empty()) {
         itemRowFound = 0;
         CItemRecord record;
@@ -163,13 +165,14 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
         if (!itemRowFound) return;
     }
 
-    // 11.-13.
+    // Tabs become blanks; an item without sender, subject and date, or of a class not listed,
+    // is left out.
     ReplaceTabs(subject);
     ReplaceTabs(from);
     if (from.empty() && subject.empty() && dateText.empty()) return;
     if (!IsListedMessageClass(messageClass, settingShowAllItems != 0)) return;
 
-    // 14. The grid row.
+    // The grid row.
     const size_t deletedAt = deletedMark.find(u"c8 01");
     const bool deleted = deletedAt != std::u16string::npos && deletedAt > 0;
     GridRow gridRow;
@@ -189,7 +192,7 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
     for (int i = 3; i <= 8; ++i)
         cells[static_cast<size_t>(i)].textColor = deleted ? kTextColorRed : kTextColorBlack;
 
-    // 15. Appointments also go to the calendar, each in the next colour.
+    // Appointments also go to the calendar, each in the next colour.
     if (type == kItemAppointment) {
         Appointment appointment;
         appointment.allDay = false;
@@ -201,6 +204,6 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
         if (planner) planner->AddAppointment(appointment, true);
     }
 
-    // 16.
+    // The row goes to the grid last.
     if (itemGrid) itemGrid->AddRow(gridRow, true);
 }

@@ -9,6 +9,7 @@
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "store/folder_id_text.h"
+#include "store/folder_images.h"
 
 namespace {
 
@@ -193,81 +194,7 @@ class IndexScope {
     bool owner_;
 };
 
-int FolderImageWithUrl(const std::u16string& containerClass, const std::u16string& url) {
-    if (url == u"/Inbox") return kImageInbox;
-    if (url == u"/Outbox") return kImageOutbox;
-    if (url == u"/Drafts") return kImageDrafts;
-    if (url == u"/Sent Items") return kImageSentItems;
-    if (url == u"/Deleted Items") return kImageMailFolder;
-    return GetFolderImage(containerClass);
-}
-
 }  // namespace
-
-void TextNumbering::Reserve(size_t count) {
-    size_t slotCount = 16;
-    while (slotCount < 2 * count) slotCount *= 2;
-    if (slotCount > slots_.size()) Rehash(slotCount);
-}
-
-size_t TextNumbering::SlotOf(std::u16string_view text, size_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    size_t at = hash & mask;
-    while (slots_[at].number >= 0) {
-        const Slot& slot = slots_[at];
-        if (slot.hash == hash && Same(texts_[static_cast<size_t>(slot.number)], text)) return at;
-        at = (at + 1) & mask;
-    }
-    return at;
-}
-
-int TextNumbering::Find(std::u16string_view text) const {
-    if (slots_.empty()) return -1;
-    return slots_[SlotOf(text, std::hash<std::u16string_view>()(text))].number;
-}
-
-int TextNumbering::Number(std::u16string_view text) {
-    if (2 * (texts_.size() + 1) > slots_.size()) Rehash(std::max<size_t>(16, 2 * slots_.size()));
-    const size_t hash = std::hash<std::u16string_view>()(text);
-    Slot& slot = slots_[SlotOf(text, hash)];
-    if (slot.number < 0) {
-        slot = {hash, static_cast<int>(texts_.size())};
-        texts_.push_back(text);
-    }
-    return slot.number;
-}
-
-void TextNumbering::Rehash(size_t slotCount) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
-    texts_.reserve(slotCount / 2);
-    for (const Slot& slot : old) {
-        if (slot.number < 0) continue;
-        size_t at = slot.hash & (slotCount - 1);
-        while (slots_[at].number >= 0) at = (at + 1) & (slotCount - 1);
-        slots_[at] = slot;
-    }
-}
-
-int GetFolderImage(const std::u16string& containerClass) {
-    static constexpr struct {
-        std::u16string_view word;  // upper-case
-        int image;
-    } kClasses[] = {{u"IPF.NOTE", kImageMailFolder},  {u"IPF.TASK", kImageTasks},
-                    {u"IPF.CONTACT", kImageContacts}, {u"IPF.APPOINT", kImageCalendar},
-                    {u"IPF.STICKY", kImageNotes},     {u"IPF.JOURNA", kImageJournal}};
-    // Each word is looked for in the class with ASCII letters upper-cased, without a copy.
-    const auto sameUpper = [](char16_t classLetter, char16_t wordLetter) {
-        const char16_t upper = classLetter >= u'a' && classLetter <= u'z'
-                                   ? static_cast<char16_t>(classLetter - 32)
-                                   : classLetter;
-        return upper == wordLetter;
-    };
-    for (const auto& entry : kClasses)
-        if (std::search(containerClass.begin(), containerClass.end(), entry.word.begin(),
-                        entry.word.end(), sameUpper) != containerClass.end())
-            return entry.image;
-    return kImageMailFolder;
-}
 
 bool CEdbReader::BuildFolderTree() {
     visitedMailboxNumbers.clear();

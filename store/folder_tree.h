@@ -1,8 +1,7 @@
-// Folder images of the folder tree and the bookkeeping the tree build keeps while it runs.
+// The bookkeeping the folder tree build keeps while it runs.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -12,54 +11,8 @@
 #include <vector>
 
 #include "store/mailbox_folders.h"
+#include "store/text_numbering.h"
 #include "store/tree_control.h"
-
-// Image indices of the folder view's image list.
-inline constexpr int kImageCalendar = 1;
-inline constexpr int kImageDrafts = 2;
-inline constexpr int kImageInbox = 3;
-inline constexpr int kImageJournal = 4;
-inline constexpr int kImageNotes = 5;
-inline constexpr int kImageOutbox = 6;
-inline constexpr int kImageSentItems = 7;
-inline constexpr int kImageTasks = 8;
-inline constexpr int kImageMailFolder = 10;
-inline constexpr int kImageContacts = 11;
-inline constexpr int kImageMailbox = 12;
-
-// The image of a folder by its container class (upper-cased before the tests).
-int GetFolderImage(const std::u16string& containerClass);
-
-// Texts numbered 0, 1, 2, ... in the order first seen: an open-addressing table of views, so
-// that numbering a text costs one hash and no allocation of its own. The texts must stay in
-// place and unchanged while the table lives.
-class TextNumbering {
-  public:
-    void Reserve(size_t count);
-    // The number of `text`; -1 when it was never numbered.
-    int Find(std::u16string_view text) const;
-    // The number of `text`, a new one (Count() before the call) when it was never numbered.
-    int Number(std::u16string_view text);
-    size_t Count() const { return texts_.size(); }
-
-    // Equal texts, compared as bytes (char16_t's character comparison goes one by one).
-    static bool Same(std::u16string_view a, std::u16string_view b) {
-        return a.size() == b.size() &&
-               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-    }
-
-  private:
-    struct Slot {
-        size_t hash = 0;
-        int number = -1;  // -1: empty
-    };
-    // The slot holding `text`, or the empty slot where it would go.
-    size_t SlotOf(std::u16string_view text, size_t hash) const;
-    void Rehash(size_t slotCount);
-
-    std::vector<Slot> slots_;                 // a power of two in size, at most half full
-    std::vector<std::u16string_view> texts_;  // by number
-};
 
 // Lookup tables that stand beside the reader's tree bookkeeping lists while a tree is built, so
 // that large folder tables are placed in time proportional to their size. They answer exactly

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/folder_tree.h"
+#include "platform/descriptor_io.h"
+#include "platform/disk_folders.h"
 #include "platform/text_replace.h"
 #include "store/attachment_list.h"
-#include "store/body_files.h"
 #include "store/edb_reader.h"
 #include "store/item_content_files.h"
 #include "store/item_record.h"
@@ -28,9 +28,8 @@ constexpr struct {
 
 }  // namespace
 
-std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
-                                           std::u16string& recipients, std::u16string& from,
-                                           CItemRecord* record, bool rowOnly) {
+void CEdbReader::LoadItemContent(int itemType, const int64_t* key, std::u16string& recipients,
+                                 std::u16string& from, CItemRecord* record, bool rowOnly) {
     CItemRecord scratch;
     if (record == nullptr) record = &scratch;
 
@@ -69,7 +68,7 @@ std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
 
     // The sender of the body row stands in for an empty From text.
     if (from.empty()) from = record->sender;
-    if (rowOnly) return {};
+    if (rowOnly) return;
 
     auto slot = [record](CItemRecord::Slot s) -> const CColumnValue& {
         return *record->values[static_cast<size_t>(s)];
@@ -112,5 +111,4 @@ std::u16string CEdbReader::LoadItemContent(int itemType, const int64_t* key,
     files.dateText = record->dateText;
 
     ShowItemInPanes(files, itemType, attachments);
-    return {};
 }

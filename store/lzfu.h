@@ -66,7 +66,6 @@ class CLzfuDecoder {
 
     bool Ended() const { return ended_; }
     bool SawEndMarker() const { return sawEnd_; }
-    uint64_t Produced() const { return produced_; }
     const CDamageCounts& Damage() const { return damage_; }
 
   private:

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/coding.h"
+#include "platform/descriptor_io.h"
 #include "platform/guid_name.h"
-#include "store/body_files.h"
 #include "store/edb_reader.h"
 
 namespace {

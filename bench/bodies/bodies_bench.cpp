@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "store/edb_reader.h"
 #include "tests/writer/lzfu_encoder.h"
 

@@ -27,7 +27,7 @@
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
 #include "tests/writer/ese_database_writer.h"
-#include "tests/writer/sample_database.h"
+#include "tests/writer/sample_design.h"
 
 namespace {
 
@@ -425,7 +425,7 @@ Bytes WrittenDatabase(const std::string& name) {
     unsigned kib = 0;
     unsigned revision = 0;
     if (std::sscanf(name.c_str(), "written-%uk-rev%u", &kib, &revision) == 2)
-        return esewriter::BuildEseDatabase(esewriter::SampleDatabase(kib * 1024, revision));
+        return esewriter::BuildEseDatabase(esewriter::SampleDesign(kib * 1024, revision));
     return {};
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "store/edb_reader.h"
 #include "store/stm_extents.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "item_content_fixture.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 #include "store/app_temp_folder.h"
 #include "store/attachment_list.h"

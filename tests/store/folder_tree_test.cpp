@@ -7,6 +7,8 @@
 
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
+#include "store/folder_images.h"
+#include "store/text_numbering.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace {

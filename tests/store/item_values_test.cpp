@@ -7,7 +7,6 @@
 #include <string>
 
 #include "recording_fakes.h"
-#include "store/body_files.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "tests/store/reader_setup.h"

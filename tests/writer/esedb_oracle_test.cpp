@@ -18,7 +18,7 @@
 
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/oracle_process.h"
-#include "tests/writer/sample_database.h"
+#include "tests/writer/sample_design.h"
 
 namespace esewriter {
 namespace {
@@ -110,7 +110,7 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string file = dir.Path() + "/sample.edb";
-    EseDatabaseDesign design = SampleDatabase(GetParam().pageSize, GetParam().revision);
+    EseDatabaseDesign design = SampleDesign(GetParam().pageSize, GetParam().revision);
     // Newer engines write a 25-byte root header; try it on some layouts.
     design.extendedRootHeaders = GetParam().revision >= 20 && GetParam().pageSize >= 8192;
     EseWriteResult layout = WriteEseDatabase(design, file);

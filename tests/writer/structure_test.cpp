@@ -13,7 +13,7 @@
 #include "tests/writer/damage.h"
 #include "tests/writer/ese_checksum.h"
 #include "tests/writer/ese_database_writer.h"
-#include "tests/writer/sample_database.h"
+#include "tests/writer/sample_design.h"
 #include "tests/writer/xpress_reference_decoder.h"
 
 namespace esewriter {
@@ -53,7 +53,7 @@ class WrittenStructure : public testing::TestWithParam<uint32_t> {};
 TEST_P(WrittenStructure, LeavesChainedKeysCompressedDeletedNodesFlagged) {
     const uint32_t ps = GetParam();
     EseWriteResult result;
-    std::vector<uint8_t> file = BuildEseDatabase(SampleDatabase(ps, ps > 8192 ? 20 : 12), &result);
+    std::vector<uint8_t> file = BuildEseDatabase(SampleDesign(ps, ps > 8192 ? 20 : 12), &result);
     DamagedImage image(file, ps);
     const EseTableLayout& contacts = result.tables[0];
 
@@ -109,7 +109,7 @@ TEST_P(WrittenStructure, LeavesChainedKeysCompressedDeletedNodesFlagged) {
 TEST_P(WrittenStructure, LongValuesComeBackFromTheirChunks) {
     const uint32_t ps = GetParam();
     const uint32_t revision = ps > 8192 ? 20 : 12;
-    EseDatabaseDesign design = SampleDatabase(ps, revision);
+    EseDatabaseDesign design = SampleDesign(ps, revision);
     EseWriteResult result;
     DamagedImage image(BuildEseDatabase(design, &result), ps);
     const EseTableLayout& contacts = result.tables[0];
@@ -323,7 +323,7 @@ TEST(WrittenTree, BranchKeysAreTheShortestPrefixAboveTheLeftSubtree) {
 TEST(DamageHelpers, BreakWhatTheyNameAndKeepChecksums) {
     const uint32_t ps = 8192;
     EseWriteResult result;
-    DamagedImage image(BuildEseDatabase(SampleDatabase(ps, 12), &result), ps);
+    DamagedImage image(BuildEseDatabase(SampleDesign(ps, 12), &result), ps);
     const EseTableLayout& contacts = result.tables[0];
     ASSERT_GE(contacts.depth, 3u);
 

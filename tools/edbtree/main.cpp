@@ -28,7 +28,7 @@
 #include <string>
 
 #include "ese/database_header.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/attachment_list.h"

@@ -14,7 +14,7 @@
 
 #include "ese/catalog.h"
 #include "ese/database_header.h"
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/catalog_tables.h"

@@ -1,4 +1,4 @@
-// A sample database description used by the writer's own tests and available to other tests:
+// A sample ESE database design used by the writer's own tests and available to other tests:
 // several tables (a multi-level table with long values spanning pages, a template table and a
 // table derived from it, a table with default values, a table whose catalog rows are all
 // flag-deleted, an empty table) at any page size and revision.
@@ -26,6 +26,6 @@ struct SampleContact {
 // The rows of table "Contacts" in the sample, in key order.
 std::vector<SampleContact> SampleContacts();
 
-EseDatabaseDesign SampleDatabase(uint32_t pageSize, uint32_t formatRevision);
+EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision);
 
 }  // namespace esewriter

@@ -1,4 +1,4 @@
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class FolderTreeTest : public ::testing::Test {
+class DiskFoldersTest : public ::testing::Test {
   protected:
     // A folder with files, hidden names and empty and nested subfolders.
     std::string MakeTree(const std::string& name) {
@@ -45,7 +45,7 @@ class FolderTreeTest : public ::testing::Test {
     FreshTmpdir tmp_;
 };
 
-TEST_F(FolderTreeTest, DeletesEveryFileAndSubfolder) {
+TEST_F(DiskFoldersTest, DeletesEveryFileAndSubfolder) {
     for (const char* suffix : {"", "/", "//"}) {
         SCOPED_TRACE(suffix);
         std::string root = MakeTree("tree");
@@ -54,7 +54,7 @@ TEST_F(FolderTreeTest, DeletesEveryFileAndSubfolder) {
     }
 }
 
-TEST_F(FolderTreeTest, LinksInsideAreRemovedWithoutFollowingThem) {
+TEST_F(DiskFoldersTest, LinksInsideAreRemovedWithoutFollowingThem) {
     std::string outside = tmp_.Path() + "/outside";
     fs::create_directories(outside + "/sub");
     WriteText(outside + "/keep.txt", "keep");
@@ -72,7 +72,7 @@ TEST_F(FolderTreeTest, LinksInsideAreRemovedWithoutFollowingThem) {
     EXPECT_EQ(ReadText(outside + "/sub/keep2.txt"), "keep2");
 }
 
-TEST_F(FolderTreeTest, FolderThatIsALinkIsRefused) {
+TEST_F(DiskFoldersTest, FolderThatIsALinkIsRefused) {
     std::string target = MakeTree("target");
     std::string link = tmp_.Path() + "/link";
     fs::create_directory_symlink(target, link);
@@ -85,7 +85,7 @@ TEST_F(FolderTreeTest, FolderThatIsALinkIsRefused) {
     }
 }
 
-TEST_F(FolderTreeTest, RefusesWhatIsNotAFolder) {
+TEST_F(DiskFoldersTest, RefusesWhatIsNotAFolder) {
     std::string file = tmp_.Path() + "/file.txt";
     WriteText(file, "data");
     EXPECT_FALSE(DeleteFolderTree(""));
@@ -94,7 +94,7 @@ TEST_F(FolderTreeTest, RefusesWhatIsNotAFolder) {
     EXPECT_EQ(ReadText(file), "data");
 }
 
-TEST_F(FolderTreeTest, CreatesEveryLevel) {
+TEST_F(DiskFoldersTest, CreatesEveryLevel) {
     for (const std::string& path : {tmp_.Path() + "/one/two/three/", tmp_.Path() + "/x/y/z",
                                     tmp_.Path() + "/one/two/four/"}) {
         SCOPED_TRACE(path);
@@ -105,7 +105,7 @@ TEST_F(FolderTreeTest, CreatesEveryLevel) {
     EXPECT_TRUE(CreateFolderLevels(tmp_.Path() + "/one/two/three/"));  // existing levels are fine
 }
 
-TEST_F(FolderTreeTest, CreatesNothingWithoutASeparator) {
+TEST_F(DiskFoldersTest, CreatesNothingWithoutASeparator) {
     // Relative names would land in the current folder: run inside the fresh one.
     std::string oldCwd = fs::current_path();
     ASSERT_EQ(::chdir(tmp_.Path().c_str()), 0);
@@ -119,7 +119,7 @@ TEST_F(FolderTreeTest, CreatesNothingWithoutASeparator) {
     EXPECT_TRUE(fs::is_directory(tmp_.Path() + "/rel/level"));
 }
 
-TEST_F(FolderTreeTest, DeletesAChainOfAnyDepth) {
+TEST_F(DiskFoldersTest, DeletesAChainOfAnyDepth) {
     // Far deeper than a path can name (PATH_MAX) or a recursion should go; made level by level.
     constexpr int kDepth = 20000;
     const std::string root = tmp_.Path() + "/chain";
@@ -140,7 +140,7 @@ TEST_F(FolderTreeTest, DeletesAChainOfAnyDepth) {
 
 // Below the private temporary folder a symbolic link is not followed in any component: a planted
 // link cannot lead a deletion, a folder creation or a file creation elsewhere.
-TEST_F(FolderTreeTest, BelowThePrivateFolderNoComponentIsFollowed) {
+TEST_F(DiskFoldersTest, BelowThePrivateFolderNoComponentIsFollowed) {
     const std::string outside = tmp_.Path() + "/outside";
     fs::create_directories(outside + "/victim/sub");
     WriteText(outside + "/victim/sub/keep.txt", "keep");
@@ -165,7 +165,7 @@ TEST_F(FolderTreeTest, BelowThePrivateFolderNoComponentIsFollowed) {
     EXPECT_TRUE(fs::is_directory(outside + "/victim/sub"));
 }
 
-TEST_F(FolderTreeTest, AFreshFileReplacesWhatStoodUnderItsName) {
+TEST_F(DiskFoldersTest, AFreshFileReplacesWhatStoodUnderItsName) {
     const std::string folder = GetPrivateTempFolder() + "fresh/";
     const std::string victim = tmp_.Path() + "/victim.txt";
     const struct {
@@ -207,7 +207,7 @@ TEST_F(FolderTreeTest, AFreshFileReplacesWhatStoodUnderItsName) {
     }
 }
 
-TEST_F(FolderTreeTest, NewFilesInAnOpenFolder) {
+TEST_F(DiskFoldersTest, NewFilesInAnOpenFolder) {
     const std::string folder = GetPrivateTempFolder() + "open/";
     fs::create_directories(folder);
     const std::string victim = tmp_.Path() + "/victim.txt";

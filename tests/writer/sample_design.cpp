@@ -1,4 +1,4 @@
-#include "tests/writer/sample_database.h"
+#include "tests/writer/sample_design.h"
 
 #include "tests/writer/byte_order.h"
 
@@ -53,7 +53,7 @@ std::vector<SampleContact> SampleContacts() {
     return rows;
 }
 
-EseDatabaseDesign SampleDatabase(uint32_t pageSize, uint32_t formatRevision) {
+EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision) {
     EseDatabaseDesign design;
     design.pageSize = pageSize;
     design.formatRevision = formatRevision;

@@ -1,4 +1,4 @@
-#include "platform/folder_tree.h"
+#include "platform/disk_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/private_folder.h"
 #include "platform/temp_folders.h"
 
 namespace {
@@ -36,19 +37,15 @@ struct Anchored {
     std::vector<std::string> parts;
 };
 
-// Below the private folder: from that folder, which must still be ours with mode 0700. Elsewhere:
-// from the folder holding the last component, opened as named (made first when `create`).
+// Below the private folder: from that folder, which must still be private (private_folder.h).
+// Elsewhere: from the folder holding the last component, opened as named (made first when
+// `create`).
 bool Anchor(const std::string& path, bool create, Anchored* out) {
     if (path.empty()) return false;
     const std::string base = PrivateTempFolderBase();  // ends with '/'
     if (!base.empty() && (path.starts_with(base) || path == base.substr(0, base.size() - 1))) {
-        out->fd = ::open(base.c_str(), kDirectoryFlags);
-        struct stat st {};
-        if (out->fd < 0 || ::fstat(out->fd, &st) != 0 || st.st_uid != ::getuid() ||
-            (st.st_mode & 07777) != 0700) {
-            if (out->fd >= 0) ::close(out->fd);
-            return false;
-        }
+        out->fd = OpenPrivateFolder(base);
+        if (out->fd < 0) return false;
         out->parts = Components(std::string_view(path).substr(std::min(path.size(), base.size())));
         return true;
     }

@@ -1,4 +1,4 @@
-// Creating and removing folder trees, and creating files in them.
+// Folders on disk: creating and removing folder trees, and creating files in them.
 //
 // Below the per-user private temporary folder (temp_folders.h) every path is reached from an open
 // directory of that folder, one component at a time with O_NOFOLLOW: no component below it is
