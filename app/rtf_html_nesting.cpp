@@ -1,5 +1,6 @@
 #include "app/rtf_html_nesting.h"
 
+#include <QHash>
 #include <QStringView>
 #include <vector>
 
@@ -18,11 +19,17 @@ bool IsOneOf(QStringView name, std::initializer_list<const char16_t*> names) {
 
 }  // namespace
 
-bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDepth) {
+bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDepth,
+                             int64_t maxEndTagWork) {
     const QStringView text(html);
     const qsizetype size = text.size();
     std::vector<QStringView> open;
+    // How many elements of each name are open: an end tag of a name none has is known at once,
+    // not by a look through up to `maxDepth` open elements (a body of such end tags would cost
+    // their number times that).
+    QHash<QStringView, int> openByName;
     int tables = 0;
+    int64_t endTagWork = 0;
     qsizetype pos = 0;
     while (pos < size) {
         if (text[pos] != u'<') {
@@ -54,15 +61,22 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
         pos = end + 1;
         if (name.isEmpty() || !name[0].isLetter()) continue;  // declarations, stray '<'
         if (closing) {
-            for (auto it = open.rbegin(); it != open.rend(); ++it) {
-                if (*it != name) continue;
-                const size_t keep = static_cast<size_t>(open.rend() - it) - 1;
-                for (size_t i = keep; i < open.size(); ++i) {
-                    if (IsOneOf(open[i], {u"table"})) --tables;
-                }
-                open.resize(keep);
-                break;
+            if (!openByName.contains(name)) {
+                endTagWork += static_cast<int64_t>(open.size());
+                if (endTagWork > maxEndTagWork) return false;
+                continue;
             }
+            // The innermost element of that name closes, and every element inside it.
+            QStringView closed;
+            do {
+                closed = open.back();
+                open.pop_back();
+                const auto count = openByName.find(closed);
+                if (--*count == 0) openByName.erase(count);
+                if (IsOneOf(closed, {u"table"})) --tables;
+                ++endTagWork;
+            } while (closed != name);
+            if (endTagWork > maxEndTagWork) return false;
             continue;
         }
         if (IsOneOf(name, {u"br", u"hr", u"meta"})) continue;
@@ -71,6 +85,7 @@ bool HtmlNestingWithinBounds(const QString& html, int maxDepth, int maxTableDept
             continue;  // a sibling of the element it closes: the depth stays
         }
         open.push_back(name);
+        ++openByName[name];
         if (IsOneOf(name, {u"table"})) ++tables;
         if (static_cast<int>(open.size()) > maxDepth || tables > maxTableDepth) return false;
     }

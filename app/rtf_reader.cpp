@@ -18,6 +18,7 @@
 
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
+#include "app/rtf_html_font_families.h"
 #include "app/rtf_html_nesting.h"
 #include "app/rtf_offline_html.h"
 
@@ -37,6 +38,9 @@ constexpr qsizetype kMaxFontNameBytes = 256;
 // nesting of tables.
 constexpr int kMaxHtmlDepth = 2000;
 constexpr int kMaxHtmlTableDepth = 12;
+// The text engine's steps to find the elements that end tags close: some 0.1 s of work, where a
+// mail's HTML needs about one step an element.
+constexpr int64_t kMaxHtmlEndTagWork = int64_t{1} << 24;
 // The text engine finds each inserted run's format in the document's format collection by a hash
 // of the format's properties, in which a list of font families counts by its type alone: formats
 // that differ only in their font share one hash, and each run would be compared with the formats
@@ -49,7 +53,8 @@ constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
 // millisecond or more each, and past 256 fonts in its process-wide cache it scans the whole cache
 // for every new one, so that a body of thousands of fonts would hold the window for minutes. Runs
 // in further fonts are shown in the document's default family and size, with their own weight,
-// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts.
+// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts. Encapsulated
+// HTML is shown in at most this many font families; further ones give the default family.
 constexpr size_t kMaxShownFonts = 128;
 
 enum class Destination : uint8_t {
@@ -156,7 +161,12 @@ class RtfReader {
           document_(document),
           cursor_(document) {}
 
+    // Reads the body into the document as RTF.
     void Read();
+    // The HTML that the body encapsulates, rebuilt; empty for other bodies.
+    QString EncapsulatedHtml() const {
+        return htmlMode_ && !html_.trimmed().isEmpty() ? html_ : QString();
+    }
 
   private:
     // Tokens.
@@ -264,10 +274,6 @@ void RtfReader::Read() {
         ApplyBlockAlignment();
     }
     cursor_.endEditBlock();
-    if (htmlMode_ && !html_.trimmed().isEmpty() &&
-        HtmlNestingWithinBounds(html_, kMaxHtmlDepth, kMaxHtmlTableDepth)) {
-        SetHtmlOffline(document_, html_);
-    }
 }
 
 // Reads the control word or symbol at `pos` (a backslash) and returns the position after it.
@@ -785,7 +791,21 @@ bool LoadRtfIntoDocument(const QByteArray& rtf, QTextDocument* document) {
     {
         RtfReader reader(rtf, document);
         reader.Read();
+        const QString html = HtmlWithBoundedFontFamilies(reader.EncapsulatedHtml(), kMaxShownFonts);
+        // The nesting is bounded in what the engine reads, which may start inside an attribute.
+        if (!html.isEmpty() && HtmlNestingWithinBounds(EngineFragmentOf(html), kMaxHtmlDepth,
+                                                       kMaxHtmlTableDepth, kMaxHtmlEndTagWork)) {
+            SetHtmlOffline(document, html);
+        }
     }
     document->setUndoRedoEnabled(undo);
     return true;
+}
+
+QString EncapsulatedHtmlOf(const QByteArray& rtf) {
+    if (!rtf.startsWith("{\\rtf")) return {};
+    QTextDocument scratch;
+    RtfReader reader(rtf, &scratch);
+    reader.Read();
+    return reader.EncapsulatedHtml();
 }

@@ -2,7 +2,7 @@
 #include "ese/page_decoder.h"
 
 void CEsePageDecoder::ReadBranchEntries(const uint8_t* page, const PageTagLists& tags,
-                                        BranchEntries& out) const {
+                                        BranchEntries& out) {
     out.Clear();
     if (tags.Count() == 0) return;
     const uint32_t header = static_cast<uint32_t>(HeaderSize());
@@ -10,24 +10,29 @@ void CEsePageDecoder::ReadBranchEntries(const uint8_t* page, const PageTagLists&
     out.prefixOffset = header + tags.offsets[0];
     out.prefixLength = tags.sizes[0];
     for (size_t i = 1; i < tags.Count(); ++i) {
-        const uint32_t s = tags.sizes[i];
+        const uint32_t nodeSize = tags.sizes[i];
         const uint32_t nodeStart = header + tags.offsets[i];
-        uint32_t o = nodeStart;
-        uint16_t prefixLength = 0;
         const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
+        // The key-length words, then the key, then the 4-byte child number.
         const uint32_t fields = compressed ? 4 : 2;
-        // The node must lie inside the page, and the key-length fields and the 4-byte child
-        // number inside the node.
-        if (nodeStart + s > size || s < fields + 4) continue;
-        if (compressed) {
-            prefixLength = ReadU16(page + o) & 0x1FFF;
-            o += 2;
+        if (nodeStart > size || nodeSize > size - nodeStart || fields + 4 > nodeSize) {
+            PassOverDamaged(DamageKind::kRecord);
+            continue;
         }
-        uint32_t keyLength = ReadU16(page + o) & 0x1FFF;
-        o += 2;
-        if (keyLength > s - fields - 4) keyLength = 0;
-        out.children.push_back(ReadU32(page + nodeStart + s - 4));
-        out.suffixOffsets.push_back(o);
+        uint32_t position = nodeStart;
+        uint16_t prefixLength = 0;
+        if (compressed) {
+            prefixLength = ReadU16(page + position) & kNodeKeyLengthMask;
+            position += 2;
+        }
+        uint32_t keyLength = ReadU16(page + position) & kNodeKeyLengthMask;
+        position += 2;
+        if (keyLength > nodeSize - fields - 4) {
+            PassOverDamaged(DamageKind::kRecord);  // the key is cut off; the child is kept
+            keyLength = 0;
+        }
+        out.children.push_back(ReadU32(page + nodeStart + nodeSize - 4));
+        out.suffixOffsets.push_back(position);
         out.suffixLengths.push_back(static_cast<uint16_t>(keyLength));
         out.prefixLengths.push_back(prefixLength);
     }

@@ -56,7 +56,7 @@ int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) c
 }
 
 bool CBTreeWalk::BelongsToTree(const uint8_t* page, CTableDef* table, bool root) {
-    const uint32_t objid = ReadU32(page + 24);
+    const uint32_t objid = ReadU32(page + kObjidOffset);
     if (root) {
         treeObjid_ = objid;
         return table == nullptr || table->objid == 0 || table->objid == objid;
@@ -68,11 +68,16 @@ void CBTreeWalk::EnterPage(int64_t page, CTableDef* table, int64_t searchKey,
                            const std::string& outputPath, void* extra, bool root) {
     if (cancelCheck != nullptr && cancelCheck(cancelContext)) return;
     uint8_t* buffer = page_.get();
-    if (!decoder_.ReadPage(page, buffer)) return;
-    if (!BelongsToTree(buffer, table, root)) return;
-    tags_.Clear();
-    decoder_.ParsePageTags(buffer, tags_);
-    const PageKind kind = GetPageKind(ReadU32(buffer + 36));
+    if (!decoder_.ReadPage(page, buffer) || !BelongsToTree(buffer, table, root)) {
+        decoder_.PassOverDamaged(DamageKind::kPage);
+        return;
+    }
+    const PageKind kind = GetPageKind(ReadU32(buffer + kPageFlagsOffset));
+    // The long-value reader reads its pages' tags itself.
+    if (kind != kPageLongValueLeaf) {
+        tags_.Clear();
+        decoder_.ParsePageTags(buffer, tags_);
+    }
 
     switch (kind) {
         case kPageLongValueLeaf:
@@ -97,7 +102,10 @@ void CBTreeWalk::EnterPage(int64_t page, CTableDef* table, int64_t searchKey,
 
     decoder_.ReadBranchEntries(buffer, tags_, branch_);
     if (branch_.Count() == 0) return;
-    if (depth_ >= kMaxTreeDepth) return;
+    if (depth_ >= kMaxTreeDepth) {
+        decoder_.PassOverDamaged(DamageKind::kPage);  // its children are not entered
+        return;
+    }
     if (frames_.size() <= depth_) frames_.emplace_back();
     Frame& frame = frames_[depth_++];
     frame.children.assign(branch_.children.begin(), branch_.children.end());
@@ -132,7 +140,10 @@ void CBTreeWalk::Walk(int64_t page, VisitedPages& visited, CTableDef* table, int
             frame.next = count;  // stop after this child
         }
         const uint32_t child = frame.children[i];
-        if (!visited.insert(child).second) continue;
+        if (!visited.insert(child).second) {
+            decoder_.PassOverDamaged(DamageKind::kPage);  // a child of two branches, or a loop
+            continue;
+        }
         EnterPage(child, table, searchKey, outputPath, extra, false);
     }
     if (table != nullptr) decoder_.TrustLayout(previousTrust);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "ese/page_header.h"
 #include "ese/text_readings.h"
+#include "platform/coding.h"
 
 namespace {
 
@@ -67,23 +67,23 @@ uint32_t CCatalogColumns::Intern(BytesIndex& index, std::string_view bytes, size
 bool CCatalogColumns::Add(const CRowValues& row) {
     const uint32_t pending = pendingPlace_;
     pendingPlace_ = kNoDefinition;
-    const CColumnValue* owner = row.GetValue(kObjidTable);
-    const CColumnValue* type = row.GetValue(kType);
+    const CColumnValue* owner = row.GetValue(kCatalogObjidTable);
+    const CColumnValue* type = row.GetValue(kCatalogType);
     if (owner == nullptr || owner->Length() != 4 || type == nullptr || type->Length() != 2)
         return false;
     Row kept;
-    kept.type = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
-    if (kept.type == 1 || kept.type == 3) return false;
+    kept.type = ReadU16(type->Data());
+    if (kept.type == kCatalogTypeTable || kept.type == kCatalogTypeIndex) return false;
     const uint32_t objid = ColumnFirstDword(owner);
-    kept.id = ColumnFirstDword(row.GetValue(kId));
-    kept.columnType = ColumnFirstDword(row.GetValue(kColtypOrPgnoFdp));
-    kept.size = static_cast<int16_t>(ColumnFirstDword(row.GetValue(kSpaceUsage)));
+    kept.id = ColumnFirstDword(row.GetValue(kCatalogId));
+    kept.columnType = ColumnFirstDword(row.GetValue(kCatalogColtypOrPgnoFdp));
+    kept.size = static_cast<int16_t>(ColumnFirstDword(row.GetValue(kCatalogSpaceUsage)));
 
-    const CColumnValue* name = row.GetValue(kName);
+    const CColumnValue* name = row.GetValue(kCatalogName);
     const size_t nameLength =
         name == nullptr ? 0 : EightBitTextLength(name->Data(), name->Length(), 0);
     const std::string_view nameView = BytesOf(name, nameLength);
-    const CColumnValue* defaultValue = row.GetValue(kDefaultValue);
+    const CColumnValue* defaultValue = row.GetValue(kCatalogDefaultValue);
     const std::string_view defaultView =
         defaultValue == nullptr
             ? std::string_view()
@@ -92,7 +92,7 @@ bool CCatalogColumns::Add(const CRowValues& row) {
     // The stored record this row was decoded from may stand for the rows of tables made alike,
     // when the row is a column definition whose owner came from the record's bytes 4 to 8.
     auto noteRecord = [&](uint32_t definition) {
-        if (pending < stored_.size() && kept.type == 2 && objid == pendingObjid_)
+        if (pending < stored_.size() && kept.type == kCatalogTypeColumn && objid == pendingObjid_)
             stored_[pending].definition = definition;
     };
     StartRow(objid);
@@ -153,11 +153,11 @@ bool CCatalogColumns::AddRepeated(const uint8_t* record, size_t length) {
     // noted by Add.
     if (place > UINT32_MAX / 2) return false;
     if (place >= stored_.size()) {
-        if (storedBytes_ + length > kStoredBytesMost) return false;
+        if (length > kStoredBytesMost - storedBytes_) return false;
         stored_.resize(place + 1);
     }
     StoredRecord& kept = stored_[place];
-    if (storedBytes_ - kept.bytes.size() + length > kStoredBytesMost) return false;
+    if (length > kStoredBytesMost - (storedBytes_ - kept.bytes.size())) return false;
     storedBytes_ = storedBytes_ - kept.bytes.size() + length;
     kept.bytes.assign(reinterpret_cast<const char*>(record), length);
     kept.definition = kNoDefinition;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "ese/column_value.h"
 #include "ese/row_values.h"
 
@@ -27,20 +28,11 @@ class CCatalogColumns {
         bool operator==(const Row&) const = default;
     };
 
-    // Positions of the values in a decoded catalog row.
-    static constexpr int kObjidTable = 0;
-    static constexpr int kType = 1;
-    static constexpr int kId = 2;
-    static constexpr int kColtypOrPgnoFdp = 3;
-    static constexpr int kSpaceUsage = 4;
-    static constexpr int kName = 10;
-    static constexpr int kDefaultValue = 13;
-
     CCatalogColumns();
 
     // Keeps the row when a column load can read it: an owner object id of exactly 4 bytes and a
-    // type of exactly 2 bytes other than 1 (the table itself) and 3 (an index). False when the
-    // row was not kept.
+    // type of exactly 2 bytes other than a table's and an index's. False when the row was not
+    // kept.
     bool Add(const CRowValues& row);
     // A catalog record as stored after its key, offered before it is decoded. Tables made alike
     // define their columns with records that differ only in the owner's object id (the first

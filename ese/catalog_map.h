@@ -1,6 +1,6 @@
-// Object id, root (FDP) page, name, template-table name and catalog type (1 table, 4 long-value
-// tree) of every table and long-value tree of the catalog, in the order added. Names are compared
-// without the case of ASCII letters; the first match answers.
+// Object id, root (FDP) page, name, template-table name and catalog type (a table's or a
+// long-value tree's, ese/catalog.h) of every table and long-value tree of the catalog, in the
+// order added. Names are compared without the case of ASCII letters; the first match answers.
 #pragma once
 
 #include <cstdint>

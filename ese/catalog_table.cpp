@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/coding.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct CatalogColumn {
     uint8_t fetch;  // 0: no catalog reader looks at it, so records leave it empty
 };
 
-// The catalog's own columns, in the order of a decoded catalog row.
+// The catalog's own columns, in the order of a decoded catalog row (ese/catalog.h).
 constexpr CatalogColumn kCatalogSchema[] = {
     {u"ObjidTable", 4, 1, 4, 1},
     {u"Type", 3, 2, 2, 1},
@@ -53,12 +54,13 @@ std::unique_ptr<CTableDef> NewCatalogTableDef() {
 }
 
 void AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns) {
-    const CColumnValue* type = row.GetValue(1);
+    const CColumnValue* type = row.GetValue(kCatalogType);
     if (type != nullptr && type->Length() == 2) {
-        const uint16_t type16 = static_cast<uint16_t>(type->Data()[0] | (type->Data()[1] << 8));
-        if (type16 == 1 || type16 == 4)
-            map->AddEntry(ColumnFirstDword(row.GetValue(0)), ColumnFirstDword(row.GetValue(3)),
-                          row.GetText(10), row.GetText(12), type16);
+        const uint16_t type16 = ReadU16(type->Data());
+        if (type16 == kCatalogTypeTable || type16 == kCatalogTypeLongValue)
+            map->AddEntry(ColumnFirstDword(row.GetValue(kCatalogObjidTable)),
+                          ColumnFirstDword(row.GetValue(kCatalogColtypOrPgnoFdp)),
+                          row.GetText(kCatalogName), row.GetText(kCatalogTemplateTable), type16);
     }
     // The decoded row itself is not kept: what the column loads read of it is.
     columns->Add(row);
@@ -85,7 +87,7 @@ uint32_t LoadCatalogColumns(const CCatalogColumns& columns, uint32_t objid, bool
     for (size_t i = 0; i < rows.Count(); ++i) {
         const CCatalogColumns::Row& row = rows.At(i);
         uint32_t id = row.id;
-        if (row.type == 4) {
+        if (row.type == kCatalogTypeLongValue) {
             if (longValueObjid == 0) longValueObjid = id;
             id = 5000;
         }

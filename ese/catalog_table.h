@@ -6,15 +6,12 @@
 #include <memory>
 #include <string_view>
 
+#include "ese/catalog.h"
 #include "ese/catalog_columns.h"
 #include "ese/catalog_map.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
 
-// The catalog's tree starts on this page in every database.
-constexpr uint32_t kCatalogRootPage = 4;
-// The catalog's own object id.
-constexpr uint32_t kCatalogObjid = 2;
 constexpr char16_t kCatalogTableName[] = u"MSysObjects";
 
 // A descriptor named "MSysObjects" with the catalog's fixed schema: 21 columns in the order of a

@@ -3,6 +3,7 @@
 #include "ese/lz4_block.h"
 #include "ese/seven_bit_unpack.h"
 #include "ese/xpress_decoder.h"
+#include "platform/coding.h"
 
 namespace {
 
@@ -16,26 +17,30 @@ constexpr size_t kSevenBitLengthMost = 896;
 
 constexpr int32_t kFirstCompressingRevision = 17;
 
+// The uncompressed size after the scheme byte of an Xpress or LZ4 value.
 inline size_t DeclaredSize(const uint8_t* data) {
-    return static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8);
+    return ReadU16(data + 1);
 }
 
 // Revision 17: the form follows from the value's length and whether it starts with 0x18.
-bool DecompressRevision17(const uint8_t* data, size_t length, std::vector<uint8_t>& out) {
+bool DecompressRevision17(const uint8_t* data, size_t length, std::vector<uint8_t>& out,
+                          bool* damaged) {
     if (length <= kSevenBitLengthMost && data[0] != kXpressByte) {
         UnpackSevenBitRun(data + 1, length - 1, out);
         return true;
     }
     if (length > kSizedHeaderLength) {
-        DecodeXpressPlainLz77(data + kSizedHeaderLength, length - kSizedHeaderLength,
-                              DeclaredSize(data), XpressRules::kRevision17, out);
+        if (!DecodeXpressPlainLz77(data + kSizedHeaderLength, length - kSizedHeaderLength,
+                                   DeclaredSize(data), XpressRules::kRevision17, out))
+            *damaged = true;
         return true;
     }
     return false;
 }
 
 // Later revisions: the form is the scheme in the first byte.
-bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>& out) {
+bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>& out,
+                        bool* damaged) {
     const uint8_t scheme = data[0];
     if (scheme >= 0x08 && scheme <= 0x0F) {
         UnpackSevenBitCounted(data, length, false, out);
@@ -47,14 +52,16 @@ bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>
     }
     if (length < kSizedHeaderLength) return false;
     if (scheme == kXpressByte) {
-        DecodeXpressPlainLz77(data + kSizedHeaderLength, length - kSizedHeaderLength,
-                              DeclaredSize(data), XpressRules::kStandard, out);
+        if (!DecodeXpressPlainLz77(data + kSizedHeaderLength, length - kSizedHeaderLength,
+                                   DeclaredSize(data), XpressRules::kStandard, out))
+            *damaged = true;
         return true;
     }
     if (scheme == kLz4Byte) {
         // A damaged block gives an empty value rather than its compressed bytes.
-        DecodeLz4Block(data + kSizedHeaderLength, length - kSizedHeaderLength, DeclaredSize(data),
-                       out);
+        if (!DecodeLz4Block(data + kSizedHeaderLength, length - kSizedHeaderLength,
+                            DeclaredSize(data), out))
+            *damaged = true;
         return true;
     }
     return false;
@@ -63,28 +70,33 @@ bool DecompressByScheme(const uint8_t* data, size_t length, std::vector<uint8_t>
 }  // namespace
 
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
-                           int32_t formatRevision, std::vector<uint8_t>& out) {
+                           int32_t formatRevision, std::vector<uint8_t>& out, bool* damaged) {
+    bool unused = false;
+    if (damaged == nullptr) damaged = &unused;
     if (data == nullptr || length == 0) return false;
     if (!FlagSaysCompressed(flagByte)) return false;
     if (formatRevision == kFirstCompressingRevision) {
-        return DecompressRevision17(data, length, out);
+        return DecompressRevision17(data, length, out, damaged);
     }
-    if (formatRevision > kFirstCompressingRevision) return DecompressByScheme(data, length, out);
+    if (formatRevision > kFirstCompressingRevision)
+        return DecompressByScheme(data, length, out, damaged);
     return false;
 }
 
 bool DecompressLongValueChunk(const uint8_t* data, size_t length, uint32_t expectedSize,
-                              int32_t formatRevision, std::vector<uint8_t>& out) {
+                              int32_t formatRevision, std::vector<uint8_t>& out, bool* damaged) {
+    bool unused = false;
+    if (damaged == nullptr) damaged = &unused;
     if (data == nullptr || length == 0 || formatRevision < kFirstCompressingRevision) {
         return false;
     }
     if (formatRevision == kFirstCompressingRevision) {
         if (data[0] != kXpressByte) return false;
-        return DecompressRevision17(data, length, out);
+        return DecompressRevision17(data, length, out, damaged);
     }
     // There is no flag: a chunk is compressed exactly when it is shorter than its logical size.
     if (length >= expectedSize) return false;
-    if (!DecompressByScheme(data, length, out)) return false;
+    if (!DecompressByScheme(data, length, out, damaged)) return false;
     if (out.size() > expectedSize) out.resize(expectedSize);
     return true;
 }

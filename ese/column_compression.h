@@ -9,9 +9,11 @@
 // when the value is compressed in a form this reader knows; false when the value is to be used
 // as stored. Revision 17 selects the form by the value's length and first byte; later revisions
 // by the scheme in the first byte (7-bit ASCII, 7-bit Unicode, Xpress, LZ4). Damaged compressed
-// data yields whatever output was produced before a stop rule applied.
+// data yields whatever output was produced before a stop rule applied (a damaged LZ4 block
+// yields none), and sets `*damaged` when `damaged` is given. Nothing is read outside the value.
 bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
-                           int32_t formatRevision, std::vector<uint8_t>& out);
+                           int32_t formatRevision, std::vector<uint8_t>& out,
+                           bool* damaged = nullptr);
 
 // Whether a tagged value's flag byte marks it compressed (0xFF: no flag byte at all). A value
 // not so marked is used as stored at every revision.
@@ -44,5 +46,7 @@ inline SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t f
 // left of the long value for its last chunk; 0 when unknown). Returns true and fills `out` when
 // the chunk is compressed: at revision 17 when it starts with the Xpress scheme byte, from
 // revision 18 on when it is shorter than expected. Below revision 17 chunks are never compressed.
+// Damaged compressed data is handled as by DecompressColumnValue.
 bool DecompressLongValueChunk(const uint8_t* data, size_t length, uint32_t expectedSize,
-                              int32_t formatRevision, std::vector<uint8_t>& out);
+                              int32_t formatRevision, std::vector<uint8_t>& out,
+                              bool* damaged = nullptr);

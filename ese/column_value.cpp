@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ese/page_header.h"
+#include "platform/coding.h"
 
 CColumnValue::CColumnValue(const CColumnValue& other) {
     Assign(&other);
@@ -43,9 +43,9 @@ void CColumnValue::SetDataOutOfLine(const uint8_t* bytes, uint32_t length) {
     length_ = 0;
     separated_ = 0;
     if (length == 0 || bytes == nullptr || length > kLengthMost) return;
-    const uint32_t needed = length + 3;
+    const uint32_t needed = length + kZeroTail;
     uint8_t* buffer = nullptr;
-    if (Fits(needed)) {
+    if (length <= Room()) {
         buffer = Buffer();
         // The source may lie in this buffer.
         if (length <= 16) {
@@ -71,8 +71,8 @@ uint8_t* CColumnValue::PrepareDataOutOfLine(uint32_t length) {
     length_ = 0;
     separated_ = 0;
     if (length == 0 || length > kLengthMost) return nullptr;
-    const uint32_t needed = length + 3;
-    if (!Fits(needed)) {
+    const uint32_t needed = length + kZeroTail;
+    if (length > Room()) {
         const uint32_t capacity = RoundedCapacity(needed);
         uint8_t* fresh = new uint8_t[capacity];
         FreeHeap();
@@ -111,9 +111,7 @@ uint8_t CColumnValue::GetFirstByte() const {
 
 bool CColumnValue::GetHighOrderNumber(uint64_t* number) const {
     if (length_ <= 0 || length_ > 8) return false;
-    const uint8_t* b = Buffer();
-    uint64_t v = 0;
-    for (int32_t k = length_ - 1; k >= 0; --k) v = (v << 8) | b[k];
+    const uint64_t v = ReadLittleEndian(Buffer(), length_);
     *number = v << (8 * (8 - length_));
     return true;
 }
@@ -122,16 +120,10 @@ uint32_t ColumnFirstDword(const CColumnValue* value) {
     if (value == nullptr) return 0;
     const uint8_t* bytes = value->Data();
     if (value->Length() >= 4) return ReadU32(bytes);
-    uint32_t result = 0;
-    for (int32_t i = std::min(value->Length(), 4) - 1; i >= 0; --i)
-        result = (result << 8) | bytes[i];
-    return result;
+    return static_cast<uint32_t>(ReadLittleEndian(bytes, std::max(value->Length(), 0)));
 }
 
 int64_t CColumnValue::GetInt64() const {
     if (length_ != 8) return 0;
-    uint64_t v = 0;
-    const uint8_t* b = Buffer();
-    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-    return static_cast<int64_t>(v);
+    return static_cast<int64_t>(ReadU64(Buffer()));
 }

@@ -25,7 +25,7 @@ class CColumnValue {
     // value already holds is reused when the data fits in it.
     void SetData(const uint8_t* bytes, uint32_t length) {
         // Up to 16 bytes into the buffer in use are copied here, the rest out of line.
-        if (length - 1U < 16U && bytes != nullptr && Fits(length + 3)) {
+        if (length - 1U < 16U && bytes != nullptr && length <= Room()) {
             uint8_t* buffer = Buffer();
             MoveSmall(buffer, bytes, length);
             buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
@@ -39,7 +39,7 @@ class CColumnValue {
     // write all of them through the pointer returned; null (and an empty value) for length 0.
     uint8_t* PrepareData(uint32_t length) {
         // Into the buffer in use when it is large enough, else out of line.
-        if (length != 0 && length <= kLengthMost && Fits(length + 3)) {
+        if (length != 0 && length <= kLengthMost && length <= Room()) {
             uint8_t* buffer = Buffer();
             buffer[length] = buffer[length + 1] = buffer[length + 2] = 0;
             length_ = static_cast<int32_t>(length);
@@ -98,10 +98,12 @@ class CColumnValue {
     static constexpr uint32_t kLengthMost = 0x7FFF'FF00U;
     // Heap sizes are rounded up, so that a row refilled by a walk reuses its buffers.
     static uint32_t RoundedCapacity(uint32_t needed) { return (needed + 63U) & ~63U; }
-    // Whether `needed` bytes (data and tail) fit the buffer in use: the heap buffer when one is
+    // The zero bytes after the data.
+    static constexpr uint32_t kZeroTail = 3;
+    // The data bytes the buffer in use holds before its zero tail: the heap buffer when one is
     // held (it is only ever made for data larger than the inline one), else the inline one.
-    bool Fits(uint32_t needed) const {
-        return heapCapacity_ ? heapCapacity_ >= needed : needed <= kInlineCapacity;
+    uint32_t Room() const {
+        return (heapCapacity_ ? static_cast<uint32_t>(heapCapacity_) : kInlineCapacity) - kZeroTail;
     }
     uint8_t* Buffer() { return heapCapacity_ ? heap_ : inline_; }
     const uint8_t* Buffer() const { return heapCapacity_ ? heap_ : inline_; }

@@ -15,15 +15,21 @@ bool CEsePageDecoder::ScanLeafPage(const uint8_t* page, const PageTagLists& tags
         if (flags & kNodeFlagDeleted) continue;
         const uint32_t start = header + tags.offsets[i];
         const uint32_t size = tags.sizes[i];
+        LeafOutcome outcome;
         if ((flags & ~kNodeFlagVersion) == 0) {
             // Uncompressed key: read as the compressed layout from two bytes earlier, so that the
-            // key length lands where that layout keeps it; else as stored.
-            if (!DecodeLeafRecord(table, page + start - 2, size + 2, searchKey, extra,
-                                  folderFilter))
-                DecodeLeafRecord(table, page + start, size, searchKey, extra, folderFilter);
+            // key length lands where that layout keeps it; else as stored. The node is damaged
+            // when the first reading says so and the second gives no row either.
+            outcome =
+                DecodeLeafNode(table, page + start - 2, size + 2, searchKey, extra, folderFilter);
+            if (outcome != LeafOutcome::kRow &&
+                DecodeLeafNode(table, page + start, size, searchKey, extra, folderFilter) ==
+                    LeafOutcome::kRow)
+                outcome = LeafOutcome::kRow;
         } else {
-            DecodeLeafRecord(table, page + start, size, searchKey, extra, folderFilter);
+            outcome = DecodeLeafNode(table, page + start, size, searchKey, extra, folderFilter);
         }
+        if (outcome == LeafOutcome::kDamaged) PassOverDamaged(DamageKind::kRecord);
     }
     inPageScan_ = false;
     return true;

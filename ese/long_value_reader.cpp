@@ -47,7 +47,7 @@ void WriteChunk(const uint8_t* data, size_t length, std::FILE* out, LongValueCha
 
 void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists& tags,
                                          std::vector<LongValueNode>& nodes, uint32_t& prefixOffset,
-                                         uint16_t& prefixLength) const {
+                                         uint16_t& prefixLength) {
     nodes.clear();
     prefixOffset = 0;
     prefixLength = 0;
@@ -58,21 +58,29 @@ void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists
     prefixLength = tags.sizes[0];
     for (size_t i = 1; i < tags.Count(); ++i) {
         if (tags.flags[i] & kNodeFlagDeleted) continue;
-        const uint32_t o = header + tags.offsets[i];
-        const uint32_t s = tags.sizes[i];
+        const uint32_t nodeStart = header + tags.offsets[i];
+        const uint32_t nodeSize = tags.sizes[i];
         const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
-        const uint32_t d = compressed ? 2 : 0;
-        if (o + s > size || s < d + 2) continue;
-        const uint16_t p = compressed ? (ReadU16(page + o) & 0x1FFF) : 0;
-        const uint32_t n = ReadU16(page + o + d) & 0x1FFF;
-        // At least one data byte after the key.
-        if (n >= s || s <= n + d + 2) continue;
+        // The prefix length (compressed keys only) and the key length come before the key.
+        const uint32_t keyStart = compressed ? 4 : 2;
+        if (nodeStart > size || nodeSize > size - nodeStart || keyStart > nodeSize) {
+            PassOverDamaged(DamageKind::kRecord);
+            continue;
+        }
+        const uint16_t nodePrefixLength =
+            compressed ? (ReadU16(page + nodeStart) & kNodeKeyLengthMask) : 0;
+        const uint32_t keyLength = ReadU16(page + nodeStart + keyStart - 2) & kNodeKeyLengthMask;
+        // The key and at least one data byte.
+        if (keyLength >= nodeSize - keyStart) {
+            PassOverDamaged(DamageKind::kRecord);
+            continue;
+        }
         LongValueNode node;
-        node.prefixLength = p;
-        node.suffixOffset = o + d + 2;
-        node.suffixLength = static_cast<uint16_t>(n);
-        node.dataOffset = o + d + 2 + n;
-        node.dataLength = s - (n + d + 2);
+        node.prefixLength = nodePrefixLength;
+        node.suffixOffset = nodeStart + keyStart;
+        node.suffixLength = static_cast<uint16_t>(keyLength);
+        node.dataOffset = nodeStart + keyStart + keyLength;
+        node.dataLength = nodeSize - keyStart - keyLength;
         nodes.push_back(node);
     }
 }
@@ -82,7 +90,7 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
     if (!lvPage_) lvPage_ = std::make_unique<uint8_t[]>(kPageBufferSize);
     uint8_t* buffer = lvPage_.get();
     if (!ReadPage(page, buffer)) return false;
-    const uint32_t objid = ReadU32(buffer + 24);
+    const uint32_t objid = ReadU32(buffer + kObjidOffset);
     if (chain.treeObjid < 0) chain.treeObjid = objid;
     if (objid != chain.treeObjid) return false;  // a page of another tree ends the chain
     lvTags_.Clear();
@@ -133,8 +141,11 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
                 expected = std::min<uint32_t>(expected,
                                               static_cast<uint32_t>(chain.totalSize - chunkOffset));
             scratch_.clear();
-            if (DecompressLongValueChunk(data, node.dataLength, expected, formatRevision,
-                                         scratch_)) {
+            bool damaged = false;
+            const bool compressed = DecompressLongValueChunk(data, node.dataLength, expected,
+                                                             formatRevision, scratch_, &damaged);
+            if (damaged) PassOverDamaged(DamageKind::kValue);
+            if (compressed) {
                 if (!scratch_.empty()) WriteChunk(scratch_.data(), scratch_.size(), out, chain);
                 continue;
             }
@@ -142,7 +153,7 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
         WriteChunk(data, node.dataLength, out, chain);
     }
     chain.pages.insert(static_cast<uint32_t>(page));
-    nextPage = ReadU32(buffer + 20);
+    nextPage = ReadU32(buffer + kNextPageOffset);
     if (!matched) {
         // A search for a value's root stops on the page left of the separator that goes on past
         // the id: that page ends with the root, or, when the tree holds no root there, has no

@@ -5,6 +5,11 @@
 // have an 80-byte header and tags of 15-bit size and offset, with the node flags in the top three
 // bits of the node's first word. The page buffer is never modified: every reader of a node's
 // key-length and prefix-length words masks them to their low 13 bits.
+//
+// Nothing is read outside the page or the node handed over: every bound is checked as the bytes
+// needed against the bytes left (`need > end - position`, which cannot wrap). Damaged input
+// stays quiet: the decoder keeps what it could read, passes over the rest and counts each piece
+// it passes over through PassOverDamaged.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ese/damage_counts.h"
 #include "ese/page_header.h"
 #include "ese/page_tags.h"
 #include "ese/row_values.h"
@@ -76,8 +82,9 @@ struct RecordLayout {
         Kind kind = kTagged;
         uint8_t fetch = 0;
         uint32_t id = 0;
-        uint32_t fixedOffset = 0;  // from the record's first byte (kFixed only)
+        uint32_t fixedOffset = 0;  // from the first byte of fixed data (kFixed only)
         uint32_t fixedSize = 0;    // 0: never read from the fixed data
+        uint32_t fixedEnd = 0;     // fixedOffset + fixedSize
         int32_t defaultLength = 0;
     };
     // The column list the layout was built from, to tell whether it still applies.
@@ -163,13 +170,15 @@ class CEsePageDecoder {
     // page number is negative, its offset lies beyond the file, the page size is unusable or
     // nothing could be read. Bytes beyond a short read are zero.
     bool ReadPage(int64_t page, uint8_t* buffer) const;
-    void CopyPageHeader(const uint8_t* page, EsePageHeader& out) const;
-    // Appends the page's tags to the lists; returns the number appended.
-    int ParsePageTags(const uint8_t* page, PageTagLists& tags) const;
+    // Appends the page's tags to the lists; returns the number appended. Every tag appended
+    // describes a node that lies inside the page after its header; a tag array that reaches into
+    // the header yields no tags.
+    int ParsePageTags(const uint8_t* page, PageTagLists& tags);
 
     // ----- Records -----
     // Decodes one leaf node (second node layout: key length at byte 2) and hands the row to the
-    // row callback. False when no row could be produced.
+    // row callback. False when no row could be produced. Nothing is read outside the node's
+    // `size` bytes.
     bool DecodeLeafRecord(CTableDef* table, const uint8_t* node, uint32_t size, int64_t searchKey,
                           void* extra, int64_t folderFilter);
     // Decodes the columns of one record into a new row, or null when the record yields none.
@@ -190,8 +199,9 @@ class CEsePageDecoder {
     // Decodes every live node of a leaf page whose tags are given. False when table is null.
     bool ScanLeafPage(const uint8_t* page, const PageTagLists& tags, CTableDef* table,
                       int64_t searchKey, void* extra, int64_t folderFilter);
-    // Reads the child entries of a branch page whose tags are given.
-    void ReadBranchEntries(const uint8_t* page, const PageTagLists& tags, BranchEntries& out) const;
+    // Reads the child entries of a branch page whose tags are given. Every key span and child
+    // number lies inside its node; a node too short to hold them is passed over.
+    void ReadBranchEntries(const uint8_t* page, const PageTagLists& tags, BranchEntries& out);
     static int64_t AssembleKey64(const uint8_t* prefix, uint32_t prefixSize, const uint8_t* suffix,
                                  uint32_t suffixSize, uint32_t prefixLength);
     static uint32_t GetHighPart(int64_t value) {
@@ -207,10 +217,11 @@ class CEsePageDecoder {
     bool ReadLongValuePage(int64_t page, std::FILE* out, int64_t searchKey, LongValueChain& chain,
                            uint32_t& nextPage);
     // Reads the nodes of a long-value page whose tags are given; the common prefix is returned
-    // as a span of the page.
+    // as a span of the page. Every key and data span lies inside its node; a node that cannot
+    // hold its key and at least one data byte is passed over.
     void ReadLongValueNodes(const uint8_t* page, const PageTagLists& tags,
                             std::vector<LongValueNode>& nodes, uint32_t& prefixOffset,
-                            uint16_t& prefixLength) const;
+                            uint16_t& prefixLength);
     // Reads a whole long value from its first leaf page into a file at `path` (created with mode
     // 0600, never through a symbolic link); an empty result leaves no file. The output stops at
     // the size the value's root declares, and at kLongValueMost. False when the file could not
@@ -218,6 +229,12 @@ class CEsePageDecoder {
     bool ReadLongValueToFile(int64_t firstPage, const std::string& path, int64_t searchKey);
     // The same into an open stream, writing at most `most` bytes.
     void ReadLongValueToStream(int64_t firstPage, std::FILE* out, int64_t searchKey, int64_t most);
+
+    // ----- Damage -----
+    // Every piece of damaged input this decoder, or a walk through it, passes over goes through
+    // here, counted by kind.
+    void PassOverDamaged(DamageKind kind) { damage_.Count(kind); }
+    const CDamageCounts& Damage() const { return damage_; }
 
     // ----- Fields (set by the owner) -----
     uint8_t allSlots = 0;
@@ -254,6 +271,11 @@ class CEsePageDecoder {
     void ReturnPageBuffer(std::unique_ptr<uint8_t[]> buffer);
 
   private:
+    // What became of one leaf node: a row (or the record peek took it), no row (a row filter
+    // turned it down), or no row because the node is damaged.
+    enum class LeafOutcome : uint8_t { kRow, kNoRow, kDamaged };
+    LeafOutcome DecodeLeafNode(CTableDef* table, const uint8_t* node, uint32_t size,
+                               int64_t searchKey, void* extra, int64_t folderFilter);
     void ParseTaggedArea(const RecordLayout& layout, const uint8_t* node, uint32_t start,
                          uint32_t end);
     bool FillRow(const RecordLayout& layout, const CTableDef* table, const uint8_t* node,
@@ -262,6 +284,7 @@ class CEsePageDecoder {
     bool FixedColumnHolds(const RecordLayout& layout, const uint8_t* node, uint32_t F, uint32_t C,
                           uint32_t size, int column, int64_t value) const;
 
+    CDamageCounts damage_;
     RecordLayout layout_;
     std::vector<uint32_t> stamps_;
     uint32_t stamp_ = 0;

@@ -1,24 +1,34 @@
 // The page header and the class of a page by its flags.
+//
+// Page header, all numbers little-endian. Pages of 8 KiB or less have these 40 bytes; larger
+// pages have 80, these 40 followed by the checksums of the page's other blocks and its number.
+//   offset  size  field
+//   0       8     checksum (the older checksum format: 4 bytes of checksum, then the page number)
+//   8       8     database time of the page's last change
+//   16      4     previous page of the same tree level
+//   20      4     next page of the same tree level
+//   24      4     object id of the tree the page belongs to
+//   28      2     free bytes
+//   30      2     uncommitted free bytes
+//   32      2     first free byte, counted from the end of the header
+//   34      2     tag state: the tag count in its low 12 bits
+//   36      4     page flags
+// The tag array grows backwards from the page's end (ese/page_tags.h). A node starts with its key
+// length (13 bits), after a prefix length (13 bits) when its key is compressed; on pages above
+// 8 KiB the top three bits of the node's first word are the node's flags.
 #pragma once
 
 #include <cstdint>
 
-// An in-memory copy of a page header.
-struct EsePageHeader {
-    uint32_t pageNumber = 0;  // offset 4 (pages of the older checksum format)
-    uint32_t objidFdp = 0;
-    uint32_t checksum = 0;
-    uint64_t dbTime = 0;
-    uint16_t freeBytes = 0;
-    uint16_t firstFree = 0;
-    uint16_t tagState = 0;  // itagMicFree: tag count in the low 12 bits
-    uint16_t uncommittedFree = 0;
-    uint32_t nextPage = 0;
-    uint32_t previousPage = 0;
-    uint32_t flags = 0;
+#include "platform/coding.h"
 
-    uint16_t TagCount() const { return tagState & 0x0FFF; }
-};
+// Offsets of the header fields the reader uses.
+constexpr uint32_t kNextPageOffset = 20;
+constexpr uint32_t kObjidOffset = 24;
+constexpr uint32_t kTagStateOffset = 34;
+constexpr uint32_t kPageFlagsOffset = 36;
+// The tag count's bits of the tag state.
+constexpr uint16_t kTagCountMask = 0x0FFF;
 
 // Page flags the reader tests.
 constexpr uint32_t kPageFlagRoot = 0x0001;
@@ -30,6 +40,10 @@ constexpr uint32_t kPageFlagNewRecordFormat = 0x0800;
 constexpr uint8_t kNodeFlagVersion = 0x1;
 constexpr uint8_t kNodeFlagDeleted = 0x2;
 constexpr uint8_t kNodeFlagCompressed = 0x4;
+
+// The bits of a node's key-length and prefix-length words that hold the length, on every page
+// size.
+constexpr uint16_t kNodeKeyLengthMask = 0x1FFF;
 
 // Pages of 8 KiB or less carry the 40-byte header and the small tag layout.
 inline bool IsSmallPage(int64_t pageSize) {
@@ -55,21 +69,3 @@ enum PageKind : int {
 };
 
 PageKind GetPageKind(uint32_t flags);
-
-// Little-endian reads from a byte buffer.
-inline uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t ReadU64(const uint8_t* p) {
-    return static_cast<uint64_t>(ReadU32(p)) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
-}
-// A big-endian read of `count` bytes (at most 8), as keys store their numbers.
-inline uint64_t ReadBigEndian(const uint8_t* p, int count) {
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | p[i];
-    return value;
-}

@@ -1,16 +1,19 @@
 // Recipient-list and address-list texts: display names behind code-page headers and the
 // addresses found by reading a string at every byte offset of the value. Every read is bounded
-// to the data; bytes beyond it count as zero. The readings at all offsets are examined without
-// building them (a text is built only when it is taken), so that a value is decoded in time
+// to the data: a header is read only as far as the data holds it, and a reading (a string up to
+// its first zero) that runs to the data's end ends there. The readings at all offsets are examined
+// without building them (a text is built only when it is taken), so that a value is decoded in time
 // that grows with its length.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "ese/column_value.h"
 #include "ese/text_readings.h"
+#include "platform/coding.h"
 #include "platform/text_codec.h"
 #include "platform/text_replace.h"
 
@@ -20,9 +23,9 @@ constexpr uint16_t kAnsiMarker = 0x04E4;     // code page 1252
 constexpr uint16_t kUnicodeMarker = 0x04B0;  // code page 1200
 constexpr size_t kShortestText = 5;
 
-uint8_t ByteAt(const uint8_t* data, int64_t length, int64_t k) {
-    return k >= 0 && k < length ? data[k] : 0;
-}
+// A name's header: the code-page marker word, the name's length at byte 2, its kind at byte 6
+// and at byte 9 a byte that is not zero for an 8-bit name.
+constexpr int64_t kNameHeaderSize = 10;
 
 std::u16string PickText(const uint8_t* data, int64_t length, int64_t offset, int32_t limit) {
     std::u16string narrow = ReadEightBitText(data, length, offset);
@@ -176,7 +179,7 @@ class AddressScan {
         const int64_t step = scan == &wide_ ? 2 : 1;
         const int64_t end = j + count * step;
         if (!QualifiesAndValid(*scan, j, end, step, anyCaseCn_)) return false;
-        if (built_ + count > kMaxBuiltCharacters) return false;
+        if (count > kMaxBuiltCharacters - built_) return false;
         built_ += count;
         out->text =
             scan == &wide_ ? ReadSixteenBitText(d_, len_, j) : ReadEightBitText(d_, len_, j);
@@ -241,12 +244,15 @@ std::u16string CColumnValue::DecodeRecipients() const {
     ReadingScan narrowNames(d, len, false);
     ReadingScan wideNames(d, len, true);
     int64_t built = 0;
-    for (int64_t i = 0; i < len; ++i) {
-        const unsigned marker = ByteAt(d, len, i) | (ByteAt(d, len, i + 1) << 8);
+    for (int64_t i = 0; 2 <= len - i; ++i) {
+        const unsigned marker = ReadU16(d + i);
         if (marker != kAnsiMarker && marker != kUnicodeMarker) continue;
-        const uint8_t n = ByteAt(d, len, i + 2);
-        const uint8_t kind = ByteAt(d, len, i + 6);
-        const uint8_t narrow = ByteAt(d, len, i + 9);
+        // The part of the header the value holds; the rest reads as zero.
+        uint8_t header[kNameHeaderSize] = {};
+        std::memcpy(header, d + i, static_cast<size_t>(std::min(kNameHeaderSize, len - i)));
+        const uint8_t n = header[2];
+        const uint8_t kind = header[6];
+        const uint8_t narrow = header[9];
         // The name's reading: its place, width and length, before any text is built.
         int64_t at = -1;
         bool wide = false;
@@ -258,7 +264,7 @@ std::u16string CColumnValue::DecodeRecipients() const {
                 at = start + 2;
                 count = narrowNames.Count(at);
             }
-        } else if (i + 6 < len) {
+        } else if (6 < len - i) {
             at = i + 6;
             count = narrowNames.Count(at);
             if (count < n) {
@@ -266,7 +272,7 @@ std::u16string CColumnValue::DecodeRecipients() const {
                 count = wideNames.Count(at);
             }
         }
-        if (count > static_cast<int64_t>(kShortestText) && built + count <= kMaxBuiltCharacters) {
+        if (count > static_cast<int64_t>(kShortestText) && count <= kMaxBuiltCharacters - built) {
             built += count;
             const std::u16string name =
                 wide ? ReadSixteenBitText(d, len, at) : ReadEightBitText(d, len, at);
@@ -299,22 +305,25 @@ std::u16string CColumnValue::DecodeRecipients() const {
 
 std::u16string CColumnValue::DecodeAddressList() const {
     const int64_t len = length_;
-    if (len < 4) return {};
+    // The display name's count stands at byte 4 (form A) or, failing that, at byte 2 (form B);
+    // a value that ends before byte 4 names nobody.
+    if (len < 5) return {};
     const uint8_t* d = Buffer();
-    // The display name's count stands at byte 4 (form A) or, failing that, at byte 2 (form B).
     bool formA = true;
-    int64_t n = ByteAt(d, len, 4);
+    int64_t n = d[4];
     if (n >= len) {
         formA = false;
-        n = ByteAt(d, len, 2);
+        n = d[2];
         if (n >= len) return {};
     }
     if (n <= 1) return {};
 
+    // The name's characters at bytes 5 on (form B: 3 on), each taken where byte k + 5 is not zero;
+    // the value's end ends the name.
     std::u16string result;
-    for (int64_t k = 0; k < n; ++k) {
-        if (ByteAt(d, len, k + 5) == 0) continue;
-        result.push_back(static_cast<char16_t>(ByteAt(d, len, formA ? k + 5 : k + 3)));
+    for (int64_t k = 0; k < n && 5 < len - k; ++k) {
+        if (d[k + 5] == 0) continue;
+        result.push_back(static_cast<char16_t>(d[formA ? k + 5 : k + 3]));
     }
 
     AddressScan scan(d, len, true);

@@ -34,21 +34,25 @@ FixedArea MakeFixedArea(const uint8_t* node, uint32_t F, uint32_t C, uint32_t si
     area.start = F;
     area.lastId = node[F - 4];
     const uint32_t bitmapBytes = (area.lastId + 7) / 8;
-    area.readable = C <= size && C >= F + bitmapBytes;
+    area.readable = C <= size && C >= F && bitmapBytes <= C - F;
     area.dataEnd = area.readable ? C - bitmapBytes : F;
     return area;
 }
 
-// The fixed column's bytes when the record holds it and it is not NULL.
+// The fixed column's bytes when the record holds it and it is not NULL; else null, with `cut`
+// set when the record says it holds the value but its fixed data ends before the value does.
 VANTOR_ALWAYS_INLINE inline const uint8_t* HeldFixedValue(const FixedArea& area,
                                                           const uint8_t* node,
-                                                          const RecordLayout::Column& column) {
+                                                          const RecordLayout::Column& column,
+                                                          bool* cut) {
     if (!area.readable || column.fixedSize == 0 || column.id > area.lastId) return nullptr;
     const uint32_t bit = column.id - 1;
     if ((node[area.dataEnd + bit / 8] >> (bit % 8)) & 1U) return nullptr;  // NULL
-    const uint32_t begin = area.start + column.fixedOffset;
-    if (begin + column.fixedSize > area.dataEnd) return nullptr;
-    return node + begin;
+    if (column.fixedEnd > area.dataEnd - area.start) {
+        *cut = true;
+        return nullptr;
+    }
+    return node + area.start + column.fixedOffset;
 }
 
 }  // namespace
@@ -58,7 +62,8 @@ bool CEsePageDecoder::FixedColumnHolds(const RecordLayout& layout, const uint8_t
     if (column < 0) return false;
     const RecordLayout::Column& def = layout.columns[static_cast<size_t>(column)];
     const FixedArea area = MakeFixedArea(node, F, C, size);
-    const uint8_t* bytes = def.fixedSize >= 8 ? HeldFixedValue(area, node, def) : nullptr;
+    bool cut = false;  // a cut value is counted where a row is filled, not by the row filters
+    const uint8_t* bytes = def.fixedSize >= 8 ? HeldFixedValue(area, node, def, &cut) : nullptr;
     const int64_t stored = bytes ? static_cast<int64_t>(ReadU64(bytes)) : 0;
     return stored == value;
 }
@@ -123,12 +128,15 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     if (formatRevision <= 2) {
         // Consecutive runs {id, word, data}.
         uint32_t o = 0;
-        while (o + 4 <= areaLength) {
+        while (4 <= areaLength - o) {
             const uint16_t id = ReadU16(node + start + o);
             const uint16_t w = ReadU16(node + start + o + 2);
             const uint32_t dataLength = w & 0x0FFFU;
             const uint32_t data = o + 4;
-            if (data + dataLength > areaLength) break;
+            if (dataLength > areaLength - data) {
+                PassOverDamaged(DamageKind::kValue);  // this run and those after it
+                break;
+            }
             TaggedEntry e;
             e.id = id;
             if ((w & 0xF000U) == 0x8000U && dataLength >= 1) {
@@ -151,11 +159,17 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
 
     const bool small = IsSmallPage(pageSize);
     const uint16_t mask = PageOffsetMask(pageSize);
-    if (areaLength < 4) return;
+    if (areaLength < 4) {
+        PassOverDamaged(DamageKind::kValue);  // too short for one entry
+        return;
+    }
     // The array ends where the first value begins.
     const uint32_t firstOffset = ReadU16(node + start + 2) & mask;
     const uint32_t count = std::min(areaLength / 4, firstOffset / 4);
-    if (count == 0) return;
+    if (count == 0) {
+        PassOverDamaged(DamageKind::kValue);  // the first value begins inside the first entry
+        return;
+    }
     // Offsets relative to the area; a value's end is the next accepted entry's offset, so each
     // entry is completed when the next one is accepted (the last one at the area's end).
     uint32_t previousOffset = 0;
@@ -190,10 +204,15 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         const uint32_t o = ib & mask;
         const bool isNull = small && (ib & 0x2000U) != 0;
         const bool hasFlagByte = !small || (ib & 0x4000U) != 0;
-        if (id == 0 || !layout.HasId(id)) break;
-        if (o < 4 * count || o > areaLength) break;
-        if (hasFlagByte && !isNull && o + 1 > areaLength) break;
-        if (havePrevious && (o < previousOffset || (o == previousOffset && !previousNull))) break;
+        // An entry of a column the table's list does not hold ends the array. So does an entry
+        // that cannot be read, which is damage: it and the entries after it are passed over.
+        if (id != 0 && !layout.HasId(id)) break;
+        if (id == 0 || o < 4 * count || o > areaLength ||
+            (hasFlagByte && !isNull && 1 > areaLength - o) ||
+            (havePrevious && (o < previousOffset || (o == previousOffset && !previousNull)))) {
+            PassOverDamaged(DamageKind::kValue);
+            break;
+        }
         if (havePrevious) {
             if (previousId > id) tagged_.sortedById = false;
             completePrevious(o);
@@ -227,17 +246,29 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     }
 
     const FixedArea fixed = MakeFixedArea(node, F, C, size);
+    if (!fixed.readable) PassOverDamaged(DamageKind::kValue);  // its fixed values
 
     // Variable columns: one end offset per id from 128 up to varLast.
     uint32_t varCount = varLast >= 128 ? varLast - 127U : 0;
     uint32_t varData = C;
     uint32_t taggedStart = size;
-    if (size > C) {
-        if (C + 2 * varCount > size) varCount = 0;  // offsets do not fit: no variable values
+    bool variableDataCut = false;  // counted once for the record, not again for each value
+    if (C <= size) {
+        if (2 * varCount > size - C) {
+            PassOverDamaged(DamageKind::kValue);  // the offsets do not fit: no variable values
+            varCount = 0;
+        }
         varData = C + 2 * varCount;
-        uint32_t lastEnd = varCount ? ReadU16(node + C + 2 * (varCount - 1)) & 0x7FFFU : 0;
-        taggedStart = varData + lastEnd;
-        if (taggedStart > size) taggedStart = size;
+        const uint32_t lastEnd = varCount ? ReadU16(node + C + 2 * (varCount - 1)) & 0x7FFFU : 0;
+        if (lastEnd > size - varData) {
+            // The variable data runs past the record: the values past its end and the tagged
+            // area are passed over.
+            PassOverDamaged(DamageKind::kValue);
+            variableDataCut = true;
+            taggedStart = size;
+        } else {
+            taggedStart = varData + lastEnd;
+        }
     } else {
         varCount = 0;
     }
@@ -280,7 +311,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     auto storeTagged = [&](size_t i, uint32_t offset, uint32_t length,
                            uint8_t flagByte) VANTOR_ALWAYS_INLINE {
         const RecordLayout::Column& column = layout.columns[i];
-        if (!column.fetch || length == 0 || offset >= size || offset + length > size) return;
+        if (!column.fetch || length == 0 || offset >= size || length > size - offset) return;
         const uint8_t* bytes = node + offset;
         // A separated value is the id of a long value (whose chunks carry any compression).
         if (flagsTellSeparated && FlagSaysSeparated(flagByte)) {
@@ -300,10 +331,13 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                 return;
             }
             scratch_.clear();
-            if (DecompressColumnValue(bytes, length, flagByte, formatRevision, scratch_)) {
+            bool damaged = false;
+            if (DecompressColumnValue(bytes, length, flagByte, formatRevision, scratch_,
+                                      &damaged)) {
                 bytes = scratch_.data();
                 length = static_cast<uint32_t>(scratch_.size());
             }
+            if (damaged) PassOverDamaged(DamageKind::kValue);
         }
         if (length > 0) values[i].SetData(bytes, length);
     };
@@ -317,8 +351,10 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
         uint32_t length = 0;
         bool lookupTagged = false;
         switch (column.kind) {
-            case RecordLayout::kFixed:
-                bytes = HeldFixedValue(fixed, node, column);
+            case RecordLayout::kFixed: {
+                bool cut = false;
+                bytes = HeldFixedValue(fixed, node, column, &cut);
+                if (cut) PassOverDamaged(DamageKind::kValue);
                 if (bytes != nullptr) {
                     length = column.fixedSize;
                 } else if (column.defaultLength > 0) {
@@ -328,6 +364,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                     lookupTagged = true;
                 }
                 break;
+            }
             case RecordLayout::kVariable: {
                 const uint32_t index = column.id - 128;
                 if (column.id >= 128 && index < varCount) {
@@ -335,9 +372,13 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                     const uint32_t begin =
                         index ? (ReadU16(node + C + 2 * (index - 1)) & 0x7FFFU) : 0;
                     const uint32_t end = word & 0x7FFFU;
-                    if ((word & 0x8000U) == 0 && end > begin && varData + end <= size) {
-                        bytes = node + varData + begin;
-                        length = end - begin;
+                    if ((word & 0x8000U) == 0 && end > begin) {
+                        if (end > size - varData) {
+                            if (!variableDataCut) PassOverDamaged(DamageKind::kValue);
+                        } else {
+                            bytes = node + varData + begin;
+                            length = end - begin;
+                        }
                     }
                 }
                 if (bytes == nullptr) lookupTagged = true;
@@ -433,19 +474,29 @@ std::unique_ptr<CRowValues> CEsePageDecoder::DecodeRecordColumns(
 
 bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, uint32_t size,
                                        int64_t searchKey, void* extra, int64_t folderFilter) {
-    if (table == nullptr || node == nullptr || size < 8) return false;
-    const uint32_t keyLength = ReadU16(node + 2) & 0x1FFFU;
-    if (keyLength >= size || keyLength + 8 > size) return false;
+    const LeafOutcome outcome = DecodeLeafNode(table, node, size, searchKey, extra, folderFilter);
+    if (outcome == LeafOutcome::kDamaged) PassOverDamaged(DamageKind::kRecord);
+    return outcome == LeafOutcome::kRow;
+}
+
+CEsePageDecoder::LeafOutcome CEsePageDecoder::DecodeLeafNode(CTableDef* table, const uint8_t* node,
+                                                             uint32_t size, int64_t searchKey,
+                                                             void* extra, int64_t folderFilter) {
+    if (table == nullptr || node == nullptr) return LeafOutcome::kNoRow;
+    // The key length, the key, and the record's 4-byte header.
+    if (size < 8) return LeafOutcome::kDamaged;
+    const uint32_t keyLength = ReadU16(node + 2) & kNodeKeyLengthMask;
+    if (keyLength > size - 8) return LeafOutcome::kDamaged;
     const uint32_t endOfFixed = ReadU16(node + keyLength + 6);
     const uint8_t varLast = node[keyLength + 5];
     // The end of fixed data counts the 4-byte record header: a record of tagged columns only
     // ends its fixed data at 4.
-    if (endOfFixed < 4) return false;
+    if (endOfFixed < 4) return LeafOutcome::kDamaged;
     const uint32_t F = keyLength + 8;
     const uint32_t C = keyLength + 4 + endOfFixed;
     if (recordPeek != nullptr && searchKey == 0 && folderFilter == 0 &&
         recordPeek(table, node + keyLength + 4, size - keyLength - 4, peekContext))
-        return true;
+        return LeafOutcome::kRow;
 
     const bool trusted = (inPageScan_ && pageLayoutChecked_) ||
                          (trustedTable_ == table && trustedGeneration_ == layoutGeneration_);
@@ -455,7 +506,7 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     if (!row) row = std::make_unique<CRowValues>();
     if (!FillRow(layout, table, node, F, C, size, folderFilter, searchKey, varLast, *row)) {
         spareRow_ = std::move(row);
-        return false;
+        return LeafOutcome::kNoRow;
     }
     const uint8_t keep =
         rowCallback ? rowCallback(table, row.get(), callbackContext, searchKey, extra) : 1;
@@ -464,5 +515,5 @@ bool CEsePageDecoder::DecodeLeafRecord(CTableDef* table, const uint8_t* node, ui
     } else {
         spareRow_ = std::move(row);
     }
-    return true;
+    return LeafOutcome::kRow;
 }

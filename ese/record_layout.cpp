@@ -118,6 +118,7 @@ const RecordLayout& CEsePageDecoder::LayoutFor(const CTableDef* table, bool vali
             const int width = IsFixedType(type) ? GetFixedColumnSize(type) : maxSize;
             column.fixedSize = width > 0 ? static_cast<uint32_t>(width) : 0;
             position += column.fixedSize;
+            column.fixedEnd = position;
         } else if (id >= 256) {
             // Ids from 256 are tagged columns, whatever their type.
             column.kind = RecordLayout::kTagged;

@@ -47,7 +47,7 @@ __attribute__((target("ssse3"))) size_t UnpackSixteenAtATime(const uint8_t* in, 
     const __m128i raise = _mm_setr_epi16(128, 1, 2, 4, 8, 16, 32, 64);
     const __m128i sevenBits = _mm_set1_epi16(0x7F);
     size_t k = 0;
-    while (k + 16 <= count && inAvailable >= 16) {
+    while (16 <= count - k && inAvailable >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         __m128i low = _mm_shuffle_epi8(bytes, pickLow);
         __m128i high = _mm_shuffle_epi8(bytes, pickHigh);

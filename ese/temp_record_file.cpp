@@ -6,9 +6,8 @@
 #include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
 
-CTempRecordFile::CTempRecordFile(uint16_t recordSize, const std::string& name)
-    : recordSize_(recordSize), name_(name) {
-    // Records are never written, so no write buffer is kept.
+CTempRecordFile::CTempRecordFile(uint16_t /*recordSize*/, const std::string& name) : name_(name) {
+    // Records are never written, so neither their size nor a write buffer is kept.
     const std::string folder = GetPrivateTempFolder();
     if (folder.empty()) return;  // no safe folder: the object stays without a file
     path_ = folder + name_ + ".htw";

@@ -23,7 +23,6 @@ class CTempRecordFile {
     bool IsOpen() const { return fd_ >= 0; }
 
   private:
-    uint16_t recordSize_;
     std::string name_;
     std::string path_;  // empty when no private temporary folder could be had
     int fd_ = -1;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ese/page_header.h"
+#include "platform/coding.h"
 
-void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t expectedSize,
+bool DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t expectedSize,
                            XpressRules rules, std::vector<uint8_t>& out) {
     const size_t expected = std::min(expectedSize, kXpressOutputMost);
     const bool revision17 = rules == XpressRules::kRevision17;
@@ -18,8 +18,16 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
     unsigned pendingFlags = 0;
     const uint8_t* halfNibble = nullptr;  // byte whose high nibble is still to be used
 
-    // True when `need` more stream bytes cannot be read at the current position.
-    auto cut = [&](size_t need) { return need > streamLength - p || (revision17 && p > expected); };
+    bool damaged = false;
+    // True when `need` more stream bytes are not there: the stream is damaged.
+    auto missing = [&](size_t need) {
+        if (need <= streamLength - p) return false;
+        damaged = true;
+        return true;
+    };
+    // True when decoding stops before a token that needs `need` more stream bytes: at revision
+    // 17 once the read position has passed the expected size, else when the bytes are missing.
+    auto cut = [&](size_t need) { return (revision17 && p > expected) || missing(need); };
 
     while (i < expected) {
         if (pendingFlags == 0) {
@@ -53,14 +61,17 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
             }
             length = nibble;
             if (nibble == 15) {
-                if (p >= streamLength) break;
+                if (missing(1)) break;
                 const uint32_t extra = stream[p++];
                 if (extra == 255) {
-                    if (streamLength - p < 2) break;
+                    if (missing(2)) break;
                     const uint32_t full = ReadU16(stream + p);
                     p += 2;
                     // A word below 22 cannot hold a length; 0 would announce a 32-bit length.
-                    if (full < 22) break;
+                    if (full < 22) {
+                        damaged = true;
+                        break;
+                    }
                     length = full - 22;
                 } else {
                     length = extra;
@@ -70,7 +81,10 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
             length += 7;
         }
         length += 3;
-        if (distance > i) break;  // the match would start before the output
+        if (distance > i) {  // the match would start before the output
+            damaged = true;
+            break;
+        }
 
         // Bytes are written only below the expected size; the position advances regardless.
         const size_t written = std::min(length, expected - i);
@@ -92,4 +106,5 @@ void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t ex
     } else {
         out.resize(std::min(i, expected));
     }
+    return !damaged;
 }

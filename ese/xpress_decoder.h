@@ -24,5 +24,6 @@ enum class XpressRules {
 // a token would be read past the end of the stream, at a 16-bit length word below 22 (this
 // includes the 32-bit length extension, which is not supported) and at a match that reaches
 // back before the start of the output. Nothing is read or written outside the two buffers.
-void DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t expectedSize,
+// Returns false when one of the last three stopped it: the stream is damaged.
+bool DecodeXpressPlainLz77(const uint8_t* stream, size_t streamLength, size_t expectedSize,
                            XpressRules rules, std::vector<uint8_t>& out);

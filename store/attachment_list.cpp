@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "platform/coding.h"
 #include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 
@@ -67,9 +68,7 @@ std::vector<int64_t> ReadAttachmentKeys(const uint8_t* data, size_t length) {
     keys.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* entry = data + i * kAttachmentKeyEntrySize;
-        uint64_t key = 0;
-        for (int b = 0; b < 8; ++b) key = (key << 8) | entry[b];
-        keys.push_back(static_cast<int64_t>(key));
+        keys.push_back(static_cast<int64_t>(ReadBigEndian(entry, 8)));
     }
     return keys;
 }

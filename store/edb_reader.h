@@ -146,7 +146,9 @@ class CEdbReader {
     // Copies the item's MIME content out of the streaming file by the extent list in the file at
     // `listPath`, into a new ".mht" file of the work folder. Returns its path, or "" when the list
     // is refused, the output cannot be created or written, or the progress callback asked to stop
-    // during the copy (no file is left then).
+    // during the copy (no file is left then). Nothing is read outside the list or the streaming
+    // file; a refused list, and each extent skipped or not held whole by the streaming file, is
+    // counted as a damaged value by the decoder.
     std::string BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile);
 
     // ----- Fields -----

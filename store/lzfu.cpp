@@ -2,26 +2,19 @@
 
 #include <cstring>
 
+#include "platform/coding.h"
+
 const char kLzfuInitialDictionary[kLzfuInitialLength + 1] =
     "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss \\fmodern "
     "\\fscript \\fdecor MS Sans SerifSymbolArialTimes New RomanCourier{\\colortbl\\red0\\green0"
     "\\blue0\r\n\\par \\pard\\plain\\f0\\fs20\\b\\i\\u\\tab\\tx";
 
-namespace {
-
-uint32_t ReadLe32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-           uint32_t{bytes[3]} << 24;
-}
-
-}  // namespace
-
 bool ReadRtfHeader(const uint8_t* data, size_t length, RtfHeader* header) {
     if (data == nullptr || length < kRtfHeaderSize) return false;
-    header->compressedSize = ReadLe32(data);
-    header->rawSize = ReadLe32(data + 4);
-    header->compressionType = ReadLe32(data + 8);
-    header->crc = ReadLe32(data + 12);
+    header->compressedSize = ReadU32(data);
+    header->rawSize = ReadU32(data + 4);
+    header->compressionType = ReadU32(data + 8);
+    header->crc = ReadU32(data + 12);
     return true;
 }
 
@@ -59,7 +52,7 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
     while (!ended_ && p < length) {
         // The one rule for the output buffer: before any token it has room for the longest
         // token, else it is handed to the sink first. Neither path below checks it again.
-        if (outLength_ > sizeof out_ - kLzfuTokenMost && !Flush()) break;
+        if (kLzfuTokenMost > sizeof out_ - outLength_ && !Flush()) break;
         // Whole tokens while the input and the limit have room for any token: no check per
         // byte. (produced_ never passes limit_.)
         if (pendingHigh_ < 0 && control_ > 1 && length - p >= 2 &&
@@ -81,8 +74,9 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
                     break;
                 }
                 const uint32_t count = (reference & 0xFU) + 2;
-                if (offset + count <= kLzfuRingSize && position + count <= kLzfuRingSize &&
-                    (offset + count <= position || position + count <= offset)) {
+                const uint32_t apart = offset < position ? position - offset : offset - position;
+                if (count <= kLzfuRingSize - offset && count <= kLzfuRingSize - position &&
+                    count <= apart) {
                     // Source and target apart and neither wrapping: one copy each.
                     std::memcpy(out, ring_ + offset, count);
                     std::memcpy(ring_ + position, out, count);
@@ -144,5 +138,7 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
 }
 
 bool CLzfuDecoder::Finish() {
+    // Input that ran out before the end reference: a damaged (cut) stream.
+    if (!ended_) PassOverDamaged(DamageKind::kValue);
     return Flush();
 }

@@ -7,17 +7,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/coding.h"
 #include "platform/descriptor_io.h"
 #include "platform/guid_name.h"
 #include "store/edb_reader.h"
 
 namespace {
-
-int64_t ReadLe64(const uint8_t* bytes) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
-    return static_cast<int64_t>(value);
-}
 
 // Extents read from the list at a time.
 constexpr int64_t kExtentsPerRead = 2048;
@@ -78,20 +73,21 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
     struct stat info {};
     if (::fstat(list.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
     const int64_t listSize = static_cast<int64_t>(info.st_size);
-    if (listSize < kExtentEntrySize) return {};
+    if (listSize < kExtentEntrySize) {
+        decoder.PassOverDamaged(DamageKind::kValue);
+        return {};
+    }
     uint8_t header[kExtentEntrySize];
     if (!ReadAllBytesAt(list.Get(), 0, header, sizeof header)) return {};
-    const int64_t total = ReadLe64(header);
-    const int64_t count = ReadLe64(header + 8);
-    // Signs first, then sums and products that cannot overflow.
-    if (total <= 0 || count <= 0) return {};
-    int64_t sum = 0;
-    if (__builtin_add_overflow(total, count, &sum) || sum >= stmSize) return {};
-    if (total >= stmSize) return {};
-    int64_t expectedSize = 0;
-    if (__builtin_mul_overflow(count + 1, kExtentEntrySize, &expectedSize) ||
-        listSize != expectedSize)
+    const int64_t total = static_cast<int64_t>(ReadU64(header));
+    const int64_t count = static_cast<int64_t>(ReadU64(header + 8));
+    // Positive, the two together below the streaming file's size, and exactly the extents the
+    // list holds after its header; each compared with what is left, so that nothing overflows.
+    if (total <= 0 || count <= 0 || total >= stmSize || count >= stmSize - total ||
+        listSize % kExtentEntrySize != 0 || count != listSize / kExtentEntrySize - 1) {
+        decoder.PassOverDamaged(DamageKind::kValue);
         return {};
+    }
 
     const std::string output = decoder.GetWorkFolder() + MakeGuidName() + ".mht";
     FileDescriptor out(
@@ -116,12 +112,18 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
             return fail();
         for (int64_t i = 0; i < batch && left > 0; ++i) {
             const uint8_t* entry = entries.get() + i * kExtentEntrySize;
-            const int64_t length = ReadLe64(entry);
-            const int64_t offset = ReadLe64(entry + 8);
-            if (length <= 0 || offset < 0) continue;  // no range: nothing to copy or count
+            const int64_t length = static_cast<int64_t>(ReadU64(entry));
+            const int64_t offset = static_cast<int64_t>(ReadU64(entry + 8));
+            if (length <= 0 || offset < 0) {
+                // No range: nothing to copy or count. A negative number is damage.
+                if (length < 0 || offset < 0) decoder.PassOverDamaged(DamageKind::kValue);
+                continue;
+            }
             const int64_t take = std::min(left, length);
-            if (copier.CopyStmRange(offset, take) < 0) return fail();
-            if (copier.Stopped()) return fail();
+            const int64_t copied = copier.CopyStmRange(offset, take);
+            if (copied < 0 || copier.Stopped()) return fail();
+            // A range the streaming file does not hold (whole) is passed over.
+            if (copied < take) decoder.PassOverDamaged(DamageKind::kValue);
             left -= take;
         }
     }

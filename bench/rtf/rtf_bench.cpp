@@ -1,14 +1,17 @@
-// rtf_bench: times the preview's showing of RTF bodies that use many fonts, headless.
+// rtf_bench: times the preview's showing of hostile RTF bodies, headless.
 //   rtf_bench [FONTS...]
 // For each count (default 2000 and 28572) two hostile bodies are generated: an RTF body whose
 // font table defines that many fonts, each used by one run of text (about 118 bytes per font; the
 // 3.8 MB body of 28,572 fonts that held the window was of this kind), and a body of encapsulated
-// HTML whose text is in as many spans, each with a font family of its own. Each is measured in a
-// child process of its own, so that the process's font cache starts empty as in the application
-// for a body's new fonts:
+// HTML whose text is in as many spans, each with a font family of its own. Then a body of
+// encapsulated HTML that opens 1,999 elements and closes 1,000,000 that are not open (4 MB), and
+// one whose <style> element holds 20,000 end tags of an element that is not open. Each is
+// measured in a child process of its own, so that the process's font cache starts empty as in
+// the application for a body's new fonts:
 // - read: LoadRtfIntoDocument into a document that is not shown;
-// - shown: the same into the preview's rich-text control, laid out and painted once.
-// Prints the body's size, both times and the peak resident memory of the child.
+// - shown: the same into the preview's rich-text control, laid out and painted once;
+// - scan (end tags only): HtmlNestingWithinBounds alone on the body's HTML.
+// Prints the body's size, the times and the peak resident memory of the child.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/rtf_html_nesting.h"
 #include "app/rtf_reader.h"
 
 namespace {
@@ -61,17 +65,49 @@ QByteArray HtmlSpansBody(int fonts) {
     return rtf;
 }
 
+// HTML that opens 1,999 elements (within the preview's bound of 2,000) and then closes `endTags`
+// elements of a name none of them has.
+QByteArray UnmatchedEndTagsHtml(int endTags) {
+    return "<html><body>" + QByteArray("<div>").repeated(1997) + "text" +
+           QByteArray("</p>").repeated(endTags) + "</body></html>";
+}
+
+// HTML whose <style> element holds `endTags` end tags of an element that is not open: the text
+// engine reads the style sheet text gathered so far at each of them.
+QByteArray StyleTextEndTagsHtml(int endTags) {
+    return "<html><head><style>" + QByteArray("p{}</x>").repeated(endTags) +
+           "</style></head><body>text</body></html>";
+}
+
+QByteArray EncapsulatedHtmlBody(const QByteArray& html) {
+    return "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag " + html + "}}";
+}
+
 double Seconds(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 // One measurement in this process: prints "bytes seconds peak".
-int RunChild(const char* kind, const char* phase, int fonts) {
-    const QByteArray rtf =
-        std::strcmp(kind, "html") == 0 ? HtmlSpansBody(fonts) : FontTableBody(fonts);
+int RunChild(const char* kind, const char* phase, int count) {
+    QByteArray rtf;
+    if (std::strcmp(kind, "endtags") == 0) {
+        rtf = EncapsulatedHtmlBody(UnmatchedEndTagsHtml(count));
+    } else if (std::strcmp(kind, "styleends") == 0) {
+        rtf = EncapsulatedHtmlBody(StyleTextEndTagsHtml(count));
+    } else if (std::strcmp(kind, "html") == 0) {
+        rtf = HtmlSpansBody(count);
+    } else {
+        rtf = FontTableBody(count);
+    }
     QElapsedTimer clock;
     double seconds = 0;
-    if (std::strcmp(phase, "read") == 0) {
+    if (std::strcmp(phase, "scan") == 0) {
+        const QString html = QString::fromLatin1(UnmatchedEndTagsHtml(count));
+        clock.start();
+        const bool within = HtmlNestingWithinBounds(html, 2000, 12, int64_t{1} << 24);
+        seconds = Seconds(clock);
+        if (!within) std::fprintf(stderr, "the body is beyond the nesting bound\n");
+    } else if (std::strcmp(phase, "read") == 0) {
         QTextDocument document;
         clock.start();
         LoadRtfIntoDocument(rtf, &document);
@@ -103,30 +139,37 @@ int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {2000, 28572};
-    std::printf("%-10s %8s %10s %10s %10s %10s\n", "body", "fonts", "bytes", "read_s", "shown_s",
-                "peak_MiB");
+    std::printf("%-10s %8s %10s %10s %10s %10s %10s\n", "body", "count", "bytes", "scan_s",
+                "read_s", "shown_s", "peak_MiB");
+    const auto measure = [](const char* kind, int count, std::vector<const char*> phases) {
+        QStringList seconds;
+        QStringList last;
+        for (const char* phase : phases) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--child", kind, phase, QString::number(count)});
+            child.waitForFinished(-1);
+            last = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(' ');
+            if (last.size() != 3) {
+                std::fprintf(stderr, "a child failed for %s %d %s\n", kind, count, phase);
+                return false;
+            }
+            seconds += last[1];
+        }
+        if (seconds.size() == 2) seconds.prepend("-");
+        std::printf("%-10s %8d %10s %10s %10s %10s %10s\n", kind, count, qPrintable(last[0]),
+                    qPrintable(seconds[0]), qPrintable(seconds[1]), qPrintable(seconds[2]),
+                    qPrintable(last[2]));
+        std::fflush(stdout);
+        return true;
+    };
     for (const char* kind : {"fonttbl", "html"}) {
         for (int fonts : counts) {
-            QString results[2];
-            for (int phase = 0; phase < 2; ++phase) {
-                QProcess child;
-                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                child.start(
-                    QCoreApplication::applicationFilePath(),
-                    {"--child", kind, phase == 0 ? "read" : "shown", QString::number(fonts)});
-                child.waitForFinished(-1);
-                results[phase] = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
-            }
-            const QStringList read = results[0].split(' ');
-            const QStringList shown = results[1].split(' ');
-            if (read.size() != 3 || shown.size() != 3) {
-                std::fprintf(stderr, "a child failed for %s %d\n", kind, fonts);
-                return 1;
-            }
-            std::printf("%-10s %8d %10s %10s %10s %10s\n", kind, fonts, qPrintable(read[0]),
-                        qPrintable(read[1]), qPrintable(shown[1]), qPrintable(shown[2]));
-            std::fflush(stdout);
+            if (!measure(kind, fonts, {"read", "shown"})) return 1;
         }
     }
+    if (!measure("endtags", 1000000, {"scan", "read", "shown"})) return 1;
+    if (!measure("styleends", 20000, {"read", "shown"})) return 1;
     return 0;
 }

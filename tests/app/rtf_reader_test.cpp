@@ -9,18 +9,24 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QTextFragment>
 #include <QUrl>
 #include <QVariant>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
 
+#include "app/rtf_html_font_families.h"
 #include "app/rtf_html_nesting.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -427,6 +433,61 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlReadsNoLocalFiles) {
     EXPECT_EQ(redPixels, 0);
 }
 
+// Encapsulated HTML in thousands of font families would hold the window for minutes in the text
+// engine: a body is shown in a bounded number of them, whichever way the HTML spells its
+// families. The first families are shown as named, further ones in the default family.
+TEST_F(RtfReaderTest, EncapsulatedHtmlIsShownInABoundedNumberOfFamilies) {
+    // Spellings of one declaration or attribute in the RTF, with %1 the family's number.
+    const char* const spellings[] = {
+        "<span style=\"font-family:'Face %1'\">",
+        "<span style=\"font&#45;family:'Face %1'\">",
+        "<span style='FONT\\\\-FAMILY:Face%1'>",
+        "<span style=\"color:red\\\\3b font-family:Face%1\">",
+        "<span><font face=\"Face %1\">",
+    };
+    const int families = 600;
+    QByteArray rtf = "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>}";
+    for (int i = 0; i < families; ++i) {
+        const QString tag = QString::fromLatin1(spellings[i % std::size(spellings)]).arg(i);
+        rtf += "{\\*\\htmltag " + tag.toLatin1() + "}run" + QByteArray::number(i) +
+               "{\\*\\htmltag " + (tag.contains("<font") ? "</font></span>" : "</span>") + "} ";
+    }
+    rtf += "{\\*\\htmltag </body></html>}}";
+    const QString text = Load(rtf);
+    EXPECT_TRUE(text.startsWith("run0 run1 ")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains(QString("run%1").arg(families - 1)));
+
+    std::set<QString> shown;
+    for (const QTextFormat& format : document_.allFormats()) {
+        if (!format.isCharFormat()) continue;
+        const QStringList list = format.toCharFormat().fontFamilies().toStringList();
+        if (!list.isEmpty()) shown.insert(list.join(u'|'));
+    }
+    EXPECT_GE(shown.size(), 100u);
+    EXPECT_LE(shown.size(), 128u);
+    EXPECT_EQ(FormatOf("run1").fontFamilies().toStringList(), QStringList{"Face 1"});
+    EXPECT_EQ(FormatOf("run2").fontFamilies().toStringList(), QStringList{"Face2"});
+    EXPECT_TRUE(FormatOf("run599").fontFamilies().toStringList().isEmpty());
+}
+
+// The real encapsulated-HTML bodies reach the text engine as their HTML stands: none comes near
+// the bound on families.
+TEST(RtfRealBodies, EncapsulatedHtmlKeepsItsFamilies) {
+    VANTOR_TEST_DATA_OR_SKIP(folder, "mail/rtf");
+    int bodies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".rtf") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        QFile file(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = EncapsulatedHtmlOf(file.readAll());
+        if (html.isEmpty()) continue;
+        ++bodies;
+        EXPECT_EQ(HtmlWithBoundedFontFamilies(html, 128), html);
+    }
+    EXPECT_EQ(bodies, 10);
+}
+
 // An encapsulated-HTML body whose text sits inside `nesting` copies of `open` (ended by `close`).
 QByteArray NestedHtmlBody(const QByteArray& open, const QByteArray& close, int nesting) {
     return "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>" + open.repeated(nesting) +
@@ -447,6 +508,39 @@ TEST_F(RtfReaderTest, DeeplyNestedHtmlShowsRtfRendering) {
     EXPECT_EQ(Load(NestedHtmlBody("<div><span>", "</span></div>", 200)).trimmed(), "inner");
 }
 
+// What the engine reads of HTML that holds a start-of-fragment comment is bounded, even when the
+// comment stands inside an attribute value and what follows it looked like that value.
+TEST_F(RtfReaderTest, NestingIsBoundedInTheFragmentTheEngineReads) {
+    const QByteArray hidden =
+        "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body><a title=\"<!--StartFragment-->" +
+        QByteArray("<div>").repeated(5000) +
+        "\">}inner{\\*\\htmltag </a></body></html>}\\htmlrtf  rtf only\\htmlrtf0}";
+    EXPECT_EQ(Load(hidden), "inner rtf only");
+}
+
+// End tags cost the engine the elements they close, or all elements open when they close none.
+TEST(RtfHtmlNesting, EndTagsCostTheElementsTheEngineLooksThrough) {
+    struct Case {
+        const char* what;
+        QString html;
+        int64_t work;  // the least bound the HTML stays within
+    };
+    const QString open3 = "<div><span><b>";
+    const std::vector<Case> cases = {
+        {"each end tag closes its own element", open3 + "</b></span></div>", 3},
+        {"one end tag closes three", open3 + "</div>", 3},
+        {"stray end tags look through all three", open3 + QString("</i>").repeated(10), 30},
+        {"stray end tags at the top cost nothing", QString("</i>").repeated(10) + open3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(HtmlNestingWithinBounds(c.html, 100, 10, c.work));
+        if (c.work > 0) {
+            EXPECT_FALSE(HtmlNestingWithinBounds(c.html, 100, 10, c.work - 1));
+        }
+    }
+}
+
 struct NestingCase {
     const char* name;
     const char16_t* html;
@@ -460,7 +554,7 @@ void PrintTo(const NestingCase& c, std::ostream* out) {
 class RtfHtmlNestingTest : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(RtfHtmlNestingTest, CountsNestingNoLowerThanTheEngine) {
-    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1),
+    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1, 1000),
               GetParam().within);
 }
 
@@ -483,6 +577,9 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"EndTagInAttributeClosesNothing", u"<div title=\"></div>\"><div><div><div>x",
                     false},
         NestingCase{"EndTagOfOtherNameClosesNothing", u"<div></span><div><div><div>x", false},
+        NestingCase{"EndTagOfAClosedElementClosesNothing",
+                    u"<div><span></span></span><div><div><div>x", false},
+        NestingCase{"EndTagsCloseTheInnermostOfTheirName", u"<b><b><b></b></b><i><i>x", true},
         NestingCase{"CutInTag", u"<div><div><div title=\"x", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

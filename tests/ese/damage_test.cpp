@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "ese/database_header.h"
 #include "tests/ese/damage_walk.h"
 #include "tests/support/file_bytes.h"
@@ -233,8 +234,9 @@ const std::vector<MutationKind>& MutationKinds() {
          2},
         {"the catalog root zeroed",
          [](Bytes& f, const FileMap& m, std::mt19937&) {
-             if (m.pageCount < 4) return false;
-             std::fill_n(f.begin() + static_cast<std::ptrdiff_t>(m.Offset(4)), m.pageSize, 0);
+             if (m.pageCount < kCatalogRootPage) return false;
+             std::fill_n(f.begin() + static_cast<std::ptrdiff_t>(m.Offset(kCatalogRootPage)),
+                         m.pageSize, 0);
              return true;
          },
          1},
@@ -306,7 +308,8 @@ const std::vector<MutationKind>& MutationKinds() {
                                         static_cast<uint16_t>((m.pageSize - m.header) / 4)};
              for (int i = 0; i < 4; ++i)
                  Put16(f.data() + m.Offset(Pick(m.inUse, r)) + 34, counts[i]);
-             if (m.pageCount >= 4) Put16(f.data() + m.Offset(4) + 34, 0x0FFF);
+             if (m.pageCount >= kCatalogRootPage)
+                 Put16(f.data() + m.Offset(kCatalogRootPage) + 34, 0x0FFF);
              return true;
          },
          2},

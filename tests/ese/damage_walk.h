@@ -1,4 +1,4 @@
-// Reads a (possibly damaged) database the way esewalk does: the header, the catalog from page 4,
+// Reads a (possibly damaged) database the way esewalk does: the header, the catalog from its root,
 // every catalog table with its catalog columns, and the first long values of every long-value
 // tree. It counts what the reader did: pages entered per walk (through the progress callback,
 // which stops a walk at ten times the file's page count), rows and their sizes, kept catalog rows
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "ese/ese_database.h"
 #include "platform/temp_folders.h"
 
@@ -141,7 +142,7 @@ inline DamageWalkOutcome WalkDamagedDatabase(const std::string& path,
 
     const std::string output = database.decoder.GetWorkFolder() + "long-value.bin";
     for (const Tree& tree : trees) {
-        if (tree.type == 1) {
+        if (tree.type == kCatalogTypeTable) {
             CTableDef table(tree.name);
             database.LoadTable({tree.name, tree.templateName, tree.objid, tree.root}, &table);
             ++outcome.tables;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "ese/catalog.h"
 #include "ese/page_header.h"
 #include "tests/ese/test_database.h"
 #include "tests/ese/written_design.h"
@@ -71,7 +72,7 @@ const Mutation kMutations[] = {
                  const uint16_t mask = pageSize <= 8192 ? 0x1FFF : 0x7FFF;
                  const size_t end = header + (w1 & mask) + (w0 & mask);
                  if (end >= 4 && end < pageSize) {
-                     const uint32_t root = 4;
+                     const uint32_t root = kCatalogRootPage;
                      std::memcpy(page + end - 4, &root, 4);
                  }
              }

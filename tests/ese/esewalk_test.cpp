@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "ese/page_header.h"
 #include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
 #include "tests/support/file_bytes.h"
@@ -42,6 +43,40 @@ TEST(Esewalk, SummaryAndRows) {
     EXPECT_EQ(rows.status, 0);
     EXPECT_NE(rows.out.find("  ASCII: Simple ASCII text\n"), std::string::npos);
     EXPECT_NE(rows.out.find("  Id: 01 00 00 00\n"), std::string::npos);
+}
+
+// The summary says what was passed over as damaged: nothing in a sound file; in a copy whose
+// table "basic" has a tag array that reaches into its root page's header, that one page (and
+// none of the table's rows).
+TEST(Esewalk, SummarySaysWhatWasPassedOverAsDamaged) {
+    VANTOR_TEST_DATA_OR_SKIP(basicFile, "ese/dissect-basic.edb");
+    const ToolRun sound = Esewalk(Quoted(basicFile));
+    EXPECT_NE(sound.out.find("  basic\t2\n"), std::string::npos);
+    EXPECT_NE(sound.out.find("\npassed over as damaged: 0 pages, 0 records, 0 values\n"),
+              std::string::npos);
+
+    size_t tagState = 0;
+    {
+        TestDatabase db(basicFile);
+        ASSERT_TRUE(db.opened);
+        const CatalogTable* basic = db.Find(u"basic");
+        ASSERT_NE(basic, nullptr);
+        tagState = (basic->rootPage + 1) * static_cast<size_t>(db.info.pageSize) + kTagStateOffset;
+    }
+    std::ifstream in(basicFile, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_LT(tagState + 1, image.size());
+    image[tagState] = static_cast<char>(0xFF);
+    image[tagState + 1] = 0x0F;
+    const std::string path = GetPrivateTempFolder() + "esewalk-tag-array.edb";
+    std::ofstream(path, std::ios::binary) << image;
+    const ToolRun damaged = Esewalk(Quoted(path));
+    std::remove(path.c_str());
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_NE(damaged.out.find("  basic\t0\n"), std::string::npos);
+    EXPECT_NE(damaged.out.find("\npassed over as damaged: 1 pages, 0 records, 0 values\n"),
+              std::string::npos)
+        << damaged.out;
 }
 
 TEST(Esewalk, ExitCodes) {

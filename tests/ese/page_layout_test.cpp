@@ -6,7 +6,7 @@
 
 namespace {
 
-PageTagLists Parse(const CEsePageDecoder& decoder, const ByteVec& page) {
+PageTagLists Parse(CEsePageDecoder& decoder, const ByteVec& page) {
     PageTagLists tags;
     decoder.ParsePageTags(page.data(), tags);
     return tags;
@@ -163,7 +163,9 @@ TEST(PageReads, AShortLastPageReadsAsZeroBeyondTheFile) {
     EXPECT_EQ(ReadU32(buffer.get() + 24), 0xABCDEF01u);
 }
 
-TEST(PageHeader, CopiedFieldByField) {
+// The fields the reader takes from a page header, at the places the builder writes them; the
+// fields around them hold other numbers, so that a field read one place off shows.
+TEST(PageHeader, FieldsTheReaderUsesAreReadAtTheirOffsets) {
     CEsePageDecoder decoder;
     Sized(decoder, 8192);
     PageBuilder page(8192, 0x2803, 42);
@@ -173,18 +175,15 @@ TEST(PageHeader, CopiedFieldByField) {
     page.SetNext(9);
     PutU16(page.page, 28, 100);
     PutU16(page.page, 32, 200);
+    for (size_t i = 0; i < 5; ++i) page.SetRawTag(i, 2, static_cast<uint16_t>(4 * i));
     PutU16(page.page, 34, 0x2005);
-    EsePageHeader header;
-    decoder.CopyPageHeader(page.page.data(), header);
-    EXPECT_EQ(header.checksum, 0x11223344u);
-    EXPECT_EQ(header.pageNumber, 77u);
-    EXPECT_EQ(header.previousPage, 5u);
-    EXPECT_EQ(header.nextPage, 9u);
-    EXPECT_EQ(header.objidFdp, 42u);
-    EXPECT_EQ(header.freeBytes, 100);
-    EXPECT_EQ(header.firstFree, 200);
-    EXPECT_EQ(header.TagCount(), 5);
-    EXPECT_EQ(header.flags, 0x2803u);
+    const uint8_t* bytes = page.page.data();
+    EXPECT_EQ(ReadU32(bytes + kNextPageOffset), 9u);
+    EXPECT_EQ(ReadU32(bytes + kObjidOffset), 42u);
+    EXPECT_EQ(ReadU16(bytes + kTagStateOffset) & kTagCountMask, 5);
+    EXPECT_EQ(Parse(decoder, page.page).Count(), 5u);
+    EXPECT_EQ(ReadU32(bytes + kPageFlagsOffset), 0x2803u);
+    EXPECT_EQ(GetPageKind(ReadU32(bytes + kPageFlagsOffset)), kPageDataLeaf);
     EXPECT_EQ(PageHeaderSize(8192), 40);
     EXPECT_EQ(PageHeaderSize(16384), 80);
 }

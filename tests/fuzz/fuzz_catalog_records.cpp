@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = data[at++];
         if ((op & 1) != 0 && !nodes.empty()) {
             std::vector<uint8_t> node = nodes.back();
-            const uint32_t keyLength = node.size() >= 4 ? ReadU16(node.data() + 2) & 0x1FFFU : 0;
+            const uint32_t keyLength =
+                node.size() >= 4 ? ReadU16(node.data() + 2) & kNodeKeyLengthMask : 0;
             const size_t owner = 4 + keyLength + 4;
             if (node.size() >= owner + 4) {
                 uint32_t value = ReadU32(node.data() + owner) + 1;
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at += length;
         }
         const std::vector<uint8_t>& node = nodes.back();
-        const uint32_t keyLength = node.size() >= 4 ? ReadU16(node.data() + 2) & 0x1FFFU : 0;
+        const uint32_t keyLength =
+            node.size() >= 4 ? ReadU16(node.data() + 2) & kNodeKeyLengthMask : 0;
         if (node.size() >= 4 + keyLength + 8)
             owners.insert(ReadU32(node.data() + 4 + keyLength + 4));
     }

@@ -47,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(buffer + pageSize - tail, data + size - tail, tail);
     }
 
-    EsePageHeader header;
-    decoder.CopyPageHeader(buffer, header);
-    (void)GetPageKind(header.flags);
+    (void)GetPageKind(ReadU32(buffer + kPageFlagsOffset));
 
     PageTagLists tags;
     const int count = decoder.ParsePageTags(buffer, tags);

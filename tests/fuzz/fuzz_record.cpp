@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same record through the column decoder, with the positions computed from the node as
     // the leaf decoder does (key length at byte 2, record header at 4 + key length).
     if (n >= 8) {
-        const uint32_t keyLength = ReadU16(node.data() + 2) & 0x1FFF;
+        const uint32_t keyLength = ReadU16(node.data() + 2) & kNodeKeyLengthMask;
         if (keyLength + 8 <= n) {
             const uint32_t endOfFixed = ReadU16(node.data() + keyLength + 6);
             const uint32_t F = keyLength + 8;

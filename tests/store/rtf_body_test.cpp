@@ -194,6 +194,33 @@ TEST(LzfuDecoder, DamagedStreamsStayInsideTheirBounds) {
     }
 }
 
+// A stream that runs out before its end reference is counted as a damaged value; one that meets
+// its end, or is stopped by the output limit, is not.
+TEST(LzfuDecoder, AStreamCutBeforeItsEndIsCountedAsDamaged) {
+    const Bytes references = Bytes(16, 0) + B({0xFF, 0, 0x0F, 0, 0x1F, 0, 0x2F, 0, 0x3F});
+    struct Case {
+        const char* what;
+        Bytes value;
+        uint64_t limit;
+        uint64_t damaged;
+    };
+    const Case cases[] = {
+        {"a whole stream", kHelloWorld, ~uint64_t{0}, 0},
+        {"cut inside a reference", Bytes(kHelloWorld.begin(), kHelloWorld.end() - 1), ~uint64_t{0},
+         1},
+        {"references without an end", references, ~uint64_t{0}, 1},
+        {"references stopped by the limit", references, 20, 0},
+    };
+    for (const Case& c : cases) {
+        Collect sink;
+        CLzfuDecoder decoder(&sink, c.limit);
+        decoder.Feed(c.value.data() + kRtfHeaderSize, c.value.size() - kRtfHeaderSize);
+        decoder.Finish();
+        EXPECT_EQ(decoder.Damage().Of(DamageKind::kValue), c.damaged) << c.what;
+        EXPECT_EQ(decoder.Damage().Total(), c.damaged) << c.what;
+    }
+}
+
 TEST(LzfuDecoder, AFullBufferIsHandedOnBeforeTheNextToken) {
     const Bytes filled = WindowFilledBySeventeenBytes();
     EXPECT_GT(filled.size(), 200000u);

@@ -79,6 +79,8 @@ class StmExtents : public ::testing::Test {
     CRawFile stm;
 };
 
+// Each case also says how many pieces of the list were passed over as damaged: a refused list
+// is one, as is each extent skipped or not held (whole) by the streaming file.
 TEST_F(StmExtents, ListsAcceptedClippedAndRefused) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     const Bytes refused = Narrow("<refused>");
@@ -86,39 +88,49 @@ TEST_F(StmExtents, ListsAcceptedClippedAndRefused) {
         const char* what;
         Bytes list;
         Bytes expected;
+        uint64_t damaged;
     };
     const Case cases[] = {
-        {"one extent", ExtentList(100, 1, {{100, 5}}), StmRange(5, 100)},
+        {"one extent", ExtentList(100, 1, {{100, 5}}), StmRange(5, 100), 0},
         {"out of order and apart", ExtentList(30, 3, {{10, 5000}, {10, 100}, {10, 90000}}),
-         StmRange(5000, 10) + StmRange(100, 10) + StmRange(90000, 10)},
+         StmRange(5000, 10) + StmRange(100, 10) + StmRange(90000, 10), 0},
         {"the last extent clipped to the total", ExtentList(100, 2, {{70, 0}, {50, 1000}}),
-         StmRange(0, 70) + StmRange(1000, 30)},
-        {"extents that end early", ExtentList(100, 1, {{40, 0}}), StmRange(0, 40)},
-        {"chunks and a remainder", ExtentList(131077, 1, {{131077, 3}}), StmRange(3, 131077)},
+         StmRange(0, 70) + StmRange(1000, 30), 0},
+        {"extents that end early", ExtentList(100, 1, {{40, 0}}), StmRange(0, 40), 0},
+        {"chunks and a remainder", ExtentList(131077, 1, {{131077, 3}}), StmRange(3, 131077), 0},
         {"ending at the end of the file", ExtentList(10, 1, {{10, kStmSize - 10}}),
-         StmRange(kStmSize - 10, 10)},
+         StmRange(kStmSize - 10, 10), 0},
         {"one byte beyond the end: a gap", ExtentList(20, 2, {{10, kStmSize - 9}, {10, 0}}),
-         StmRange(0, 10)},
+         StmRange(0, 10), 1},
         {"a negative length is skipped and not counted",
-         ExtentList(20, 3, {{-1000, 0}, {10, 50}, {10, 70}}), StmRange(50, 10) + StmRange(70, 10)},
-        {"a negative offset is skipped", ExtentList(20, 2, {{10, -5}, {10, 70}}), StmRange(70, 10)},
+         ExtentList(20, 3, {{-1000, 0}, {10, 50}, {10, 70}}), StmRange(50, 10) + StmRange(70, 10),
+         1},
+        {"a negative offset is skipped", ExtentList(20, 2, {{10, -5}, {10, 70}}), StmRange(70, 10),
+         1},
         {"an offset and length that overflow: skipped, counted",
-         ExtentList(30, 2, {{kMax, kMax}, {10, 70}}), Bytes{}},
+         ExtentList(30, 2, {{kMax, kMax}, {10, 70}}), Bytes{}, 1},
         {"an extent beyond the file counts toward the total",
-         ExtentList(30, 2, {{20, kStmSize}, {50, 70}}), StmRange(70, 10)},
-        {"23 bytes", Bytes(23, 1), refused},
-        {"a trailing byte", ExtentList(100, 1, {{100, 5}}) + B({0}), refused},
-        {"a count the file does not hold", ExtentList(100, 2, {{100, 5}}), refused},
-        {"total 0", ExtentList(0, 1, {{100, 5}}), refused},
-        {"a negative total", ExtentList(-1, 1, {{100, 5}}), refused},
-        {"count 0", ExtentList(100, 0, {}), refused},
-        {"a negative count", ExtentList(100, -1, {{100, 5}}), refused},
-        {"a total as large as the file", ExtentList(kStmSize, 1, {{100, 5}}), refused},
-        {"total and count reach the file size", ExtentList(kStmSize - 1, 1, {{100, 5}}), refused},
-        {"total and count overflow", ExtentList(kMax, 1, {{100, 5}}), refused},
-        {"a count whose list size overflows", ExtentList(100, kMax / 24, {{100, 5}}), refused},
+         ExtentList(30, 2, {{20, kStmSize}, {50, 70}}), StmRange(70, 10), 1},
+        {"23 bytes", Bytes(23, 1), refused, 1},
+        {"a trailing byte", ExtentList(100, 1, {{100, 5}}) + B({0}), refused, 1},
+        {"a count the file does not hold", ExtentList(100, 2, {{100, 5}}), refused, 1},
+        {"total 0", ExtentList(0, 1, {{100, 5}}), refused, 1},
+        {"a negative total", ExtentList(-1, 1, {{100, 5}}), refused, 1},
+        {"count 0", ExtentList(100, 0, {}), refused, 1},
+        {"a negative count", ExtentList(100, -1, {{100, 5}}), refused, 1},
+        {"a total as large as the file", ExtentList(kStmSize, 1, {{100, 5}}), refused, 1},
+        {"total and count reach the file size", ExtentList(kStmSize - 1, 1, {{100, 5}}), refused,
+         1},
+        {"total and count overflow", ExtentList(kMax, 1, {{100, 5}}), refused, 1},
+        {"a count whose list size overflows", ExtentList(100, kMax / 24, {{100, 5}}), refused, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(Build(c.list), c.expected) << c.what;
+    for (const Case& c : cases) {
+        const uint64_t before = reader.decoder.Damage().Of(DamageKind::kValue);
+        EXPECT_EQ(Build(c.list), c.expected) << c.what;
+        EXPECT_EQ(reader.decoder.Damage().Of(DamageKind::kValue) - before, c.damaged) << c.what;
+    }
+    EXPECT_EQ(reader.decoder.Damage().Of(DamageKind::kPage), 0u);
+    EXPECT_EQ(reader.decoder.Damage().Of(DamageKind::kRecord), 0u);
 }
 
 TEST_F(StmExtents, NoStreamingFileOrNoOutputGivesNoPath) {

@@ -1,5 +1,6 @@
 // esewalk: reads an ESE database with the reader object and prints what it finds.
-//   esewalk FILE                 header facts, every catalog table with its live row count, time
+//   esewalk FILE                 header facts, every catalog table with its live row count, time,
+//                                what was passed over as damaged
 //   esewalk --counts FILE        one line per catalog table: name, a tab, its live row count
 //   esewalk --rows TABLE FILE    the rows of one table (text columns as text, others as hex)
 // Exit status: 0 whenever it could run (also on a damaged file), 2 on wrong arguments, a file
@@ -163,6 +164,11 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(totalRows),
                             static_cast<unsigned long long>(state.pages), seconds * 1000.0,
                             seconds > 0 ? megabytes / seconds : 0.0);
+                const CDamageCounts& damage = database.decoder.Damage();
+                std::printf("passed over as damaged: %llu pages, %llu records, %llu values\n",
+                            static_cast<unsigned long long>(damage.Of(DamageKind::kPage)),
+                            static_cast<unsigned long long>(damage.Of(DamageKind::kRecord)),
+                            static_cast<unsigned long long>(damage.Of(DamageKind::kValue)));
             }
             if (mode == Mode::Rows && !found) {
                 std::fprintf(stderr, "esewalk: no table named %s\n", args[1].c_str());
