@@ -17,7 +17,7 @@
 #include "app/rtf_offline_html.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
-#include "mail/mime_display.h"
+#include "store/mail/mime_display.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ese/column_value.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 #include "store/column_text_resolver.h"
 
 // Parallel lists, one entry per attachment row in the order the rows were met.

@@ -1,5 +1,5 @@
 // The MIME side of an item: the archive shown for an HTML body, the attachments of MIME content.
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/mime/bench_memory.h"
-#include "mail/mime_archive.h"
-#include "mail/mime_display.h"
+#include "store/mail/mime_archive.h"
+#include "store/mail/mime_display.h"
 #include "store/attachment_list.h"
 #include "tests/support/attachment_entries.h"
 

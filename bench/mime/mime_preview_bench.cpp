@@ -14,7 +14,7 @@
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 #include "store/attachment_list.h"
 #include "tests/support/attachment_entries.h"
 

@@ -30,7 +30,7 @@
 #include "app/rtf_offline_html.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 #include "store/attachment_list.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"

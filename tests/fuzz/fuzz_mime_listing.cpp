@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mail/mime_archive.h"
-#include "mail/mime_display.h"
+#include "store/mail/mime_archive.h"
+#include "store/mail/mime_display.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input lives in memory, reached by a path as the store reaches its files.

@@ -1,7 +1,7 @@
 // The MIME files of an item: the archive built from an HTML body and attachment files (its
 // structure, its fields, CR LF lines, hostile values from the database, missing files) and the
 // attachment names of real MIME messages against what an independent parser found in them.
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 
 #include <gmime/gmime.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/mime_objects.h"
+#include "store/mail/mime_objects.h"
 #include "platform/text_codec.h"
 #include "tests/store/mime_test_support.h"
 #include "tests/support/attachment_entries.h"

@@ -1,7 +1,7 @@
 // The display form of MIME files: the body a reader shows first as its first part, followed by
 // the parts that body names by "cid:", for the real messages of the mail corpus and an archive
 // built from an HTML body.
-#include "mail/mime_display.h"
+#include "store/mail/mime_display.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 #include "tests/store/mime_test_support.h"
 #include "tests/support/attachment_entries.h"
 #include "tests/support/fresh_tmpdir.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/mime_objects.h"
+#include "store/mail/mime_objects.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/mail_corpus.h"
 

@@ -1,4 +1,4 @@
-#include "mail/mime_archive.h"
+#include "store/mail/mime_archive.h"
 
 #include <fcntl.h>
 #include <gmime/gmime.h>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "mail/mime_objects.h"
+#include "store/mail/mime_objects.h"
 #include "platform/guid_name.h"
 #include "platform/text_codec.h"
 

@@ -1,4 +1,4 @@
-#include "mail/mime_objects.h"
+#include "store/mail/mime_objects.h"
 
 #include <fcntl.h>
 #include <unistd.h>

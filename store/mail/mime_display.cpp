@@ -1,4 +1,4 @@
-#include "mail/mime_display.h"
+#include "store/mail/mime_display.h"
 
 #include <gmime/gmime.h>
 
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/mime_archive.h"
-#include "mail/mime_objects.h"
+#include "store/mail/mime_archive.h"
+#include "store/mail/mime_objects.h"
 
 namespace {
 
