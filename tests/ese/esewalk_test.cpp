@@ -63,8 +63,7 @@ TEST(Esewalk, SummarySaysWhatWasPassedOverAsDamaged) {
         ASSERT_NE(basic, nullptr);
         tagState = (basic->rootPage + 1) * static_cast<size_t>(db.info.pageSize) + kTagStateOffset;
     }
-    std::ifstream in(basicFile, std::ios::binary);
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image = ReadFileText(basicFile);
     ASSERT_LT(tagState + 1, image.size());
     image[tagState] = static_cast<char>(0xFF);
     image[tagState + 1] = 0x0F;
