@@ -20,6 +20,7 @@
 #include "app/list_view.h"
 #include "app/main_frame.h"
 #include "app/preview_scheme.h"
+#include "bench/app/folder_path.h"
 #include "platform/temp_folders.h"
 
 namespace {
@@ -28,20 +29,6 @@ double PeakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// The tree item of "a/b" below the database item; 0 when missing.
-TreeItem FindFolder(const CFolderTreeControl& tree, const QString& path) {
-    if (tree.topLevelItemCount() == 0) return 0;
-    const QTreeWidgetItem* item = tree.topLevelItem(0);
-    for (const QString& step : path.split('/')) {
-        const QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < item->childCount() && next == nullptr; ++i)
-            if (item->child(i)->text(0) == step) next = item->child(i);
-        if (next == nullptr) return 0;
-        item = next;
-    }
-    return tree.HandleOf(item);
 }
 
 }  // namespace

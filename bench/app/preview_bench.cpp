@@ -45,7 +45,9 @@
 #include "app/list_view.h"
 #include "app/main_frame.h"
 #include "app/preview_scheme.h"
+#include "bench/app/folder_path.h"
 #include "bench/app/screen_sampler.h"
+#include "bench/support/big_inbox.h"
 #include "platform/temp_folders.h"
 #include "store/edb_reader.h"
 #include "tests/writer/exchange_database.h"
@@ -134,33 +136,16 @@ int Build(const std::string& path, int64_t items, int typical) {
     esewriter::ExchangeDescription d;
     d.formatRevision = 20;
     d.pageSize = 32768;
-    esewriter::ExchangeMailbox m;
-    m.name = "Mailbox 00";
-    m.number = {1, 0, 0, 0, 0, 0, 0, 0x65};
-    esewriter::ExchangeFolder top;
-    top.id = {1, 0, 0, 0, 0, 0, 0x01, 0x01};
-    top.parent = m.number;
-    top.name = "Top of Information Store";
-    top.urlName = "/";
-    esewriter::ExchangeFolder inbox;
-    inbox.id = {1, 0, 0, 0, 0, 0, 0x01, 0x02};
-    inbox.parent = top.id;
-    inbox.name = "Inbox";
-    inbox.containerClass = "IPF.Note";
-    inbox.urlName = "/Inbox";
-    inbox.generated.count = items;
-    inbox.generated.ordinal = 2;
-    inbox.generated.bodyWords = 100;  // 2 to 16 KiB of UTF-16 text
-    inbox.generated.bodyWordsMost = 800;
-    inbox.generated.date = esewriter::FileTimeFromIso("2012-01-01");
+    esewriter::ExchangeMailbox m = BigInboxMailbox(items);
+    m.folders[1].generated.date = esewriter::FileTimeFromIso("2012-01-01");
     esewriter::ExchangeFolder folder;
     folder.id = {1, 0, 0, 0, 0, 0, 0x01, 0x03};
-    folder.parent = top.id;
+    folder.parent = m.folders[0].id;
     folder.name = "Typical";
     folder.containerClass = "IPF.Note";
     folder.urlName = "/Typical";
     for (int n = 0; n < typical; ++n) folder.items.push_back(TypicalItem(n));
-    m.folders = {top, inbox, folder};
+    m.folders.push_back(folder);
     d.mailboxes = {m};
     const auto start = BenchClock::now();
     esewriter::WriteExchangeDatabase(d, path, "");
@@ -205,20 +190,6 @@ class CTimedHost : public IPreviewHost {
     }
     IPreviewHost* inner_;
 };
-
-// The tree item of "a/b" below the database item; 0 when missing.
-TreeItem FindFolder(const CFolderTreeControl& tree, const QString& path) {
-    if (tree.topLevelItemCount() == 0) return 0;
-    const QTreeWidgetItem* item = tree.topLevelItem(0);
-    for (const QString& step : path.split('/')) {
-        const QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < item->childCount() && next == nullptr; ++i)
-            if (item->child(i)->text(0) == step) next = item->child(i);
-        if (next == nullptr) return 0;
-        item = next;
-    }
-    return tree.HandleOf(item);
-}
 
 // Every folder's path below the database item, parents before their children.
 void CollectFolders(const QTreeWidgetItem* item, const QString& path, QStringList* out) {

@@ -12,22 +12,11 @@
 namespace {
 
 using esewriter::Bytes;
+using esewriter::ColumnDesign;
 using esewriter::ColumnType;
 using esewriter::EseColumnDesign;
 using esewriter::EseRow;
 using esewriter::EseTableDesign;
-
-EseColumnDesign Col(uint32_t id, const char* name, ColumnType type, uint32_t size = 0,
-                    uint32_t codePage = 0, uint32_t flags = 0) {
-    EseColumnDesign c;
-    c.id = id;
-    c.name = name;
-    c.type = type;
-    c.maxSize = size;
-    c.codePage = codePage;
-    c.flags = flags;
-    return c;
-}
 
 // A small deterministic generator, so that every run writes the same file.
 class Random {
@@ -82,23 +71,24 @@ Bytes Noise(Random& random, size_t size) {
 EseTableDesign Messages(uint32_t count, Random& random) {
     EseTableDesign t;
     t.name = "Messages";
-    t.columns = {Col(1, "MessageId", ColumnType::Long),
-                 Col(2, "MessageSize", ColumnType::Long),
-                 Col(3, "Flags", ColumnType::Short),
-                 Col(4, "Importance", ColumnType::UnsignedByte),
-                 Col(5, "Received", ColumnType::DateTime),
-                 Col(6, "Sent", ColumnType::DateTime),
-                 Col(7, "ChangeNumber", ColumnType::Currency),
-                 Col(8, "FolderId", ColumnType::LongLong),
-                 Col(9, "InstanceGuid", ColumnType::Guid),
-                 Col(128, "Subject", ColumnType::Text, 255, 1200),
-                 Col(129, "Sender", ColumnType::Text, 255, 1252),
-                 Col(130, "MessageClass", ColumnType::Text, 255, 1252),
-                 Col(131, "ConversationIndex", ColumnType::Binary, 255),
-                 Col(256, "Body", ColumnType::LongText, 0, 1200, esewriter::kColumnCompressed),
-                 Col(257, "Categories", ColumnType::Text, 255, 1252),
-                 Col(258, "Headers", ColumnType::LongText, 0, 1252),
-                 Col(259, "Attachment", ColumnType::LongBinary)};
+    t.columns = {
+        ColumnDesign(1, "MessageId", ColumnType::Long),
+        ColumnDesign(2, "MessageSize", ColumnType::Long),
+        ColumnDesign(3, "Flags", ColumnType::Short),
+        ColumnDesign(4, "Importance", ColumnType::UnsignedByte),
+        ColumnDesign(5, "Received", ColumnType::DateTime),
+        ColumnDesign(6, "Sent", ColumnType::DateTime),
+        ColumnDesign(7, "ChangeNumber", ColumnType::Currency),
+        ColumnDesign(8, "FolderId", ColumnType::LongLong),
+        ColumnDesign(9, "InstanceGuid", ColumnType::Guid),
+        ColumnDesign(128, "Subject", ColumnType::Text, 255, 1200),
+        ColumnDesign(129, "Sender", ColumnType::Text, 255, 1252),
+        ColumnDesign(130, "MessageClass", ColumnType::Text, 255, 1252),
+        ColumnDesign(131, "ConversationIndex", ColumnType::Binary, 255),
+        ColumnDesign(256, "Body", ColumnType::LongText, 0, 1200, esewriter::kColumnCompressed),
+        ColumnDesign(257, "Categories", ColumnType::Text, 255, 1252),
+        ColumnDesign(258, "Headers", ColumnType::LongText, 0, 1252),
+        ColumnDesign(259, "Attachment", ColumnType::LongBinary)};
     t.keyColumn = 1;
     t.rows.reserve(count);
     for (uint32_t i = 1; i <= count; ++i) {
@@ -131,12 +121,12 @@ EseTableDesign Messages(uint32_t count, Random& random) {
 EseTableDesign Recipients(uint32_t messages, Random& random) {
     EseTableDesign t;
     t.name = "Recipients";
-    t.columns = {Col(1, "MessageId", ColumnType::Long),
-                 Col(2, "RowId", ColumnType::Long),
-                 Col(3, "RecipientType", ColumnType::UnsignedByte),
-                 Col(128, "Address", ColumnType::Text, 255, 1252),
-                 Col(129, "DisplayName", ColumnType::Text, 255, 1200),
-                 Col(256, "Properties", ColumnType::Binary, 255)};
+    t.columns = {ColumnDesign(1, "MessageId", ColumnType::Long),
+                 ColumnDesign(2, "RowId", ColumnType::Long),
+                 ColumnDesign(3, "RecipientType", ColumnType::UnsignedByte),
+                 ColumnDesign(128, "Address", ColumnType::Text, 255, 1252),
+                 ColumnDesign(129, "DisplayName", ColumnType::Text, 255, 1200),
+                 ColumnDesign(256, "Properties", ColumnType::Binary, 255)};
     const uint32_t count = messages * 2;
     t.rows.reserve(count);
     for (uint32_t i = 1; i <= count; ++i) {
@@ -156,12 +146,12 @@ EseTableDesign Recipients(uint32_t messages, Random& random) {
 EseTableDesign Attachments(uint32_t messages, Random& random) {
     EseTableDesign t;
     t.name = "Attachments";
-    t.columns = {Col(1, "AttachmentId", ColumnType::Long),
-                 Col(2, "MessageId", ColumnType::Long),
-                 Col(3, "Size", ColumnType::Long),
-                 Col(128, "FileName", ColumnType::Text, 255, 1200),
-                 Col(129, "ContentType", ColumnType::Text, 255, 1252),
-                 Col(256, "Data", ColumnType::LongBinary)};
+    t.columns = {ColumnDesign(1, "AttachmentId", ColumnType::Long),
+                 ColumnDesign(2, "MessageId", ColumnType::Long),
+                 ColumnDesign(3, "Size", ColumnType::Long),
+                 ColumnDesign(128, "FileName", ColumnType::Text, 255, 1200),
+                 ColumnDesign(129, "ContentType", ColumnType::Text, 255, 1252),
+                 ColumnDesign(256, "Data", ColumnType::LongBinary)};
     t.keyColumn = 1;
     const uint32_t count = messages / 20 + 1;
     for (uint32_t i = 1; i <= count; ++i) {
@@ -181,8 +171,9 @@ EseTableDesign Attachments(uint32_t messages, Random& random) {
 EseTableDesign Events(Random& random) {
     EseTableDesign t;
     t.name = "Events";
-    t.columns = {Col(1, "EventId", ColumnType::Long), Col(2, "Time", ColumnType::DateTime),
-                 Col(128, "Text", ColumnType::Text, 255, 1252)};
+    t.columns = {ColumnDesign(1, "EventId", ColumnType::Long),
+                 ColumnDesign(2, "Time", ColumnType::DateTime),
+                 ColumnDesign(128, "Text", ColumnType::Text, 255, 1252)};
     t.keyColumn = 1;
     for (uint32_t i = 1; i <= 1000; ++i) {
         EseRow r;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/big_inbox.h"
 #include "ese/database_header.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
@@ -118,24 +119,7 @@ esewriter::ExchangeDescription Describe(uint32_t revision, uint32_t pageSize, in
     esewriter::ExchangeDescription d;
     d.formatRevision = revision;
     d.pageSize = pageSize;
-    esewriter::ExchangeMailbox m;
-    m.name = "Mailbox 00";
-    m.number = {1, 0, 0, 0, 0, 0, 0, 0x65};
-    esewriter::ExchangeFolder top;
-    top.id = {1, 0, 0, 0, 0, 0, 0x01, 0x01};
-    top.parent = m.number;
-    top.name = "Top of Information Store";
-    top.urlName = "/";
-    esewriter::ExchangeFolder inbox;
-    inbox.id = {1, 0, 0, 0, 0, 0, 0x01, 0x02};
-    inbox.parent = top.id;
-    inbox.name = "Inbox";
-    inbox.containerClass = "IPF.Note";
-    inbox.urlName = "/Inbox";
-    inbox.generated.count = items;
-    inbox.generated.ordinal = 2;
-    inbox.generated.bodyWords = 100;  // 2 to 16 KiB of UTF-16 text
-    inbox.generated.bodyWordsMost = 800;
+    esewriter::ExchangeMailbox m = BigInboxMailbox(items);
 
     const esewriter::JsonValue html =
         esewriter::JsonValue::Parse("{\"text\": \"" + Html(8192) + "\", \"charset\": \"8bit\"}");
@@ -165,8 +149,7 @@ esewriter::ExchangeDescription Describe(uint32_t revision, uint32_t pageSize, in
     ExchangeItem hostile = Item(0x0001000100000004, "recipients");
     hostile.recipients = Value(HostileRecipients());
 
-    inbox.items = {typical, big, many, hostile};
-    m.folders = {top, inbox};
+    m.folders[1].items = {typical, big, many, hostile};
     d.mailboxes = {m};
     return d;
 }

@@ -23,6 +23,7 @@
 namespace exfixture {
 
 using esewriter::Bytes;
+using esewriter::ColumnDesign;
 using esewriter::ColumnType;
 
 // An id as stored: its eight bytes, most significant first, so that its hex text reads like the
@@ -163,22 +164,11 @@ inline const std::vector<std::string>& DateColumns() {
     return names;
 }
 
-inline esewriter::EseColumnDesign Column(uint32_t id, const std::string& name, ColumnType type,
-                                         uint32_t size = 0, uint32_t codePage = 0) {
-    esewriter::EseColumnDesign c;
-    c.id = id;
-    c.name = name;
-    c.type = type;
-    c.maxSize = size;
-    c.codePage = codePage;
-    return c;
-}
-
 inline esewriter::EseTableDesign MailboxTable(const Database& db) {
     esewriter::EseTableDesign t;
     t.name = "Mailbox";
-    t.columns = {Column(1, "Q6764", ColumnType::LongLong, 8),
-                 Column(256, "S3001", ColumnType::LongText, 0, 1200)};
+    t.columns = {ColumnDesign(1, "Q6764", ColumnType::LongLong, 8),
+                 ColumnDesign(256, "S3001", ColumnType::LongText, 0, 1200)};
     for (const Mailbox& m : db.mailboxes) {
         esewriter::EseRow row;
         row.Set(1, IdBytes(m.number)).Set(256, Utf16(m.name));
@@ -191,12 +181,12 @@ inline esewriter::EseTableDesign FolderTable(const std::string& name, uint64_t m
                                              const std::vector<Folder>& folders) {
     esewriter::EseTableDesign t;
     t.name = name;
-    t.columns = {Column(1, "Q6748", ColumnType::LongLong, 8),
-                 Column(2, "Q6749", ColumnType::LongLong, 8),
-                 Column(3, "Q6764", ColumnType::LongLong, 8),
-                 Column(256, "S3001", ColumnType::LongText, 0, 1200),
-                 Column(257, "S3613", ColumnType::LongText, 0, 1200),
-                 Column(258, "S6707", ColumnType::LongText, 0, 1200)};
+    t.columns = {ColumnDesign(1, "Q6748", ColumnType::LongLong, 8),
+                 ColumnDesign(2, "Q6749", ColumnType::LongLong, 8),
+                 ColumnDesign(3, "Q6764", ColumnType::LongLong, 8),
+                 ColumnDesign(256, "S3001", ColumnType::LongText, 0, 1200),
+                 ColumnDesign(257, "S3613", ColumnType::LongText, 0, 1200),
+                 ColumnDesign(258, "S6707", ColumnType::LongText, 0, 1200)};
     for (const Folder& f : folders) {
         esewriter::EseRow row;
         row.Set(1, IdBytes(f.id)).Set(2, IdBytes(f.parent)).Set(3, IdBytes(mailboxNumber));
@@ -210,20 +200,20 @@ inline esewriter::EseTableDesign FolderTable(const std::string& name, uint64_t m
 
 inline std::vector<esewriter::EseColumnDesign> ItemColumns() {
     std::vector<esewriter::EseColumnDesign> c = {
-        Column(kColKey, "N67b0", ColumnType::LongLong, 8),
-        Column(kColFolder, "Q6748", ColumnType::LongLong, 8),
-        Column(kColT39, "T39", ColumnType::LongLong, 8),
-        Column(kColT3007, "T3007", ColumnType::LongLong, 8),
-        Column(kColAttach, "Be1b", ColumnType::Bit, 1),
-        Column(kColClass, "S1a", ColumnType::LongText, 0, 1200),
-        Column(kColSubject, "S3d", ColumnType::LongText, 0, 1200),
-        Column(kColSubject2, "Se1d", ColumnType::LongText, 0, 1200),
-        Column(kColFrom, "S42", ColumnType::LongText, 0, 1200),
-        Column(kColDeleted, "T668f", ColumnType::LongBinary),
-        Column(kColSender, "N6776", ColumnType::LongBinary)};
+        ColumnDesign(kColKey, "N67b0", ColumnType::LongLong, 8),
+        ColumnDesign(kColFolder, "Q6748", ColumnType::LongLong, 8),
+        ColumnDesign(kColT39, "T39", ColumnType::LongLong, 8),
+        ColumnDesign(kColT3007, "T3007", ColumnType::LongLong, 8),
+        ColumnDesign(kColAttach, "Be1b", ColumnType::Bit, 1),
+        ColumnDesign(kColClass, "S1a", ColumnType::LongText, 0, 1200),
+        ColumnDesign(kColSubject, "S3d", ColumnType::LongText, 0, 1200),
+        ColumnDesign(kColSubject2, "Se1d", ColumnType::LongText, 0, 1200),
+        ColumnDesign(kColFrom, "S42", ColumnType::LongText, 0, 1200),
+        ColumnDesign(kColDeleted, "T668f", ColumnType::LongBinary),
+        ColumnDesign(kColSender, "N6776", ColumnType::LongBinary)};
     for (size_t i = 0; i < DateColumns().size(); ++i)
-        c.push_back(Column(kColFirstDate + static_cast<uint32_t>(i), DateColumns()[i],
-                           ColumnType::LongBinary));
+        c.push_back(ColumnDesign(kColFirstDate + static_cast<uint32_t>(i), DateColumns()[i],
+                                 ColumnType::LongBinary));
     return c;
 }
 
@@ -246,8 +236,8 @@ inline esewriter::EseTableDesign ItemTemplate() {
 // as such and the two columns of its own by their own ids.
 inline void DeriveItemTable(esewriter::EseTableDesign& t) {
     t.templateTable = kItemTemplate;
-    t.columns = {Column(kOwnSubject2, "Se1d", ColumnType::LongText, 0, 1200),
-                 Column(kOwnFrom, "S42", ColumnType::LongText, 0, 1200)};
+    t.columns = {ColumnDesign(kOwnSubject2, "Se1d", ColumnType::LongText, 0, 1200),
+                 ColumnDesign(kOwnFrom, "S42", ColumnType::LongText, 0, 1200)};
     for (esewriter::EseRow& row : t.rows) {
         std::map<uint32_t, esewriter::EseCell> cells;
         for (auto& [id, cell] : row.cells) {
@@ -323,9 +313,9 @@ inline std::vector<esewriter::EseColumnDesign> AttachmentColumns(
     uint32_t tagged = 256;
     for (const std::string& name : names) {
         if (name[0] == 'Q') {
-            columns.push_back(Column(fixed++, name, ColumnType::LongLong, 8));
+            columns.push_back(ColumnDesign(fixed++, name, ColumnType::LongLong, 8));
         } else {
-            columns.push_back(Column(tagged++, name, ColumnType::LongBinary));
+            columns.push_back(ColumnDesign(tagged++, name, ColumnType::LongBinary));
         }
     }
     return columns;

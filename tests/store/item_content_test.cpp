@@ -34,15 +34,6 @@ std::vector<std::string> CallsWithContent(const std::vector<std::u16string>& cal
     return out;
 }
 
-std::string Utf16Bytes(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 class ItemLoadTest : public ItemContentTest {};
 
 TEST_P(ItemLoadTest, TextAndHtmlBodiesRecipientsAndAttachments) {
@@ -63,9 +54,9 @@ TEST_P(ItemLoadTest, TextAndHtmlBodiesRecipientsAndAttachments) {
     ASSERT_EQ(calls.size(), 6u) << ::testing::PrintToString(calls);
     EXPECT_EQ(calls[0], "date:Sat 05/14/2011 15:30 PM");
     // Text slots 1 and 3 in their order, the HTML body last (its archive, or the HTML itself).
-    EXPECT_EQ(calls[1], "navigate:.txt=" + Utf16Bytes("Hi"));
+    EXPECT_EQ(calls[1], "navigate:.txt=" + WideText("Hi"));
     // A body kept in its 7-bit form comes back as 8-bit text; the preview reads both alike.
-    EXPECT_THAT(calls[2], ::testing::AnyOf("navigate:.txt=" + Utf16Bytes("Body in S1000"),
+    EXPECT_THAT(calls[2], ::testing::AnyOf("navigate:.txt=" + WideText("Body in S1000"),
                                            std::string("navigate:.txt=Body in S1000")));
     EXPECT_EQ(calls[3].rfind("navigate:", 0), 0u);
     EXPECT_NE(calls[3].find("Report</body>"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "tests/store/reader_setup.h"
+#include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 #include "tests/support/scoped_env.h"
@@ -128,15 +129,6 @@ uint64_t KeyNumber(const esewriter::Bytes& key) {
     return number;
 }
 
-std::string Utf16Bytes(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 class LeafEndItemsTest : public ::testing::TestWithParam<std::tuple<SampleLayout, uint32_t>> {
   protected:
     void SetUp() override {
@@ -196,10 +188,10 @@ class LeafEndItemsTest : public ::testing::TestWithParam<std::tuple<SampleLayout
                                  Utf16ToUtf8(listedDates[key]) + "\"");
             const std::string body = ReadFileText(Utf16ToUtf8(calls[1].substr(9)));
             const std::string mime(expected.mimeContent.begin(), expected.mimeContent.end());
-            const bool right =
-                !mime.empty() ? body == mime
-                              : !expected.body.empty() &&
-                                    (body == expected.body || body == Utf16Bytes(expected.body));
+            const bool right = !mime.empty()
+                                   ? body == mime
+                                   : !expected.body.empty() &&
+                                         (body == expected.body || body == WideText(expected.body));
             if (!right) faults.push_back(what + "body \"" + body + "\"");
         }
         return faults;

@@ -30,6 +30,12 @@ inline Bytes Wide(const std::string& ascii) {
     return out;
 }
 
+// The same as text, as a file written in UTF-16LE reads back.
+inline std::string WideText(const std::string& ascii) {
+    const Bytes wide = Wide(ascii);
+    return std::string(wide.begin(), wide.end());
+}
+
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace esewriter {
@@ -63,6 +64,20 @@ struct EseColumnDesign {
     uint32_t flags = 0;     // kColumn* bits (kColumnHasDefault is added when a default is given)
     std::optional<Bytes> defaultValue;
 };
+
+// A column design from its catalog facts.
+inline EseColumnDesign ColumnDesign(uint32_t id, std::string name, ColumnType type,
+                                    uint32_t maxSize = 0, uint32_t codePage = 0,
+                                    uint32_t flags = 0) {
+    EseColumnDesign c;
+    c.id = id;
+    c.name = std::move(name);
+    c.type = type;
+    c.maxSize = maxSize;
+    c.codePage = codePage;
+    c.flags = flags;
+    return c;
+}
 
 // How a long value (LongBinary/LongText cell) is stored.
 enum class LongValueStorage {

@@ -127,15 +127,6 @@ class LongValueStore : public LongValueSink {
     std::vector<TreeEntry> entries_;
 };
 
-EseColumnDesign Column(uint32_t id, const char* name, ColumnType type, uint32_t size) {
-    EseColumnDesign c;
-    c.id = id;
-    c.name = name;
-    c.type = type;
-    c.maxSize = size;
-    return c;
-}
-
 bool HasLongColumns(const std::vector<RecordColumn>& columns) {
     for (const auto& c : columns)
         if (IsLongValueType(c.design->type)) return true;
@@ -200,39 +191,39 @@ uint32_t LongValueChunkSize(uint32_t pageSize) {
 
 std::vector<EseColumnDesign> CatalogColumns(uint32_t revision) {
     std::vector<EseColumnDesign> c{
-        Column(1, "ObjidTable", ColumnType::Long, 4),
-        Column(2, "Type", ColumnType::Short, 2),
-        Column(3, "Id", ColumnType::Long, 4),
-        Column(4, "ColtypOrPgnoFDP", ColumnType::Long, 4),
-        Column(5, "SpaceUsage", ColumnType::Long, 4),
-        Column(6, "Flags", ColumnType::Long, 4),
-        Column(7, "PagesOrLocale", ColumnType::Long, 4),
-        Column(8, "RootFlag", ColumnType::Bit, 1),
-        Column(9, "RecordOffset", ColumnType::Short, 2),
-        Column(10, "LCMapFlags", ColumnType::Long, 4),
+        ColumnDesign(1, "ObjidTable", ColumnType::Long, 4),
+        ColumnDesign(2, "Type", ColumnType::Short, 2),
+        ColumnDesign(3, "Id", ColumnType::Long, 4),
+        ColumnDesign(4, "ColtypOrPgnoFDP", ColumnType::Long, 4),
+        ColumnDesign(5, "SpaceUsage", ColumnType::Long, 4),
+        ColumnDesign(6, "Flags", ColumnType::Long, 4),
+        ColumnDesign(7, "PagesOrLocale", ColumnType::Long, 4),
+        ColumnDesign(8, "RootFlag", ColumnType::Bit, 1),
+        ColumnDesign(9, "RecordOffset", ColumnType::Short, 2),
+        ColumnDesign(10, "LCMapFlags", ColumnType::Long, 4),
     };
-    if (revision >= 0x0c) c.push_back(Column(11, "KeyMost", ColumnType::UnsignedShort, 2));
-    if (revision >= 0x11) c.push_back(Column(12, "LVChunkMax", ColumnType::Long, 4));
-    for (auto v :
-         {Column(128, "Name", ColumnType::Text, 255), Column(129, "Stats", ColumnType::Binary, 255),
-          Column(130, "TemplateTable", ColumnType::Text, 255),
-          Column(131, "DefaultValue", ColumnType::Binary, 255),
-          Column(132, "KeyFldIDs", ColumnType::Binary, 255),
-          Column(133, "VarSegMac", ColumnType::Binary, 255),
-          Column(134, "ConditionalColumns", ColumnType::Binary, 255),
-          Column(135, "TupleLimits", ColumnType::Binary, 255),
-          Column(136, "Version", ColumnType::Binary, 255)}) {
+    if (revision >= 0x0c) c.push_back(ColumnDesign(11, "KeyMost", ColumnType::UnsignedShort, 2));
+    if (revision >= 0x11) c.push_back(ColumnDesign(12, "LVChunkMax", ColumnType::Long, 4));
+    for (auto v : {ColumnDesign(128, "Name", ColumnType::Text, 255),
+                   ColumnDesign(129, "Stats", ColumnType::Binary, 255),
+                   ColumnDesign(130, "TemplateTable", ColumnType::Text, 255),
+                   ColumnDesign(131, "DefaultValue", ColumnType::Binary, 255),
+                   ColumnDesign(132, "KeyFldIDs", ColumnType::Binary, 255),
+                   ColumnDesign(133, "VarSegMac", ColumnType::Binary, 255),
+                   ColumnDesign(134, "ConditionalColumns", ColumnType::Binary, 255),
+                   ColumnDesign(135, "TupleLimits", ColumnType::Binary, 255),
+                   ColumnDesign(136, "Version", ColumnType::Binary, 255)}) {
         c.push_back(v);
     }
-    if (revision >= 0x11) c.push_back(Column(137, "SortID", ColumnType::Binary, 255));
-    c.push_back(Column(256, "CallbackData", ColumnType::LongBinary, 0));
-    c.push_back(Column(257, "CallbackDependencies", ColumnType::LongBinary, 0));
+    if (revision >= 0x11) c.push_back(ColumnDesign(137, "SortID", ColumnType::Binary, 255));
+    c.push_back(ColumnDesign(256, "CallbackData", ColumnType::LongBinary, 0));
+    c.push_back(ColumnDesign(257, "CallbackDependencies", ColumnType::LongBinary, 0));
     if (revision >= 0x11) {
-        c.push_back(Column(258, "SeparateLV", ColumnType::LongBinary, 0));
-        c.push_back(Column(259, "SpaceHints", ColumnType::LongBinary, 0));
-        c.push_back(Column(260, "SpaceDeferredLVHints", ColumnType::LongBinary, 0));
+        c.push_back(ColumnDesign(258, "SeparateLV", ColumnType::LongBinary, 0));
+        c.push_back(ColumnDesign(259, "SpaceHints", ColumnType::LongBinary, 0));
+        c.push_back(ColumnDesign(260, "SpaceDeferredLVHints", ColumnType::LongBinary, 0));
     }
-    if (revision >= 0x12) c.push_back(Column(261, "LocaleName", ColumnType::LongBinary, 0));
+    if (revision >= 0x12) c.push_back(ColumnDesign(261, "LocaleName", ColumnType::LongBinary, 0));
     for (auto& col : c) {
         if (col.type == ColumnType::Text) col.codePage = 1252;
     }

@@ -103,15 +103,10 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 EseColumnDesign Column(uint32_t id, const std::string& name, ColumnType type, uint32_t size,
                        uint32_t revision) {
-    EseColumnDesign c;
-    c.id = id;
-    c.name = name;
-    c.type = type;
-    c.maxSize = size;
-    if (type == ColumnType::LongText || type == ColumnType::Text) c.codePage = 1200;
-    if (revision >= 17 && (type == ColumnType::LongText || type == ColumnType::LongBinary))
-        c.flags |= kColumnCompressed;
-    return c;
+    const bool text = type == ColumnType::LongText || type == ColumnType::Text;
+    const bool compressed =
+        revision >= 17 && (type == ColumnType::LongText || type == ColumnType::LongBinary);
+    return ColumnDesign(id, name, type, size, text ? 1200 : 0, compressed ? kColumnCompressed : 0);
 }
 
 EseColumnDesign Id8(uint32_t id, const std::string& name, uint32_t revision) {

@@ -10,17 +10,6 @@ Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-EseColumnDesign Col(uint32_t id, const std::string& name, ColumnType type, uint32_t size = 0,
-                    uint32_t codePage = 0) {
-    EseColumnDesign c;
-    c.id = id;
-    c.name = name;
-    c.type = type;
-    c.maxSize = size;
-    c.codePage = codePage;
-    return c;
-}
-
 std::string Repeat(const std::string& unit, size_t total) {
     std::string s;
     while (s.size() < total) s += unit;
@@ -60,16 +49,16 @@ EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision) {
 
     EseTableDesign contacts;
     contacts.name = "Contacts";
-    contacts.columns = {Col(1, "Id", ColumnType::Long),
-                        Col(2, "Age", ColumnType::Short),
-                        Col(3, "Level", ColumnType::UnsignedByte),
-                        Col(4, "Balance", ColumnType::LongLong),
-                        Col(5, "Code", ColumnType::Binary, 6),
-                        Col(128, "Name", ColumnType::Text, 255, 1252),
-                        Col(129, "Tag", ColumnType::Binary, 255),
-                        Col(256, "Note", ColumnType::Text, 255, 1252),
-                        Col(257, "Body", ColumnType::LongText, 0, 1252),
-                        Col(258, "Blob", ColumnType::LongBinary)};
+    contacts.columns = {ColumnDesign(1, "Id", ColumnType::Long),
+                        ColumnDesign(2, "Age", ColumnType::Short),
+                        ColumnDesign(3, "Level", ColumnType::UnsignedByte),
+                        ColumnDesign(4, "Balance", ColumnType::LongLong),
+                        ColumnDesign(5, "Code", ColumnType::Binary, 6),
+                        ColumnDesign(128, "Name", ColumnType::Text, 255, 1252),
+                        ColumnDesign(129, "Tag", ColumnType::Binary, 255),
+                        ColumnDesign(256, "Note", ColumnType::Text, 255, 1252),
+                        ColumnDesign(257, "Body", ColumnType::LongText, 0, 1252),
+                        ColumnDesign(258, "Blob", ColumnType::LongBinary)};
     if (formatRevision >= 17) contacts.columns[8].flags |= kColumnCompressed;
     contacts.keyColumn = 1;
     contacts.maxNodesPerLeaf = 6;
@@ -108,15 +97,15 @@ EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision) {
     EseTableDesign templ;
     templ.name = "FolderTemplate";
     templ.isTemplate = true;
-    templ.columns = {Col(1, "FolderId", ColumnType::LongLong),
-                     Col(128, "DisplayName", ColumnType::Text, 255, 1252),
-                     Col(256, "Comment", ColumnType::Text, 255, 1252)};
+    templ.columns = {ColumnDesign(1, "FolderId", ColumnType::LongLong),
+                     ColumnDesign(128, "DisplayName", ColumnType::Text, 255, 1252),
+                     ColumnDesign(256, "Comment", ColumnType::Text, 255, 1252)};
     design.tables.push_back(std::move(templ));
 
     EseTableDesign derived;
     derived.name = "Folders";
     derived.templateTable = "FolderTemplate";
-    derived.columns = {Col(256, "Extra", ColumnType::Text, 255, 1252)};
+    derived.columns = {ColumnDesign(256, "Extra", ColumnType::Text, 255, 1252)};
     derived.keyColumn = 1;
     for (int i = 1; i <= 25; ++i) {
         EseRow r;
@@ -130,9 +119,10 @@ EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision) {
 
     EseTableDesign defaults;
     defaults.name = "Defaults";
-    defaults.columns = {Col(1, "Id", ColumnType::Long), Col(2, "Count", ColumnType::Long),
-                        Col(128, "Label", ColumnType::Text, 255, 1252),
-                        Col(256, "Memo", ColumnType::LongText, 0, 1252)};
+    defaults.columns = {ColumnDesign(1, "Id", ColumnType::Long),
+                        ColumnDesign(2, "Count", ColumnType::Long),
+                        ColumnDesign(128, "Label", ColumnType::Text, 255, 1252),
+                        ColumnDesign(256, "Memo", ColumnType::LongText, 0, 1252)};
     defaults.columns[1].defaultValue = Le32(42);
     defaults.columns[2].defaultValue = Text("none");
     defaults.columns[3].defaultValue = Text("memo default");
@@ -148,7 +138,8 @@ EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision) {
     EseTableDesign old;
     old.name = "OldContacts";
     old.catalogDeleted = true;
-    old.columns = {Col(1, "Id", ColumnType::Long), Col(128, "Name", ColumnType::Text, 255, 1252)};
+    old.columns = {ColumnDesign(1, "Id", ColumnType::Long),
+                   ColumnDesign(128, "Name", ColumnType::Text, 255, 1252)};
     old.keyColumn = 1;
     for (int i = 1; i <= 2; ++i) {
         EseRow r;
@@ -159,7 +150,7 @@ EseDatabaseDesign SampleDesign(uint32_t pageSize, uint32_t formatRevision) {
 
     EseTableDesign empty;
     empty.name = "Empty";
-    empty.columns = {Col(1, "Id", ColumnType::Long)};
+    empty.columns = {ColumnDesign(1, "Id", ColumnType::Long)};
     design.tables.push_back(std::move(empty));
     return design;
 }
