@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/rtf_html_entities.h"
+#include "platform/text_codec.h"
 
 using namespace Qt::StringLiterals;
 
@@ -319,12 +320,6 @@ std::vector<CssDeclaration> RefusedDeclarations(QStringView css, FamilyCount* co
 
 // ---- HTML as the engine reads it ----
 
-// Code points 0x80 to 0x9F of a numeric character reference stand for windows-1252 characters.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // The text a character reference (without "&" and ";") stands for, or a null string.
 QString ReferencedText(QStringView reference) {
     if (const char16_t named = HtmlEntityCharacter(reference)) return QString(QChar(named));
@@ -338,7 +333,8 @@ QString ReferencedText(QStringView reference) {
     bool isNumber = false;
     uint code = digits.toUInt(&isNumber, base);
     if (!isNumber) return {};
-    if (code >= 0x80 && code < 0xA0) code = kWindows1252High[code - 0x80];
+    // Code points 0x80 to 0x9F stand for the windows-1252 characters of those bytes.
+    if (code >= 0x80 && code < 0xA0) code = Windows1252ToUnicode(static_cast<uint8_t>(code));
     return QStringView{QChar::fromUcs4(code)}.toString();
 }
 

@@ -45,14 +45,13 @@ int64_t CBTreeWalk::SeparatorOf(PageKind kind, size_t entry, CTableDef* table) c
             return AboveTheRootWhenLonger(
                 static_cast<int64_t>(((lid & 0xFFFF'FFFFULL) << 32) | offset), keyLength, 8);
         }
-        if (kind != kPageRoot)
-            return AboveTheRootWhenLonger(
-                AssembleSeparatorKey64(prefix, branch_.prefixLength, suffix, suffixLength,
-                                       prefixLength),
-                prefixLength + suffixLength, 4);
     }
     if (kind == kPageRoot) return SeparatorKeyToInt64(suffix, suffixLength);
-    return AssembleSeparatorKey64(prefix, branch_.prefixLength, suffix, suffixLength, prefixLength);
+    const int64_t separator =
+        AssembleSeparatorKey64(prefix, branch_.prefixLength, suffix, suffixLength, prefixLength);
+    // Below a long-value tree's root page, a key of a 32-bit id.
+    if (table == nullptr) return AboveTheRootWhenLonger(separator, prefixLength + suffixLength, 4);
+    return separator;
 }
 
 bool CBTreeWalk::BelongsToTree(const uint8_t* page, CTableDef* table, bool root) {

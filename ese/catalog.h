@@ -21,6 +21,7 @@
 
 inline constexpr uint32_t kCatalogRootPage = 4;
 inline constexpr uint32_t kCatalogObjid = 2;
+inline constexpr char16_t kCatalogTableName[] = u"MSysObjects";
 
 // Positions of the values in a decoded catalog row.
 inline constexpr int kCatalogObjidTable = 0;

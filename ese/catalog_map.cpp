@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ese/catalog.h"
+
 namespace {
 
 char16_t UpperAscii(char16_t c) {
@@ -126,7 +128,7 @@ uint32_t CCatalogMap::GetTreeFdpPage(uint32_t ownerObjid, std::u16string_view na
 std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog) {
     std::vector<CatalogTable> tables;
     for (size_t i = 0; i < catalog.types.size(); ++i) {
-        if (catalog.types[i] != 1) continue;
+        if (catalog.types[i] != kCatalogTypeTable) continue;
         tables.push_back(
             {catalog.names[i], catalog.templateNames[i], catalog.objids[i], catalog.rootPages[i]});
     }

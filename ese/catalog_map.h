@@ -58,5 +58,5 @@ struct CatalogTable {
     uint32_t rootPage = 0;
 };
 
-// Every table entry (type 1) of the catalog map, in catalog order.
+// Every table entry of the catalog map, in catalog order.
 std::vector<CatalogTable> ListCatalogTables(const CCatalogMap& catalog);

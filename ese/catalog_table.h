@@ -12,8 +12,6 @@
 #include "ese/row_values.h"
 #include "ese/table_def.h"
 
-constexpr char16_t kCatalogTableName[] = u"MSysObjects";
-
 // A descriptor named "MSysObjects" with the catalog's fixed schema: 21 columns in the order of a
 // decoded catalog row, those that no catalog reader looks at left unfetched.
 std::unique_ptr<CTableDef> NewCatalogTableDef();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 bool FileDescriptor::Close() {
     const int fd = fd_;
     fd_ = -1;
@@ -14,6 +16,7 @@ bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length) {
     size_t done = 0;
     while (done < length) {
         const ssize_t wrote = ::write(fd, bytes + done, length - done);
+        if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return false;
         done += static_cast<size_t>(wrote);
     }

@@ -27,7 +27,7 @@ class FileDescriptor {
     int fd_;
 };
 
-// Writes all `length` bytes; false on an error.
+// Writes all `length` bytes (again after an interrupted write); false on an error.
 bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length);
 // Reads exactly `count` bytes at `offset`; false on an error or a short read.
 bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count);

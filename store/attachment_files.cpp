@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/descriptor_io.h"
 #include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 #include "store/app_temp_folder.h"
@@ -25,23 +26,6 @@ constexpr char kAttachmentListFileName[] = "11comtextjjAttach.t";
 
 // The name of a file whose stored name is unusable.
 constexpr char16_t kReplacementFileName[] = u"attachment";
-
-// Creates a new file, never replacing or following anything there: mode 0600. -1 on failure
-// (errno set).
-int CreateExclusive(const std::string& path) {
-    return CreateNewFile(path);
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -117,7 +101,7 @@ bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, 
     const CColumnValue& data = list.data[index];
     uint32_t longValueId = 0;
     if (!HoldsLongValueReference(data, formatRevision, &longValueId)) {
-        const bool ok = WriteAll(fd, data.Data(), data.Empty() ? 0 : data.Length());
+        const bool ok = WriteAllBytes(fd, data.Data(), data.Empty() ? 0 : data.Length());
         return ::close(fd) == 0 && ok;
     }
     // The long value goes straight into the new file; nothing written counts as failure.
@@ -141,7 +125,7 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
     if (list.Count() == 0) return;
 
     // The list file is a by-product: the attachments are written without it as well.
-    const int listFd = listPath.empty() ? -1 : CreateExclusive(listPath);
+    const int listFd = listPath.empty() ? -1 : CreateNewFile(listPath);
     // Every file is made relative to the folder, opened once.
     const int folderFd = OpenFolder(folder);
     CNumberedFileMaker files(folderFd);
@@ -157,7 +141,8 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
             if (WriteAttachmentData(list, i, fd)) {
                 const std::string line = path + "\r\n";
                 if (listFd >= 0)
-                    WriteAll(listFd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+                    WriteAllBytes(listFd, reinterpret_cast<const uint8_t*>(line.data()),
+                                  line.size());
             } else {
                 RemoveFile(path);
             }

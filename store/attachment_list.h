@@ -11,8 +11,8 @@
 #include "ese/column_value.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
-#include "store/mail/mime_archive.h"
 #include "store/column_text_resolver.h"
+#include "store/mail/mime_archive.h"
 
 // Parallel lists, one entry per attachment row in the order the rows were met.
 struct CAttachmentList {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ese/catalog_table.h"
-#include "ese/page_header.h"
+#include "platform/coding.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/folder_table_columns.h"
@@ -28,7 +28,7 @@ int64_t BigEndianOf(const CRowValues* row, int index) {
 }  // namespace
 
 CEdbReader::RowSetKind CEdbReader::RowSetKindOf(const std::u16string& name) {
-    if (name == u"MSysObjects") return RowSetKind::kCatalog;
+    if (name == kCatalogTableName) return RowSetKind::kCatalog;
     if (name == u"Mailbox") return RowSetKind::kMailbox;
     if (name == u"Folders") return RowSetKind::kFolders;
     if (name == u"To Display Folders") return RowSetKind::kFolderItems;

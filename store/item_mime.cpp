@@ -1,7 +1,7 @@
 // The MIME side of an item: the archive shown for an HTML body, the attachments of MIME content.
-#include "store/mail/mime_archive.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
+#include "store/mail/mime_archive.h"
 
 std::string CEdbReader::BuildHtmlArchive(const std::string& folder, const std::string& htmlPath,
                                          const CAttachmentList& attachments,

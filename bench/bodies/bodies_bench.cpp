@@ -85,6 +85,39 @@ double BestSeconds(Run run, double* cpu) {
     return best;
 }
 
+// One timed copy of an item's MIME content: the archive built from the extent list at
+// `listPath` over the streaming file at `stmPath`, both read through first (best of the runs).
+struct StmCopyRun {
+    uintmax_t size = 0;  // of the archive
+    double seconds = 0;
+    double cpu = 0;
+    long peakGrowthKib = 0;
+};
+
+bool TimeStmCopy(CEdbReader& reader, const std::string& listPath, const std::string& stmPath,
+                 StmCopyRun* run) {
+    CRawFile stm;
+    if (!stm.Open(stmPath, false)) {
+        std::fprintf(stderr, "cannot open %s\n", stmPath.c_str());
+        return false;
+    }
+    ReadThrough(stmPath);
+    ReadThrough(listPath);
+    std::string mht;
+    const long before = StatusKib("VmRSS:");
+    ResetPeak();
+    run->seconds = BestSeconds(
+        [&] {
+            if (!mht.empty()) std::remove(mht.c_str());
+            mht = reader.BuildMhtFromStmExtents(listPath, stm);
+        },
+        &run->cpu);
+    run->peakGrowthKib = StatusKib("VmHWM:") - before;
+    run->size = mht.empty() ? 0 : std::filesystem::file_size(mht);
+    std::remove(mht.c_str());
+    return true;
+}
+
 void BenchStm(CEdbReader& reader, const std::string& folder) {
     constexpr int64_t kExtents = 1000;
     constexpr int64_t kTotal = int64_t{100} << 20;
@@ -112,30 +145,13 @@ void BenchStm(CEdbReader& reader, const std::string& folder) {
     }
     const std::string listPath = folder + "list.eml";
     WriteFile(listPath, list);
-    CRawFile stm;
-    if (!stm.Open(stmPath, false)) {
-        std::fprintf(stderr, "cannot open %s\n", stmPath.c_str());
-        return;
-    }
-    ReadThrough(stmPath);
-    std::string mht;
-    const long before = StatusKib("VmRSS:");
-    ResetPeak();
-    double cpu = 0;
-    const double seconds = BestSeconds(
-        [&] {
-            if (!mht.empty()) std::remove(mht.c_str());
-            mht = reader.BuildMhtFromStmExtents(listPath, stm);
-        },
-        &cpu);
-    const long peak = StatusKib("VmHWM:");
-    const auto size = mht.empty() ? 0 : std::filesystem::file_size(mht);
+    StmCopyRun run;
+    if (!TimeStmCopy(reader, listPath, stmPath, &run)) return;
     std::printf(
         "stm  %lld extents, %.1f MiB copied in %.3f s (%.3f s of processor time): %.2f GB/s, "
         "peak RSS +%ld KiB\n",
-        static_cast<long long>(kExtents), static_cast<double>(size) / (1 << 20), seconds, cpu,
-        static_cast<double>(size) / seconds / 1e9, peak - before);
-    std::remove(mht.c_str());
+        static_cast<long long>(kExtents), static_cast<double>(run.size) / (1 << 20), run.seconds,
+        run.cpu, static_cast<double>(run.size) / run.seconds / 1e9, run.peakGrowthKib);
 }
 
 void BenchStmTinyExtents(CEdbReader& reader, const std::string& folder) {
@@ -160,31 +176,13 @@ void BenchStmTinyExtents(CEdbReader& reader, const std::string& folder) {
     }
     const std::string listPath = folder + "tiny-list.eml";
     WriteFile(listPath, list);
-    CRawFile stm;
-    if (!stm.Open(stmPath, false)) {
-        std::fprintf(stderr, "cannot open %s\n", stmPath.c_str());
-        return;
-    }
-    ReadThrough(stmPath);
-    ReadThrough(listPath);
-    std::string mht;
-    const long before = StatusKib("VmRSS:");
-    ResetPeak();
-    double cpu = 0;
-    const double seconds = BestSeconds(
-        [&] {
-            if (!mht.empty()) std::remove(mht.c_str());
-            mht = reader.BuildMhtFromStmExtents(listPath, stm);
-        },
-        &cpu);
-    const long peak = StatusKib("VmHWM:");
-    const auto size = mht.empty() ? 0 : std::filesystem::file_size(mht);
+    StmCopyRun run;
+    if (!TimeStmCopy(reader, listPath, stmPath, &run)) return;
     std::printf(
         "stm-tiny  %lld one-byte extents, %lld bytes copied in %.3f s (%.3f s of processor time), "
         "peak RSS +%ld KiB\n",
-        static_cast<long long>(kExtents), static_cast<long long>(size), seconds, cpu,
-        peak - before);
-    std::remove(mht.c_str());
+        static_cast<long long>(kExtents), static_cast<long long>(run.size), run.seconds, run.cpu,
+        run.peakGrowthKib);
 }
 
 void BenchRtf(CEdbReader& reader, const std::string& folder) {

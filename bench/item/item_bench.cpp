@@ -245,41 +245,62 @@ std::pair<size_t, uintmax_t> FolderContent(const std::string& folder) {
     return {files, bytes};
 }
 
+// Removes a folder, and all it holds, when the benchmark leaves the scope.
+struct RemovedAtEnd {
+    std::string folder;
+    ~RemovedAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// A reader of one database whose tree, grid, calendar and preview are the recording fakes.
+struct RecordingReader {
+    RecordingReader(const std::string& workFolder, uint32_t revision) : reader(workFolder) {
+        reader.formatRevision = static_cast<int32_t>(revision);
+        reader.decoder.formatRevision = static_cast<int32_t>(revision);
+        reader.planner = &planner;
+        reader.previewView = &preview;
+        reader.previewHost = &preview;
+    }
+
+    // Scans the database, shown as the tree item `name`, and lists the folder at `folderPath`
+    // below it; false, said on the output, when the database cannot be scanned.
+    bool ScanAndList(const std::string& edb, uint32_t pageSize, const std::u16string& name,
+                     const std::u16string& folderPath) {
+        const TreeItem root = tree.InsertItem(name, 9, kTreeRoot);
+        reader.rootItem = root;
+        if (!reader.ScanDatabase(edb, "", pageSize, &tree)) {
+            std::printf("cannot scan %s\n", edb.c_str());
+            return false;
+        }
+        reader.LoadFolderItems(tree.FindPath(root, folderPath), &grid);
+        return true;
+    }
+
+    // The fakes outlive the reader, which points at them.
+    fakes::RecordingTree tree;
+    fakes::RecordingGrid grid;
+    fakes::RecordingPlanner planner;
+    fakes::RecordingPreview preview;
+    CEdbReader reader;
+};
+
 void RunHostile(const std::string& layout, const std::string& dataFolder) {
     const bool newer = layout == "2013";
     const uint32_t revision = newer ? 20 : 9;
     const uint32_t pageSize = newer ? 32768 : 4096;
     const std::string folder = dataFolder + "/item-bench-hostile-" + std::to_string(getpid()) + "/";
-    struct RemovedAtEnd {
-        std::string folder;
-        ~RemovedAtEnd() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } const removed{folder};
+    const RemovedAtEnd removed{folder};
     std::filesystem::create_directories(folder);
     const std::string edb = folder + "hostile.edb";
     const esewriter::ExchangeDescription description = DescribeHostile(revision, pageSize);
     esewriter::WriteExchangeDatabase(description, edb, "");
 
-    const std::string work = folder + "work/";
-    CEdbReader reader(work);
-    reader.formatRevision = static_cast<int32_t>(revision);
-    reader.decoder.formatRevision = static_cast<int32_t>(revision);
-    fakes::RecordingTree tree;
-    fakes::RecordingGrid grid;
-    fakes::RecordingPlanner planner;
-    fakes::RecordingPreview preview;
-    reader.planner = &planner;
-    reader.previewView = &preview;
-    reader.previewHost = &preview;
-    const TreeItem root = tree.InsertItem(u"hostile.edb", 9, kTreeRoot);
-    reader.rootItem = root;
-    if (!reader.ScanDatabase(edb, "", pageSize, &tree)) {
-        std::printf("cannot scan %s\n", edb.c_str());
-        return;
-    }
-    reader.LoadFolderItems(tree.FindPath(root, u"Mailbox 00/Inbox"), &grid);
+    RecordingReader recording(folder + "work/", revision);
+    if (!recording.ScanAndList(edb, pageSize, u"hostile.edb", u"Mailbox 00/Inbox")) return;
+    CEdbReader& reader = recording.reader;
+    fakes::RecordingPreview& preview = recording.preview;
     std::printf("hostile attachments, layout %s (revision %u)\n", layout.c_str(), revision);
     for (const ExchangeItem& item : description.mailboxes[0].folders[1].items) {
         int64_t key = 0;
@@ -325,33 +346,13 @@ void Run(const std::string& layout, int64_t items, const std::string& dataFolder
 
     const std::string work = dataFolder + "/item-bench-work-" + std::to_string(getpid()) + "/";
     // The reader empties its work folder when it goes; the folder itself goes after it.
-    struct RemovedAtEnd {
-        std::string folder;
-        ~RemovedAtEnd() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } const workFolder{work};
-    CEdbReader reader(work);
-    reader.formatRevision = static_cast<int32_t>(revision);
-    reader.decoder.formatRevision = static_cast<int32_t>(revision);
-    fakes::RecordingTree tree;
-    fakes::RecordingGrid grid;
-    fakes::RecordingPlanner planner;
-    fakes::RecordingPreview preview;
-    reader.planner = &planner;
-    reader.previewView = &preview;
-    reader.previewHost = &preview;
-    const TreeItem root = tree.InsertItem(u"bench.edb", 9, kTreeRoot);
-    reader.rootItem = root;
-    if (!reader.ScanDatabase(edb, "", pageSize, &tree)) {
-        std::printf("cannot scan %s\n", edb.c_str());
-        return;
-    }
-    const TreeItem inbox = tree.FindPath(root, u"Mailbox 00/Inbox");
-    reader.LoadFolderItems(inbox, &grid);
+    const RemovedAtEnd workFolder{work};
+    RecordingReader recording(work, revision);
+    if (!recording.ScanAndList(edb, pageSize, u"bench.edb", u"Mailbox 00/Inbox")) return;
+    CEdbReader& reader = recording.reader;
+    fakes::RecordingPreview& preview = recording.preview;
     std::printf("layout %s (revision %u), %zu items listed\n", layout.c_str(), revision,
-                grid.rows.size());
+                recording.grid.rows.size());
 
     struct Measured {
         const char* name;

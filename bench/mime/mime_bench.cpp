@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/mime/bench_memory.h"
+#include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
 #include "store/mail/mime_display.h"
-#include "store/attachment_list.h"
 #include "tests/support/attachment_entries.h"
 
 namespace {

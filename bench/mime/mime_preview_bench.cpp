@@ -14,8 +14,8 @@
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
-#include "store/mail/mime_archive.h"
 #include "store/attachment_list.h"
+#include "store/mail/mime_archive.h"
 #include "tests/support/attachment_entries.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string_view>
 
-#include "store/mail/mime_objects.h"
 #include "platform/guid_name.h"
 #include "platform/text_codec.h"
+#include "store/mail/mime_objects.h"
 
 void MimeMessageRelease::operator()(GMimeMessage* message) const {
     if (message != nullptr) g_object_unref(message);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "store/mail/mime_objects.h"
 #include "platform/text_codec.h"
+#include "store/mail/mime_objects.h"
 #include "tests/store/mime_test_support.h"
 #include "tests/support/attachment_entries.h"
 #include "tests/support/fresh_tmpdir.h"

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "ese/database_header.h"
+#include "platform/descriptor_io.h"
 #include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
@@ -91,18 +92,13 @@ std::string CallLine(const std::u16string& call) {
 
 // Copies the whole of the file open as `in` into `out`.
 bool CopyAll(int in, int out) {
-    char buffer[1 << 16];
+    uint8_t buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            done += put;
-        }
+        if (!WriteAllBytes(out, buffer, static_cast<size_t>(got))) return false;
     }
 }
 
