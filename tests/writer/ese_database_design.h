@@ -123,6 +123,10 @@ struct EseCell {
     LongValueStorage storage = LongValueStorage::Automatic;
     ValueCompression compression = ValueCompression::ColumnDefault;
     std::optional<GeneratedBytes> generated;  // in place of `bytes`
+    // Long values of one table's cells that give the same name are one long value: the first
+    // cell stores it, the later ones refer to its id (as damaged or crafted files do; a sound
+    // database gives each value its own).
+    std::string shareName;
 };
 
 struct EseRow {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "tests/writer/btree_writer.h"
 #include "tests/writer/byte_order.h"
@@ -96,12 +97,25 @@ class LongValueStore : public LongValueSink {
         return lid;
     }
 
+    // A shared value's root counts each record that refers to it.
+    uint32_t ShareLongValue(const std::string& shareName) override {
+        const auto found = shared_.find(shareName);
+        if (found == shared_.end()) return 0;
+        uint8_t* count = entries_[found->second.rootEntry].data.data();
+        StoreLe32(count, LoadLe32(count) + 1);
+        return found->second.lid;
+    }
+    void NameLongValue(const std::string& shareName, uint32_t lid) override {
+        shared_.try_emplace(shareName, SharedValue{lid, rootEntries_.at(lid)});
+    }
+
     std::vector<TreeEntry> TakeEntries() { return std::move(entries_); }
 
   private:
     // The root node of a new long value of `size` bytes; returns its id.
     uint32_t AddRoot(uint64_t size) {
         const uint32_t lid = nextLid_++;
+        rootEntries_[lid] = entries_.size();
         TreeEntry root;
         AppendBe32(root.key, lid);
         AppendLe32(root.data, 1);  // reference count
@@ -125,6 +139,13 @@ class LongValueStore : public LongValueSink {
     uint32_t revision_;
     uint32_t nextLid_ = 1;
     std::vector<TreeEntry> entries_;
+    // The entry of each long value's root, by id; the shared values by name.
+    std::map<uint32_t, size_t> rootEntries_;
+    struct SharedValue {
+        uint32_t lid;
+        size_t rootEntry;
+    };
+    std::map<std::string, SharedValue> shared_;
 };
 
 bool HasLongColumns(const std::vector<RecordColumn>& columns) {

@@ -217,6 +217,7 @@ void SetValue(EseRow& row, uint32_t column, const ExchangeValue& value) {
     cell.generated = value.generated;
     cell.storage = value.storage;
     cell.compression = value.compression;
+    cell.shareName = value.shareName;
 }
 
 using ExtraMember = std::map<std::string, JsonValue> ExchangeItem::*;
@@ -468,7 +469,8 @@ EseTableDesign BodyTable(const std::string& name, const std::vector<const Exchan
             r.Set(257, AddressList(item.senderName, item.senderAddress));
         }
         if (!item.attachmentRows.empty() && !item.bodyColumns.count("N67b3")) {
-            SetValue(r, 259, ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}, {}});
+            SetValue(r, 259,
+                     ExchangeValue{AttachmentKeyList(item), item.keyListStorage, {}, {}, {}});
         }
         if (item.recipients) SetValue(r, 260, *item.recipients);
         if (auto placed = stm.find(&item); placed != stm.end())
@@ -632,6 +634,7 @@ ExchangeFolder FolderFromJson(const JsonValue& j, uint32_t ordinal, const std::s
                 ExchangeValue{RecipientListValue(list, static_cast<size_t>(padding)),
                               StorageFromText(ij.GetString("recipientsStorage", "auto")),
                               ValueCompression::ColumnDefault,
+                              {},
                               {}};
         }
         if (ij.Has("mime")) {
@@ -768,6 +771,7 @@ ExchangeValue ExchangeValueFromJson(const std::string& column, const JsonValue& 
     }
     value.storage = StorageFromText(v.GetString("storage", "auto"));
     value.compression = CompressionFromText(v.GetString("compression", "default"));
+    value.shareName = v.GetString("share", "");
     if (v.Has("repeat")) {
         ++sources;
         const std::string& unit = v["repeat"].AsString(column + " repeat");

@@ -34,6 +34,7 @@ struct ExchangeValue {
     LongValueStorage storage = LongValueStorage::Automatic;
     ValueCompression compression = ValueCompression::ColumnDefault;
     std::optional<GeneratedBytes> generated;  // a large "repeat" value, made as it is written
+    std::string shareName;                    // "share": one long value for the table's cells
 };
 
 // The value of a column named `column` from its description: a string (S columns UTF-16LE text,

@@ -204,18 +204,32 @@ Bytes EncodeRecord(const std::vector<RecordColumn>& columns, const EseRow& row,
                             (t.cell->storage == LongValueStorage::Automatic &&
                              value.size() > kIntrinsicLongValueMost);
             const bool columnCompressed = (design.flags & kColumnCompressed) != 0;
-            if (t.cell->generated) {
+            const std::string& shareName = t.cell->shareName;
+            if (!shareName.empty()) {
+                if (t.cell->storage == LongValueStorage::Intrinsic)
+                    Fail("a shared value of " + design.name + " cannot be inline");
+                if (!context.longValues) Fail("no long-value tree for " + design.name);
+                separate = true;
+            }
+            const uint32_t sharedLid =
+                shareName.empty() ? 0 : context.longValues->ShareLongValue(shareName);
+            if (sharedLid != 0) {
+                v.header |= kTagSeparated;
+                AppendLe32(v.data, sharedLid);
+            } else if (t.cell->generated) {
                 if (t.cell->storage == LongValueStorage::Intrinsic)
                     Fail("a generated value of " + design.name + " cannot be inline");
                 if (!context.longValues) Fail("no long-value tree for " + design.name);
                 const uint32_t lid = context.longValues->StoreGeneratedLongValue(
                     *t.cell->generated, t.cell->compression, columnCompressed);
+                if (!shareName.empty()) context.longValues->NameLongValue(shareName, lid);
                 v.header |= kTagSeparated;
                 AppendLe32(v.data, lid);
             } else if (separate) {
                 if (!context.longValues) Fail("no long-value tree for " + design.name);
                 uint32_t lid = context.longValues->StoreLongValue(value, t.cell->compression,
                                                                   columnCompressed);
+                if (!shareName.empty()) context.longValues->NameLongValue(shareName, lid);
                 v.header |= kTagSeparated;
                 AppendLe32(v.data, lid);
             } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/writer/ese_database_design.h"
@@ -18,6 +19,11 @@ class LongValueSink {
     virtual uint32_t StoreGeneratedLongValue(const GeneratedBytes& value,
                                              ValueCompression compression,
                                              bool columnCompressed) = 0;
+    // The id of the long value stored under `shareName` (EseCell::shareName), taken once more;
+    // 0 when none is stored under it yet.
+    virtual uint32_t ShareLongValue(const std::string& shareName) = 0;
+    // Stores `lid` under `shareName` for later cells.
+    virtual void NameLongValue(const std::string& shareName, uint32_t lid) = 0;
 };
 
 struct RecordColumn {
