@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor_io.h"
@@ -97,23 +100,31 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     }
 }
 
-bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, int fd) {
+bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, int fd,
+                                     uint64_t most, uint64_t* written) {
+    *written = 0;
     const CColumnValue& data = list.data[index];
     uint32_t longValueId = 0;
     if (!HoldsLongValueReference(data, formatRevision, &longValueId)) {
-        const bool ok = WriteAllBytes(fd, data.Data(), data.Empty() ? 0 : data.Length());
+        const size_t length = data.Empty() ? 0 : static_cast<size_t>(data.Length());
+        // Data longer than `most` is not written, and reported as its length.
+        const bool ok = length <= most && WriteAllBytes(fd, data.Data(), length);
+        *written = length;
         return ::close(fd) == 0 && ok;
     }
-    // The long value goes straight into the new file; nothing written counts as failure.
+    // The long value goes straight into the new file; nothing written counts as failure. One byte
+    // past `most` tells a value cut by it.
     std::FILE* out = ::fdopen(fd, "wb");
     if (out == nullptr) {
         ::close(fd);
         return false;
     }
     StreamLongValue(LongValueRootOfRowSet(list.sourceTables[index]), longValueId, out,
-                    kLongValueMost);
-    const bool written = std::ftell(out) > 0 && std::ferror(out) == 0;
-    return std::fclose(out) == 0 && written;
+                    static_cast<int64_t>(std::min<uint64_t>(kLongValueMost, most + 1)));
+    const long end = std::ftell(out);
+    *written = end > 0 ? static_cast<uint64_t>(end) : 0;
+    const bool ok = *written > 0 && *written <= most && std::ferror(out) == 0;
+    return std::fclose(out) == 0 && ok;
 }
 
 void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
@@ -130,22 +141,52 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
     const int folderFd = OpenFolder(folder);
     CNumberedFileMaker files(folderFd);
 
+    // Each long value is read and written once: by its tree root and id, the file made for it
+    // ("" when none could be). Rows that name it again get a hard link to that file.
+    std::map<std::pair<uint32_t, uint32_t>, std::string> valueFiles;
+    uint64_t written = 0;  // attachment data written so far, at most itemAttachmentBytesMost
+
     for (size_t i = 0; i < list.Count(); ++i) {
         const std::u16string name = AttachmentFileName(list.fileNames[i], kReplacementFileName);
         if (name.empty()) continue;
-        // The plain name's path when no file could be made.
+        // The name of the file made for this attachment; "" when it has none.
         std::string created;
-        const int fd = folderFd < 0 ? -1 : files.Create(name, &created);
-        const std::string path = folder + (fd >= 0 ? created : Utf16ToUtf8(name));
-        if (fd >= 0) {
-            if (WriteAttachmentData(list, i, fd)) {
-                const std::string line = path + "\r\n";
-                if (listFd >= 0)
-                    WriteAllBytes(listFd, reinterpret_cast<const uint8_t*>(line.data()),
-                                  line.size());
-            } else {
-                RemoveFile(path);
+        uint32_t longValueId = 0;
+        const bool longValue = HoldsLongValueReference(list.data[i], formatRevision, &longValueId);
+        const std::pair<uint32_t, uint32_t> value(
+            longValue ? LongValueRootOfRowSet(list.sourceTables[i]) : 0, longValueId);
+        const auto seen = longValue ? valueFiles.find(value) : valueFiles.end();
+        if (folderFd < 0) {
+            // No folder: no file for any attachment.
+        } else if (seen != valueFiles.end()) {
+            // A value that could not be written is not read again.
+            if (!seen->second.empty() && !files.Link(seen->second, name, &created)) {
+                created.clear();
+                decoder.PassOverDamaged(DamageKind::kValue);
             }
+        } else if (written >= itemAttachmentBytesMost && (longValue || !list.data[i].Empty())) {
+            // The item's bound is reached: its further data is passed over.
+            decoder.PassOverDamaged(DamageKind::kValue);
+        } else {
+            const int fd = files.Create(name, &created);
+            uint64_t bytes = 0;
+            if (fd >= 0 &&
+                !WriteAttachmentData(list, i, fd, itemAttachmentBytesMost - written, &bytes)) {
+                ::unlinkat(folderFd, created.c_str(), 0);
+                created.clear();
+            }
+            if (fd < 0) created.clear();
+            written += bytes;
+            if (written > itemAttachmentBytesMost) {
+                written = itemAttachmentBytesMost;  // cut by the bound: damage passed over
+                decoder.PassOverDamaged(DamageKind::kValue);
+            }
+            if (longValue) valueFiles.emplace(value, created);
+        }
+        const std::string path = created.empty() ? std::string() : folder + created;
+        if (!path.empty() && listFd >= 0) {
+            const std::string line = path + "\r\n";
+            WriteAllBytes(listFd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
         }
         if (paths != nullptr) paths->push_back(path);
     }

@@ -1,5 +1,8 @@
 #include "store/attachment_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -102,7 +105,9 @@ std::u16string NumberedFileName(const std::u16string& name, int n) {
     return stem + number + extension;
 }
 
-int CNumberedFileMaker::Create(const std::u16string& name, std::string* createdName) {
+template <typename Make>
+int CNumberedFileMaker::MakeUnderFreeForm(const std::u16string& name, std::string* createdName,
+                                          Make make) {
     // The first number of each width, and the end of the last.
     static constexpr int kWidthStarts[] = {1, 2, 10, 100, 1000, 10000};
     static_assert(kMaxNameNumbers < kWidthStarts[std::size(kWidthStarts) - 1]);
@@ -117,17 +122,31 @@ int CNumberedFileMaker::Create(const std::u16string& name, std::string* createdN
         int& next = nextNumbers_.try_emplace(std::move(key), first).first->second;
         for (; next < end; ++next) {
             const std::string candidate = Utf16ToUtf8(NumberedFileName(name, next));
-            const int fd = CreateNewFileAt(folderFd_, candidate);
-            if (fd >= 0) {
+            const int made = make(candidate);
+            if (made >= 0) {
                 ++next;
                 *createdName = candidate;
-                return fd;
+                return made;
             }
             if (errno != EEXIST) return -1;
         }
     }
     errno = EEXIST;
     return -1;
+}
+
+int CNumberedFileMaker::Create(const std::u16string& name, std::string* createdName) {
+    return MakeUnderFreeForm(name, createdName, [this](const std::string& candidate) {
+        return CreateNewFileAt(folderFd_, candidate);
+    });
+}
+
+bool CNumberedFileMaker::Link(const std::string& existing, const std::u16string& name,
+                              std::string* createdName) {
+    // Without AT_SYMLINK_FOLLOW neither name is followed, and a name taken is never replaced.
+    return MakeUnderFreeForm(name, createdName, [&](const std::string& candidate) {
+               return ::linkat(folderFd_, existing.c_str(), folderFd_, candidate.c_str(), 0);
+           }) >= 0;
 }
 
 std::vector<MhtAttachment> MhtAttachmentsOf(const CAttachmentList& list,
@@ -137,6 +156,11 @@ std::vector<MhtAttachment> MhtAttachmentsOf(const CAttachmentList& list,
     for (size_t i = 0; i < list.Count(); ++i) {
         if (list.fileNames[i].empty()) continue;
         if (next >= paths.size()) break;
+        // An attachment without a file is embedded nowhere.
+        if (paths[next].empty()) {
+            ++next;
+            continue;
+        }
         const auto field = [&](const std::vector<std::u16string>& values) {
             return i < values.size() ? values[i] : std::u16string();
         };

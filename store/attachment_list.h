@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ese/column_value.h"
+#include "ese/page_decoder.h"
 #include "ese/row_values.h"
 #include "ese/table_def.h"
 #include "store/column_text_resolver.h"
@@ -39,7 +40,8 @@ void AddAttachmentRow(const CTableDef* table, const CRowValues* row, CAttachment
 
 // The attachments of `list` as parts of an archive (BuildMhtFile): each attachment with a file
 // name, in list order, takes the next of `paths` (the files written for them) while there is one;
-// its content id is the second name when it has none of its own.
+// one whose path is empty (no file was written for it) is left out. The content id of a part is
+// the second name when it has none of its own.
 std::vector<MhtAttachment> MhtAttachmentsOf(const CAttachmentList& list,
                                             const std::vector<std::string>& paths);
 
@@ -56,6 +58,15 @@ constexpr size_t kMaxAttachmentKeyListBytes = kMaxAttachmentKeys * kAttachmentKe
 // many rows under one key) gives more; each one listed costs a file in the work folder and its
 // data and texts in memory. Rows past it are left out, quietly, as damaged input is.
 constexpr size_t kMaxItemAttachments = kMaxAttachmentKeys;
+// The attachment data one item load writes into the work folder, at most. An attachment's value is
+// at most kLongValueMost, and in a sound database each attachment has a value of its own; yet
+// kMaxItemAttachments attachments of that size would be 8 TiB, which no mail system carries as one
+// message (message size limits stay far below one value's most). Twice the largest value leaves
+// room for any sound item, while rows that name large values again and again (damage, or a crafted
+// file) cannot fill the disk. The archive of an HTML body embeds this data once more in base64
+// (4 bytes for 3, and line ends); the bodies add at most a few values of kLongValueMost each and a
+// decompressed RTF body of kRtfTextMost.
+constexpr uint64_t kItemAttachmentBytesMost = 2 * static_cast<uint64_t>(kLongValueMost);
 
 // The keys of a key list, in order, at most kMaxAttachmentKeys; zero keys are kept.
 std::vector<int64_t> ReadAttachmentKeys(const uint8_t* data, size_t length);
@@ -86,8 +97,17 @@ class CNumberedFileMaker {
     // Creates the file and returns its descriptor, open for writing, with the form made in
     // `createdName` (UTF-8); -1 when no form could be made (errno set).
     int Create(const std::u16string& name, std::string* createdName);
+    // Makes a hard link to the file `existing` (a name in the folder, UTF-8; a link there is not
+    // followed) under the first free form of `name`, which goes in `createdName`; false when no
+    // form could be made (errno set).
+    bool Link(const std::string& existing, const std::u16string& name, std::string* createdName);
 
   private:
+    // Calls `make` with each free-to-try form of `name` (UTF-8) until it gives a result >= 0 or
+    // fails otherwise than with EEXIST; returns that result, with the form in `createdName`.
+    template <typename Make>
+    int MakeUnderFreeForm(const std::u16string& name, std::string* createdName, Make make);
+
     int folderFd_;
     // The next number to try, by the form at the first number of each width (1; 2 to 9; 10 to
     // 99; ...): the forms of one width differ only in their number, also where a long name's stem

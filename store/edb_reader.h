@@ -18,6 +18,7 @@
 #include "ese/table_def.h"
 #include "ese/temp_record_file.h"
 #include "platform/raw_file.h"
+#include "store/attachment_list.h"
 #include "store/column_text_resolver.h"
 #include "store/item_grid.h"
 #include "store/mailbox_folders.h"
@@ -102,10 +103,17 @@ class CEdbReader {
     void LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList* list);
     // Writes each named attachment into `folder` (ending in '/') as a new file of mode 0600 under
     // the last component of its name, made unique ("x (2).pdf") so that nothing in the folder is
-    // replaced; appends each path tried to `paths`, written or not, and lists the written ones
-    // in the auxiliary list file.
+    // replaced; appends to `paths`, for each named attachment in order, the path of its file, or
+    // an empty path when it has none, and lists the files in the auxiliary list file. Each long
+    // value (its tree root and id) is read and written once: a later attachment naming it gets a
+    // hard link to the first one's file. An attachment gets no file when no free name is left,
+    // its data cannot be read or written, its link cannot be made, or the data written reached
+    // itemAttachmentBytesMost; the last two, and a value cut by that bound, count as damaged
+    // values.
     void SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
                              const CAttachmentList& list);
+    // The attachment data SaveAttachmentFiles writes, at most, for one item.
+    uint64_t itemAttachmentBytesMost = kItemAttachmentBytesMost;
 
     // ----- Separated values -----
     // The root page of the long-value tree of a table (by its catalog name); 0 when it has none.
@@ -243,8 +251,11 @@ class CEdbReader {
                                  const std::u16string& dateText);
     // Appends the names of the attachments of a MIME file.
     void ListMimeAttachmentNames(const std::string& mimePath, std::vector<std::u16string>* names);
-    // Writes attachment `index`'s data into the new file `fd`, and closes it.
-    bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd);
+    // Writes attachment `index`'s data into the new file `fd`, and closes it; `written` gets the
+    // bytes written, more than `most` when the data is longer (then at most `most` + 1 bytes are
+    // written). False when nothing could be written or the data is longer than `most`.
+    bool WriteAttachmentData(const CAttachmentList& list, size_t index, int fd, uint64_t most,
+                             uint64_t* written);
     // The descriptor and name of the last dispatched row, and the kind of that name.
     const CTableDef* dispatchTable_ = nullptr;
     const CTableDef* catalogTableDef_ = nullptr;  // the descriptor the catalog walk uses

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gmime/gmime.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/guid_name.h"
 #include "platform/text_codec.h"
@@ -61,12 +64,8 @@ GMimeContentType* AttachmentContentType(const std::u16string& mimeType) {
     return g_mime_content_type_new("application", "octet-stream");
 }
 
-// A part whose content is read from the file at `path` when the part is written; null when the
-// file cannot be opened.
-GMimePart* PartReadingFile(GMimeContentType* type, const std::string& path,
-                           GMimeContentEncoding encoding) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+// A part whose content is read from the file open as `fd` (taken over) when the part is written.
+GMimePart* PartReadingFile(GMimeContentType* type, int fd, GMimeContentEncoding encoding) {
     MimeRef<GMimeStream> stream(g_mime_stream_fs_new(fd));
     MimeRef<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
@@ -105,16 +104,27 @@ std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
 
     MimeRef<GMimeContentType> htmlType(g_mime_content_type_new("text", "html"));
+    const int htmlFd = ::open(htmlPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (htmlFd < 0) return htmlPath;
     MimeRef<GMimePart> html(
-        PartReadingFile(htmlType.get(), htmlPath, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE));
-    if (!html) return htmlPath;
+        PartReadingFile(htmlType.get(), htmlFd, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE));
     g_mime_multipart_add(container.get(), GMIME_OBJECT(html.get()));
 
+    // The files embedded, by device and inode: links to one file are embedded once.
+    std::set<std::pair<dev_t, ino_t>> embedded;
     for (const MhtAttachment& attachment : attachments) {
         const std::string& path = attachment.path;
+        // A missing file drops its own part only, and so does a file already embedded.
+        if (path.empty()) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !embedded.emplace(info.st_dev, info.st_ino).second) {
+            ::close(fd);
+            continue;
+        }
         MimeRef<GMimeContentType> type(AttachmentContentType(attachment.mimeType));
-        MimeRef<GMimePart> part(PartReadingFile(type.get(), path, GMIME_CONTENT_ENCODING_BASE64));
-        if (!part) continue;  // a missing file drops its own part only
+        MimeRef<GMimePart> part(PartReadingFile(type.get(), fd, GMIME_CONTENT_ENCODING_BASE64));
         GMimeObject* object = GMIME_OBJECT(part.get());
 
         const std::string id = BareContentId(HeaderValueOf(attachment.contentId));

@@ -28,7 +28,9 @@ struct MhtAttachment {
 // content id, disposition "attachment" with the last component of the attachment's path as its
 // file name). Lines end in CR LF; attachment data is streamed from its file. Values from the
 // database never add a header or a part: CR and LF are removed from them. An attachment whose
-// file cannot be read drops that part only. Returns the archive's path, or `htmlPath` itself
+// file cannot be read, or has an empty path, drops that part only; so does one whose file was
+// embedded already (the same device and inode: a hard link to an earlier attachment's file), which
+// the archive carries once. Returns the archive's path, or `htmlPath` itself
 // when the archive cannot be written.
 std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
                          const std::vector<MhtAttachment>& attachments,
