@@ -19,6 +19,10 @@
 //   five4096    (older layout) one key in all five attachment tables, repeated 4,096 times
 //   samename    (older layout) 1,000 keys in all five tables, (newer layout) 5,000 keys: every
 //               attachment named "a.txt"
+//   shared4096  an HTML body and 4,096 attachments of distinct keys whose data all name one long
+//               value of 1 MiB
+// The bytes written count each file once, however many names (hard links) it has.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +32,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/big_inbox.h"
@@ -228,19 +234,33 @@ esewriter::ExchangeDescription DescribeHostile(uint32_t revision, uint32_t pageS
     }
     items.push_back(same);
 
+    // Rows of distinct keys that all name one long value (damage, or a crafted file).
+    ExchangeItem shared = Item(0x0001000100000022, "shared4096");
+    shared.bodyColumns["N1013"] =
+        esewriter::JsonValue::Parse("{\"text\": \"" + Html(8192) + "\", \"charset\": \"8bit\"}");
+    ExchangeValue sharedValue = mebibyte;
+    sharedValue.shareName = "one";
+    for (size_t n = 0; n < 4096; ++n)
+        shared.attachmentRows.push_back(
+            Attachment(shared.key, n, "part" + std::to_string(n) + ".bin", sharedValue));
+    items.push_back(shared);
+
     inbox.items = items;
     return d;
 }
 
-// Files and bytes in a folder.
+// Files (names) and bytes in a folder, a file with several names counted once for its bytes.
 std::pair<size_t, uintmax_t> FolderContent(const std::string& folder) {
     size_t files = 0;
     uintmax_t bytes = 0;
+    std::set<std::pair<dev_t, ino_t>> counted;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error)) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         ++files;
-        bytes += entry.file_size(error);
+        if (counted.emplace(info.st_dev, info.st_ino).second)
+            bytes += static_cast<uintmax_t>(info.st_size);
     }
     return {files, bytes};
 }
