@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/writer/byte_order.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/oracle_process.h"
 #include "tests/writer/sample_design.h"
@@ -190,6 +191,48 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
         ASSERT_GE(folders[i].size(), 2u);
         EXPECT_EQ(folders[i][0], std::to_string(1000 + i));
         EXPECT_EQ(folders[i][1], "Folder " + std::to_string(i));
+    }
+}
+
+// Rows whose long value is shared (one value named by several records, its root counting them):
+// the independent reader takes the database and exports every row. (It exports no value kept in
+// the long-value tree, shared or not: the rows and their other columns are what it can confirm.)
+TEST_P(WrittenDatabase, DebianReaderReadsLongValuesSharedByRows) {
+    if (!HaveTool("esedbexport") || !HaveTool("esedbinfo"))
+        GTEST_SKIP() << "libesedb-utils missing";
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string file = dir.Path() + "/shared.edb";
+    EseDatabaseDesign design;
+    design.pageSize = GetParam().pageSize;
+    design.formatRevision = GetParam().revision;
+    EseTableDesign files;
+    files.name = "Files";
+    files.columns = {ColumnDesign(1, "Id", ColumnType::Long),
+                     ColumnDesign(256, "Data", ColumnType::LongBinary)};
+    for (uint32_t id = 1; id <= 5; ++id) {
+        EseRow row;
+        row.Set(1, Le32(id));
+        EseCell& data = row.cells[256];
+        data.storage = LongValueStorage::Separated;
+        data.compression = ValueCompression::None;
+        data.bytes = Bytes(3000, static_cast<uint8_t>(id == 5 ? 'B' : 'A'));
+        if (id < 5) data.shareName = "one";
+        files.rows.push_back(std::move(row));
+    }
+    design.tables = {files};
+    WriteEseDatabase(design, file);
+
+    std::vector<std::string> names;
+    for (const InfoTable& table : ReadInfo(file)) names.push_back(table.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"MSysObjects", "MSysObjectsShadow", "Files"}));
+    Export exported = ReadExport(file, dir.Path());
+    const auto& rows = exported["Files"];
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Id", "Data"}));
+    for (size_t r = 1; r <= 5; ++r) {
+        ASSERT_FALSE(rows[r].empty());
+        EXPECT_EQ(rows[r][0], std::to_string(r));
     }
 }
 
