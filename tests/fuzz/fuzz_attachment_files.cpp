@@ -15,11 +15,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,12 @@ Fixture* MakeFixture() {
     if (::mkdtemp(pattern) == nullptr) __builtin_trap();
     auto* fixture = new Fixture;
     fixture->folder = std::string(pattern) + "/";
+    // The fixture lives as long as the process; its folder goes with it.
+    static const std::string kFolderToRemove = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(kFolderToRemove, ignored);
+    });
     ::setenv("XDG_DATA_HOME", (fixture->folder + "data").c_str(), 1);
     const std::string items = R"([{"key": "0001000100000001", "subject": "Files", "from": "Bob",
       "attachments": [
