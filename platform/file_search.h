@@ -95,8 +95,8 @@ class CFileSearch {
 
   private:
     // A folder holding results, or one above such a folder: the base folder of a search names
-    // its whole path, ending in '/', and has no parent; any other folder names itself, with a
-    // '/' after it.
+    // its whole path, with the separator it ends in, and has no parent; any other folder names
+    // itself, with a '/' after it.
     struct ResultFolder {
         size_t parent;
         std::string name;
