@@ -226,6 +226,23 @@ TEST_F(FileSearchTree, FindsEveryMatchInUpperAndLowerCaseAndFoldersWithASeparato
     EXPECT_EQ(Results(finder_), std::vector<std::string>{Base() + "/five.edb"});
 }
 
+TEST_F(FileSearchTree, FindsOfEarlierSearchesKeepTheirPathsUntilCleared) {
+    Touch(Make("first/x/a.edb"));
+    Touch(Make("second/y/b.edb"));
+    Touch(Make("second/c.edb"));
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base() + "/first")), 1u);
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base() + "/second/")), 3u);
+    EXPECT_EQ(Results(finder_),
+              (std::vector<std::string>{Base() + "/first/x/a.edb", Base() + "/second/y/b.edb",
+                                        Base() + "/second/c.edb"}));
+
+    finder_.ClearResults();
+    EXPECT_EQ(finder_.GetResultCount(), 0u);
+    EXPECT_EQ(finder_.GetResult(0).GetPath(), "");
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base() + "/first")), 1u);
+    EXPECT_EQ(Results(finder_), std::vector<std::string>{Base() + "/first/x/a.edb"});
+}
+
 TEST_F(FileSearchTree, LinksBackToParentsAreNeverFollowed) {
     Touch(Make("loop/only.edb"));
     // Two links from a folder to its parent: following them gave a find of the file for every
