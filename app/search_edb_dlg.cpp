@@ -167,10 +167,6 @@ void CSearchEdbDlg::OnRunSearch() {
 
 void CSearchEdbDlg::OnFileFound(CFileSearch* finder, int code, void* context) {
     auto* dialog = static_cast<CSearchEdbDlg*>(context);
-    if (code == kFileFound) {
-        const CFilePath newest = finder->GetResult(finder->GetResultCount() - 1);
-        dialog->pendingFinds_ << QFile::decodeName(newest.GetPath().c_str());
-    }
     if (code == kFileFound || code == kFolderStarted)
         dialog->pendingStatus_ = QFile::decodeName(finder->CurrentFolder().c_str());
     if (!dialog->sinceRefresh_.isValid() ||
@@ -182,8 +178,7 @@ void CSearchEdbDlg::OnFileFound(CFileSearch* finder, int code, void* context) {
 }
 
 void CSearchEdbDlg::Refresh() {
-    model_.AddNewest(pendingFinds_);
-    pendingFinds_.clear();
+    model_.ShowResultsUpTo(finder_.GetResultCount());
     if (!pendingStatus_.isEmpty()) status_->setText(pendingStatus_);
     pendingStatus_.clear();
 }

@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
-#include <QStringList>
 #include <QTreeView>
 
 #include "app/busy_animation.h"
@@ -85,14 +84,13 @@ class CSearchEdbDlg : public QDialog {
     QTreeView* list_;
     QProgressBar* progress_;
     CBusyAnimation* animation_;
-    CSearchResultModel model_;
     CFileSearch finder_;
+    CSearchResultModel model_{&finder_};  // shows finder_'s results
     QString path_;
     QPersistentModelIndex selectionMark_;
     int progressTimer_ = 0;
     int refreshInterval_;
     QElapsedTimer sinceRefresh_;  // invalid until the search's first refresh
-    QStringList pendingFinds_;
     QString pendingStatus_;
 
     static bool running_;

@@ -1,26 +1,31 @@
 #include "app/search_result_model.h"
 
+#include <QFile>
+
+#include "platform/file_search.h"
+
 void CSearchResultModel::Clear() {
     beginResetModel();
-    found_.clear();
+    shown_ = 0;
     endResetModel();
 }
 
-void CSearchResultModel::AddNewest(const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    beginInsertRows(QModelIndex(), 0, static_cast<int>(paths.size()) - 1);
-    found_.insert(found_.end(), paths.begin(), paths.end());
+void CSearchResultModel::ShowResultsUpTo(size_t count) {
+    if (count <= shown_) return;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(count - shown_) - 1);
+    shown_ = count;
     endInsertRows();
 }
 
 QString CSearchResultModel::PathAt(int row) const {
     const int count = rowCount();
     if (row < 0 || row >= count) return {};
-    return found_[static_cast<size_t>(count - 1 - row)];
+    return QFile::decodeName(
+        finder_->GetResult(static_cast<size_t>(count - 1 - row)).GetPath().c_str());
 }
 
 int CSearchResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(found_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 QVariant CSearchResultModel::data(const QModelIndex& index, int role) const {

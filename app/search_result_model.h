@@ -1,22 +1,27 @@
 // The finds of a database-file search as the dialog's list shows them: one column, "File Name",
-// the newest find in the first row. Finds are kept in the order found, so that adding one costs
-// the same however many rows there are.
+// the newest find in the first row. The rows are the finder's own results, in the order found:
+// a row's path is made only when the row is shown or chosen, so the list holds no path of its
+// own however many finds a deep tree gives.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QString>
-#include <QStringList>
-#include <vector>
+#include <cstddef>
+
+class CFileSearch;
 
 class CSearchResultModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    using QAbstractListModel::QAbstractListModel;
+    // The rows are results of `finder`, which outlives the model.
+    explicit CSearchResultModel(const CFileSearch* finder, QObject* parent = nullptr)
+        : QAbstractListModel(parent), finder_(finder) {}
 
     // Empties the list (selections and the selection mark go with the rows).
     void Clear();
-    // Shows `paths` (in the order found) as the new first rows, the last of them first.
-    void AddNewest(const QStringList& paths);
+    // Shows the finder's results up to `count` (those not shown yet, in the order found) as the
+    // new first rows, the last of them first.
+    void ShowResultsUpTo(size_t count);
     // The text of a row; empty outside the list.
     QString PathAt(int row) const;
 
@@ -26,5 +31,6 @@ class CSearchResultModel : public QAbstractListModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
-    std::vector<QString> found_;  // oldest first
+    const CFileSearch* finder_;
+    size_t shown_ = 0;  // the finder's results shown, oldest first
 };

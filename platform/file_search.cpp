@@ -56,9 +56,19 @@ struct Frame {
     std::vector<std::string> subfolders;
     size_t nextSubfolder = 0;
     std::vector<Match> matches;
+    size_t resultFolder = SIZE_MAX;  // its index in the finder's folder table, once it has one
 
     bool HasSubfoldersLeft() const { return nextSubfolder < subfolders.size(); }
 };
+
+// `name` with a '/' after it, in a string of no more room than that (appending to a copy would
+// double its room, for every long name the results keep).
+std::string NameWithSlash(const std::string& name) {
+    std::string withSlash;
+    withSlash.reserve(name.size() + 1);
+    withSlash.append(name).push_back('/');
+    return withSlash;
+}
 
 bool SameFolder(int fd, const FolderKey& key) {
     struct stat info {};
@@ -229,8 +239,30 @@ void CFileSearch::SetCallback(FileSearchCallback callback, void* context) {
     context_ = context;
 }
 
+void CFileSearch::ClearResults() {
+    results_.clear();
+    folders_.clear();
+}
+
 CFilePath CFileSearch::GetResult(size_t index) const {
-    return index < results_.size() ? CFilePath(results_[index]) : CFilePath();
+    return index < results_.size() ? CFilePath(PathOf(results_[index])) : CFilePath();
+}
+
+std::string CFileSearch::PathOf(const Result& result) const {
+    size_t length = result.name.size();
+    for (size_t folder = result.folder; folder != kNoParent; folder = folders_[folder].parent)
+        length += folders_[folder].name.size();
+    // Filled from its end: the result's name, then each folder's up to the base folder's.
+    std::string path(length, '\0');
+    size_t end = length - result.name.size();
+    std::copy(result.name.begin(), result.name.end(),
+              path.begin() + static_cast<std::ptrdiff_t>(end));
+    for (size_t folder = result.folder; folder != kNoParent; folder = folders_[folder].parent) {
+        const std::string& name = folders_[folder].name;
+        end -= name.size();
+        std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return path;
 }
 
 void CFileSearch::Report(int code) {
@@ -245,6 +277,24 @@ size_t CFileSearch::FindFiles(const CFileSearchOptions& options) {
     std::vector<Frame>& frames = stack.Frames();
     // The path of the folder on top of the stack, or of the one being entered.
     std::string path = stack.BasePath();
+
+    // The index in the folder table of the folder at `level` on the stack: the folders from
+    // there up to the nearest one already in the table are entered on first need, so the table
+    // holds only folders with results and those above them.
+    auto resultFolderOf = [&](size_t level) {
+        size_t first = level + 1;
+        while (first > 0 && frames[first - 1].resultFolder == SIZE_MAX) --first;
+        for (size_t entering = first; entering <= level; ++entering) {
+            if (entering == 0) {
+                folders_.push_back({kNoParent, frames[0].name});
+            } else {
+                folders_.push_back(
+                    {frames[entering - 1].resultFolder, NameWithSlash(frames[entering].name)});
+            }
+            frames[entering].resultFolder = folders_.size() - 1;
+        }
+        return frames[level].resultFolder;
+    };
 
     // Reads the folder just opened as `fd` (its opening failed with `openError` when negative)
     // onto the stack; a folder already entered, or on a pseudo file system, is left out. A
@@ -327,9 +377,10 @@ size_t CFileSearch::FindFiles(const CFileSearchOptions& options) {
         }
         currentFolder_ = path;
         Report(kFolderStarted);
-        for (const Match& match : frames[top].matches) {
+        for (Match& match : frames[top].matches) {
             if (stop_) break;
-            results_.push_back(path + match.name + (match.isFolder ? "/" : ""));
+            results_.push_back({resultFolderOf(top), match.isFolder ? NameWithSlash(match.name)
+                                                                    : std::move(match.name)});
             Report(kFileFound);
         }
         stack.Pop();

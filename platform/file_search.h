@@ -8,8 +8,16 @@
 // does not enter pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...), whose trees are
 // endless or costly to read and hold no files of interest. Folders that cannot be read are passed
 // over.
+//
+// The results are kept as a table of the folders that hold them (each its parent's index and
+// its own name) and each result as its folder's index and its own name, so that the memory they
+// take grows with the names read, not with the depth of a tree times its finds (a chain of 3,000
+// folders of 200-byte names, one find on each level, gives whole paths of about 900 MB); a
+// result's whole path is made when it is asked for.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,7 +75,7 @@ class CFileSearch {
     CFileSearch& operator=(const CFileSearch&) = delete;
 
     void SetCallback(FileSearchCallback callback, void* context);
-    void ClearResults() { results_.clear(); }
+    void ClearResults();
 
     // Searches options.folder, and below it when options.searchSubfolders is set: a folder's
     // subfolders first (depth-first, in the order the directory lists them), then its own
@@ -77,7 +85,8 @@ class CFileSearch {
     size_t FindFiles(const CFileSearchOptions& options);
 
     size_t GetResultCount() const { return results_.size(); }
-    // The result at `index`, or an empty path outside the list.
+    // The result at `index`, or an empty path outside the list. Its path is made on each call,
+    // in the time of its length.
     CFilePath GetResult(size_t index) const;
     // Ends the running search: the loops return at their next entry; what was found stays.
     void Stop() { stop_ = true; }
@@ -85,9 +94,25 @@ class CFileSearch {
     const std::string& CurrentFolder() const { return currentFolder_; }
 
   private:
-    void Report(int code);
+    // A folder holding results, or one above such a folder: the base folder of a search names
+    // its whole path, with the separator it ends in, and has no parent; any other folder names
+    // itself, with a '/' after it.
+    struct ResultFolder {
+        size_t parent;
+        std::string name;
+    };
+    // A result: its folder and its own name ('/' after a folder's).
+    struct Result {
+        size_t folder;
+        std::string name;
+    };
+    static constexpr size_t kNoParent = SIZE_MAX;
 
-    std::vector<std::string> results_;
+    void Report(int code);
+    std::string PathOf(const Result& result) const;
+
+    std::vector<ResultFolder> folders_;
+    std::vector<Result> results_;
     bool stop_ = false;
     FileSearchCallback callback_ = nullptr;
     void* context_ = nullptr;

@@ -1,10 +1,14 @@
-// The database-file search (CFileSearch) on a chain of 1,000 folders of 24-byte names, one ".edb"
-// file on every level: the deepest path is about 25,000 bytes, six times PATH_MAX. Prints the
-// finds and the best time of three runs of `find DIR -iname '*.edb'` and of the finder, and the
-// longest path each gave. The tree is made once under build/bench-cache/deep-tree (folders made
-// relative to their parent, as no path reaches the deep ones) and reused.
+// The database-file search (CFileSearch) on two chains of folders, one ".edb" file on every
+// level: 1,000 folders of 24-byte names (the deepest path about 25,000 bytes, six times
+// PATH_MAX), and 3,000 folders of 200-byte names (the deepest path about 600,000 bytes; the
+// whole paths of its finds add up to about 900 MB). Prints for each the finds and the best time
+// of `find DIR -iname '*.edb'` and of the finder, the longest path each gave, and the peak
+// resident memory of this process after the finder's runs. The trees are made once under
+// build/bench-cache/ (folders made relative to their parent, as no path reaches the deep ones)
+// and reused.
 //   file_search_bench
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,13 +25,18 @@
 
 namespace {
 
-constexpr int kLevels = 1000;
-constexpr const char* kFolderName = "folder-of-the-deep-tree-";  // 24 bytes
+struct Chain {
+    const char* what;
+    const char* folder;  // under the bench cache
+    int levels;
+    std::string folderName;
+    int runs;  // timed runs after the first
+};
 
-double Best(const std::function<void()>& work) {
+double Best(int runs, const std::function<void()>& work) {
     work();
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         work();
         best = std::min(
@@ -35,18 +45,19 @@ double Best(const std::function<void()>& work) {
     return best;
 }
 
-bool MakeDeepTree(const std::string& root) {
+bool MakeChain(const std::string& root, const Chain& chain) {
     if (::access((root + "/.complete").c_str(), F_OK) == 0) return true;
-    std::printf("making a chain of %d folders under %s ...\n", kLevels, root.c_str());
+    std::printf("making a chain of %d folders under %s ...\n", chain.levels, root.c_str());
     ::mkdir(VANTOR_BENCH_CACHE_DIR, 0755);
     if (::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    const char* name = chain.folderName.c_str();
     int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int level = 0; level < kLevels && folder >= 0; ++level) {
+    for (int level = 0; level < chain.levels && folder >= 0; ++level) {
         const std::string file = "level" + std::to_string(level) + ".edb";
         const int fd = ::openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
-        if (::mkdirat(folder, kFolderName, 0755) != 0 && errno != EEXIST) return false;
-        const int child = ::openat(folder, kFolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (::mkdirat(folder, name, 0755) != 0 && errno != EEXIST) return false;
+        const int child = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(folder);
         folder = child;
     }
@@ -61,37 +72,38 @@ void CountFinds(CFileSearch*, int code, void* context) {
     if (code == kFileFound) ++*static_cast<size_t*>(context);
 }
 
-}  // namespace
+double PeakResidentMegabytes() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
-int main() {
-    const std::string root = std::string(VANTOR_BENCH_CACHE_DIR) + "/deep-tree";
-    if (!MakeDeepTree(root)) {
+bool Measure(const Chain& chain) {
+    const std::string root = std::string(VANTOR_BENCH_CACHE_DIR) + "/" + chain.folder;
+    if (!MakeChain(root, chain)) {
         std::perror("deep tree");
-        return 1;
+        return false;
     }
 
     size_t findFinds = 0;
     size_t findLongest = 0;
-    const double findSeconds = Best([&] {
+    const double findSeconds = Best(chain.runs, [&] {
         findFinds = 0;
         FILE* pipe = ::popen(("find '" + root + "' -iname '*.edb'").c_str(), "r");
         if (pipe == nullptr) return;
-        std::string line;
-        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-            if (c != '\n') {
-                line += static_cast<char>(c);
-                continue;
-            }
+        char* line = nullptr;
+        size_t capacity = 0;
+        for (ssize_t length; (length = ::getline(&line, &capacity, pipe)) > 0;) {
             ++findFinds;
-            findLongest = std::max(findLongest, line.size());
-            line.clear();
+            findLongest = std::max(findLongest, static_cast<size_t>(length - 1));
         }
+        std::free(line);
         ::pclose(pipe);
     });
 
     size_t finderFinds = 0;
     size_t finderLongest = 0;
-    const double finderSeconds = Best([&] {
+    const double finderSeconds = Best(chain.runs, [&] {
         CFileSearch finder;
         size_t counted = 0;
         finder.SetCallback(&CountFinds, &counted);
@@ -106,10 +118,27 @@ int main() {
             finderLongest = std::max(finderLongest, finder.GetResult(i).GetPath().size());
     });
 
-    std::printf("search: a chain of %d folders, one .edb on each level\n", kLevels);
+    std::printf("search: %s, one .edb on each level\n", chain.what);
     std::printf("  find -iname '*.edb'  %zu finds, longest path %zu bytes, best %.3f s\n",
                 findFinds, findLongest, findSeconds);
     std::printf("  CFileSearch          %zu finds, longest path %zu bytes, best %.3f s\n",
                 finderFinds, finderLongest, finderSeconds);
+    std::printf("  peak resident memory of the benchmark so far: %.1f MB\n",
+                PeakResidentMegabytes());
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    // The short names first: the peak after them is theirs alone.
+    const Chain chains[] = {
+        {"a chain of 1,000 folders of 24-byte names", "deep-tree", 1000, "folder-of-the-deep-tree-",
+         3},
+        {"a chain of 3,000 folders of 200-byte names", "deep-tree-long-names", 3000,
+         std::string(200, 'n'), 1},
+    };
+    for (const Chain& chain : chains)
+        if (!Measure(chain)) return 1;
     return 0;
 }

@@ -34,7 +34,7 @@ struct EndToEndCase {
 const EndToEndCase kSamples[] = {
     {"exchange2003", u"Alice Example/Inbox", "Please find the report attached."},
     {"exchange2007", u"Alice Example/Inbox", "Please find the report attached."},
-    {"exchange2013", u"Alice Example/Bulk", nullptr},
+    {"exchange2013", u"Alice Example/Bulk", "One of the 1,200 messages that fill this folder"},
     {"public2013", u"Public Folder/IPM_SUBTREE/Announcements", nullptr},
 };
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -225,6 +226,23 @@ TEST_F(FileSearchTree, FindsEveryMatchInUpperAndLowerCaseAndFoldersWithASeparato
     EXPECT_EQ(Results(finder_), std::vector<std::string>{Base() + "/five.edb"});
 }
 
+TEST_F(FileSearchTree, FindsOfEarlierSearchesKeepTheirPathsUntilCleared) {
+    Touch(Make("first/x/a.edb"));
+    Touch(Make("second/y/b.edb"));
+    Touch(Make("second/c.edb"));
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base() + "/first")), 1u);
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base() + "/second/")), 3u);
+    EXPECT_EQ(Results(finder_),
+              (std::vector<std::string>{Base() + "/first/x/a.edb", Base() + "/second/y/b.edb",
+                                        Base() + "/second/c.edb"}));
+
+    finder_.ClearResults();
+    EXPECT_EQ(finder_.GetResultCount(), 0u);
+    EXPECT_EQ(finder_.GetResult(0).GetPath(), "");
+    EXPECT_EQ(finder_.FindFiles(EdbSearch(Base() + "/first")), 1u);
+    EXPECT_EQ(Results(finder_), std::vector<std::string>{Base() + "/first/x/a.edb"});
+}
+
 TEST_F(FileSearchTree, LinksBackToParentsAreNeverFollowed) {
     Touch(Make("loop/only.edb"));
     // Two links from a folder to its parent: following them gave a find of the file for every
@@ -304,10 +322,12 @@ TEST_F(FileSearchTree, DeepTreesNeedNoDeepCallStack) {
 }
 
 // A chain of folders made relative to each other, so that its path may be longer than any the
-// system takes whole; removed the same way.
+// system takes whole, with a file named `fileOnEachLevel` in each folder when that is not empty;
+// removed the same way.
 class FolderChain {
   public:
-    FolderChain(const std::string& base, const std::string& name, int levels)
+    FolderChain(const std::string& base, const std::string& name, int levels,
+                const std::string& fileOnEachLevel = "")
         : name_(name), levels_(levels) {
         fs::create_directories(base);
         int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -318,6 +338,7 @@ class FolderChain {
             ::close(folder);
             folder = child;
             path_ += "/" + name;
+            if (!fileOnEachLevel.empty() && folder >= 0) TouchIn(folder, fileOnEachLevel);
         }
         EXPECT_GE(folder, 0);
         bottom_ = folder;
@@ -329,15 +350,17 @@ class FolderChain {
         ::close(top_);
     }
     // Makes a file of the bottom folder.
-    void Touch(const std::string& file) const {
-        const int fd = ::openat(bottom_, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-    }
+    void Touch(const std::string& file) const { TouchIn(bottom_, file); }
     // The bottom folder's path.
     const std::string& Path() const { return path_; }
 
   private:
+    static void TouchIn(int folder, const std::string& file) {
+        const int fd = ::openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+    }
+
     void Remove(int folder, int level) const {
         const int child = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (child < 0) return;
@@ -375,6 +398,42 @@ TEST_F(FileSearchTree, AFileBelowAPathLongerThanTheSystemTakesIsFound) {
     EXPECT_EQ(std::count_if(recorder.events.begin(), recorder.events.end(),
                             [](const Event& e) { return e.code == kFolderStarted; }),
               31);
+}
+
+// The bytes the allocator has handed out and not taken back (glibc's count: its arenas and the
+// blocks it maps apart).
+size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(FileSearchTree, TheResultsTakeMemoryByTheNamesReadNotByDepthTimesFinds) {
+    // 300 levels of 200-byte names with a find on each level: the whole paths of the finds add up
+    // to about 9 MB, the names of the folders and finds to about 63 KB.
+    constexpr size_t kLevels = 300;
+    const std::string folderName(200, 'n');
+    const std::string fileName = "level.edb";
+    const FolderChain chain(Base(), folderName, kLevels, fileName);
+    {
+        // Under a sanitizer's allocator glibc counts nothing: the memory cannot be seen.
+        const size_t empty = HeapInUse();
+        const std::vector<char> megabyte(1 << 20);
+        if (HeapInUse() - empty < megabyte.size()) GTEST_SKIP() << "the allocator counts no bytes";
+    }
+
+    const size_t before = HeapInUse();
+    ASSERT_EQ(finder_.FindFiles(EdbSearch(Base())), kLevels);
+    const size_t held = HeapInUse() - before;
+    // The finder may hold each name read once, the path of its current folder (no longer than
+    // the names read) and 128 bytes beside each folder and each find (its entry, the tables'
+    // spare room, the allocator's headers).
+    const size_t namesRead =
+        Base().size() + kLevels * (folderName.size() + 1) + kLevels * fileName.size();
+    EXPECT_LT(held, 2 * namesRead + 2 * kLevels * 128);
+
+    // The whole paths still come back, the deepest first.
+    EXPECT_EQ(finder_.GetResult(0).GetPath(), chain.Path() + "/" + fileName);
+    EXPECT_EQ(finder_.GetResult(kLevels - 1).GetPath(), Base() + "/" + folderName + "/" + fileName);
 }
 
 // The descriptors this process has open.

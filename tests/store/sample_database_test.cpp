@@ -105,8 +105,8 @@ TEST_P(SampleDatabaseTest, InboxList) {
     EXPECT_EQ(Cells(3)[7], u"Heidi H");
     EXPECT_EQ(Cells(8)[2], u" DELETED");
     EXPECT_EQ(Cells(7)[0], u"Sat 05/14/2011 15:30 PM");
-    EXPECT_EQ(Cells(7)[3], u"Wed 05/18/2011 08:00 AM");  // the creation date stands in
-    EXPECT_EQ(Cells(7)[6], u"");                         // 1899 is no date
+    EXPECT_EQ(Cells(7)[3], u"Wed 05/18/2011 08:00 AM");
+    EXPECT_EQ(Cells(7)[6], u"");  // 1899 is no date
     EXPECT_EQ(grid.rows[0].cells[2].image, 5);
     EXPECT_EQ(grid.rows[0].cells[6].value, 0x0001000100000001);
 }
@@ -128,6 +128,7 @@ TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
     EXPECT_EQ(Cells(9), (std::vector<std::u16string>{u"Fri 07/01/2011 08:00 AM",
                                                      u"Mon 07/11/2011 08:00 AM"}));
     EXPECT_EQ(Cells(10), (std::vector<std::u16string>{u"Sun 07/10/2011 08:00 AM", u""}));
+    EXPECT_EQ(Cells(7)[1], u"Mon 07/11/2011 08:00 AM");  // the creation date stands in
 
     ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Contacts"));
     ASSERT_EQ(grid.rows.size(), 2u);
