@@ -144,7 +144,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return true;
     };
-    if (one) return measure(argv[1], argc == 3 ? std::atoi(argv[2]) : 0, {"read", "shown"}) ? 0 : 1;
+    if (one) {
+        int count = argc == 3 ? std::atoi(argv[2]) : 0;
+        for (const HostileHtmlShape& shape : HostileHtmlShapes()) {
+            if (std::strcmp(argv[1], shape.name) == 0) count = shape.count;
+        }
+        return measure(argv[1], count, {"read", "shown"}) ? 0 : 1;
+    }
     for (const char* kind : {"fonttbl", "html"}) {
         for (int fonts : counts) {
             if (!measure(kind, fonts, {"read", "shown"})) return 1;

@@ -56,7 +56,7 @@ inline std::vector<HostileHtmlShape> HostileHtmlShapes() {
         {"EndTagsInAStyleElement",
          "<head><style>" + RepeatedText("p{}</x>", 20000) + "</style></head>", "<i>", "</i>", 1,
          ""},
-        {"ManyFontSizes", "", "<span style='font-size:1.#pt'>", "</span>", 12000, ""},
+        {"ManyFontSizes", "", "<span style='font-size:#px'>", "</span>", 6000, ""},
         {"ManyStyleRulesAndElements", "<style>" + RepeatedText("p{}", 20000) + "</style>", "<p>",
          "</p>", 20000, ""},
         {"ManyFamilies", "", "<span style=\"font-family:'Face #'\">", "</span>", 600, ""},
