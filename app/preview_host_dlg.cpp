@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 #include "app/preview_scheme.h"
-#include "app/rtf_offline_html.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
 #include "store/mail/mime_display.h"
@@ -62,7 +61,6 @@ void SetUpWebEngine() {
 
 CPreviewHostDlg::CPreviewHostDlg(QWidget* parent) : QWidget(parent) {
     richEdit_ = new QTextEdit(this);
-    richEdit_->setDocument(new COfflineTextDocument(richEdit_));
     richEdit_->setReadOnly(true);
     richEdit_->setLineWrapMode(QTextEdit::NoWrap);
     richEdit_->setContextMenuPolicy(Qt::NoContextMenu);

@@ -11,11 +11,14 @@
 #include "app/busy_animation.h"
 #include "store/progress_controls.h"
 
-// A static text the store writes into.
+// A static text the store writes into: folder names and other text of the database, shown as
+// plain text (a label would otherwise read text that looks like markup as HTML).
 class CStaticText : public QLabel, public ITextControl {
     Q_OBJECT
   public:
-    using QLabel::QLabel;
+    CStaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+    }
     void SetText(const std::u16string& text) override { setText(QString::fromStdU16String(text)); }
 };
 

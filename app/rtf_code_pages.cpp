@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kWindowsLatin1 = 1252;
+constexpr int kUtf8 = 65001;
 
 // Names under which the text library knows the code pages that differ from "windows-N".
 const char* CodePageName(int codePage) {
@@ -33,6 +34,45 @@ const char* CodePageName(int codePage) {
             return "UTF-8";
         default:
             return nullptr;
+    }
+}
+
+// Appends `bytes` read as UTF-8. Writers that declare UTF-8 as the document's code page still
+// escape single Windows-1252 bytes (a no-break space as \'a0): a byte that starts no valid
+// sequence is read as Windows-1252. A valid start cut at the end of the run is dropped.
+void AppendUtf8(const QByteArray& bytes, QString& out) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t lead = data[i];
+        // The sequence's length and the least code point it may stand for (no overlong forms).
+        const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                              : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                             : 1;
+        const char32_t least = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
+        if (length == 1) {
+            out.append(QChar(Windows1252ToUnicode(lead)));
+            ++i;
+            continue;
+        }
+        char32_t code = lead & (0x3F >> (length - 1));
+        size_t read = 1;
+        while (read < length && i + read < size && (data[i + read] & 0xC0) == 0x80) {
+            code = code << 6 | (data[i + read] & 0x3F);
+            ++read;
+        }
+        if (read < length && i + read == size) return;  // cut at the end of the run
+        if (read < length || code < least || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
+            out.append(QChar(Windows1252ToUnicode(lead)));
+            ++i;
+            continue;
+        }
+        const char32_t units[] = {code};
+        out.append(QString::fromUcs4(units, 1));
+        i += length;
     }
 }
 
@@ -104,6 +144,10 @@ QStringDecoder* RtfCodePageDecoder::DecoderFor(int codePage) {
 
 void RtfCodePageDecoder::Decode(const QByteArray& bytes, int codePage, QString& out) {
     if (bytes.isEmpty()) return;
+    if (codePage == kUtf8) {
+        AppendUtf8(bytes, out);
+        return;
+    }
     QStringDecoder* decoder = codePage == kWindowsLatin1 ? nullptr : DecoderFor(codePage);
     if (decoder == nullptr) {
         out.reserve(out.size() + bytes.size());

@@ -70,8 +70,6 @@ Table MakeTable() {
     add("pca", RtfWord::Pca);
     add("ansicpg", RtfWord::AnsiCodePage);
     add("deff", RtfWord::DefaultFont);
-    add("fromhtml", RtfWord::FromHtml);
-    add("htmlrtf", RtfWord::HtmlRtf);
 
     add("fcharset", RtfWord::FontCharset);
     add("cpg", RtfWord::FontCodePage);
@@ -81,12 +79,12 @@ Table MakeTable() {
 
     add("fonttbl", RtfWord::FontTable);
     add("colortbl", RtfWord::ColorTable);
-    add("htmltag", RtfWord::HtmlTag);
     add("object", RtfWord::Object);
     add("result", RtfWord::Result);
     // Destinations without text to show, also when they come without "\*": tables and document
     // properties, pictures and their alternatives, page furniture, field instructions,
-    // bookmarks, annotations, index entries and the numbering definitions of old lists.
+    // bookmarks, annotations, index entries, the numbering definitions of old lists, and the HTML
+    // markup of a body that encapsulates HTML (its RTF rendering is what is shown).
     for (std::string_view name : {"stylesheet",
                                   "info",
                                   "pict",
@@ -171,6 +169,7 @@ Table MakeTable() {
                                   "nesttableprops",
                                   "nonesttables",
                                   "ud",
+                                  "htmltag",
                                   "mhtmltag"}) {
         add(name, RtfWord::SkippedDestination);
     }

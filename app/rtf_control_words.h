@@ -43,8 +43,6 @@ enum class RtfWord : uint8_t {
     Pca,
     AnsiCodePage,
     DefaultFont,
-    FromHtml,
-    HtmlRtf,
     // tables
     FontCharset,
     FontCodePage,
@@ -54,7 +52,6 @@ enum class RtfWord : uint8_t {
     // destinations
     FontTable,
     ColorTable,
-    HtmlTag,
     Object,
     Result,
     SkippedDestination,  // a destination whose content is never shown

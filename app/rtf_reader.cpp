@@ -18,9 +18,6 @@
 
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
-#include "app/rtf_html_font_families.h"
-#include "app/rtf_html_nesting.h"
-#include "app/rtf_offline_html.h"
 
 namespace {
 
@@ -33,14 +30,6 @@ constexpr int kWindowsLatin1 = 1252;
 constexpr int kDefaultFontSize = 24;  // half-points
 constexpr int kMaxFontSize = 3276;    // half-points
 constexpr qsizetype kMaxFontNameBytes = 256;
-// Encapsulated HTML nested deeper than this is not shown as HTML (its RTF rendering is shown):
-// the text engine's layout time grows with the square of the nesting and exponentially with the
-// nesting of tables.
-constexpr int kMaxHtmlDepth = 2000;
-constexpr int kMaxHtmlTableDepth = 12;
-// The text engine's steps to find the elements that end tags close: some 0.1 s of work, where a
-// mail's HTML needs about one step an element.
-constexpr int64_t kMaxHtmlEndTagWork = int64_t{1} << 24;
 // The text engine finds each inserted run's format in the document's format collection by a hash
 // of the format's properties, in which a list of font families counts by its type alone: formats
 // that differ only in their font share one hash, and each run would be compared with the formats
@@ -53,8 +42,7 @@ constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
 // millisecond or more each, and past 256 fonts in its process-wide cache it scans the whole cache
 // for every new one, so that a body of thousands of fonts would hold the window for minutes. Runs
 // in further fonts are shown in the document's default family and size, with their own weight,
-// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts. Encapsulated
-// HTML is shown in at most this many font families; further ones give the default family.
+// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts.
 constexpr size_t kMaxShownFonts = 128;
 
 enum class Destination : uint8_t {
@@ -62,7 +50,6 @@ enum class Destination : uint8_t {
     Skip,        // nothing inside is shown or changes the document state
     FontTable,   // font definitions
     ColorTable,  // colour definitions
-    HtmlTag,     // HTML markup of a body that encapsulates HTML
     Object,      // an embedded object: only its \result part is shown
 };
 
@@ -85,7 +72,6 @@ struct GroupState {
     Destination destination = Destination::Text;
     CharState chars;
     int unicodeSkip = 1;      // fallback characters that follow each \uN
-    bool htmlRtf = false;     // inside an RTF-only region of encapsulated HTML
     bool starMarked = false;  // "\*" seen: the next control word names an ignorable destination
     Qt::Alignment alignment = Qt::AlignLeft;
 };
@@ -158,15 +144,10 @@ class RtfReader {
     RtfReader(const QByteArray& rtf, QTextDocument* document)
         : data_(reinterpret_cast<const uint8_t*>(rtf.constData())),
           size_(static_cast<size_t>(rtf.size())),
-          document_(document),
           cursor_(document) {}
 
     // Reads the body into the document as RTF.
     void Read();
-    // The HTML that the body encapsulates, rebuilt; empty for other bodies.
-    QString EncapsulatedHtml() const {
-        return htmlMode_ && !html_.trimmed().isEmpty() ? html_ : QString();
-    }
 
   private:
     // Tokens.
@@ -199,7 +180,6 @@ class RtfReader {
 
     const uint8_t* data_;
     size_t size_;
-    QTextDocument* document_;
     QTextCursor cursor_;
     RtfCodePageDecoder decoder_;
 
@@ -229,9 +209,6 @@ class RtfReader {
     Qt::Alignment blockAlignment_ = Qt::AlignLeft;
     std::map<FormatKey, QTextCharFormat> formats_;  // every format made, by what it is made of
     std::set<FontKey> shownFonts_;                  // the fonts of these formats
-
-    bool htmlMode_ = false;
-    QString html_;
 };
 
 void RtfReader::Read() {
@@ -256,8 +233,7 @@ void RtfReader::Read() {
                 ++pos;
             }
         } else if (pendingSkip_ == 0 && pendingBytes_.isEmpty() && IsPlainTextByte(c) &&
-                   (state_.destination == Destination::Text ||
-                    state_.destination == Destination::HtmlTag)) {
+                   state_.destination == Destination::Text) {
             size_t end = pos + 1;
             while (end < size_ && IsPlainTextByte(data_[end])) ++end;
             PlainTextRun(data_ + pos, end - pos);
@@ -404,10 +380,9 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
     }
     const RtfWordEntry entry = LookUpRtfWord(name);
     if (state_.starMarked) {
-        // An ignorable destination: only the HTML tags of encapsulated HTML are read.
+        // An ignorable destination: none is shown.
         state_.starMarked = false;
-        state_.destination =
-            entry.word == RtfWord::HtmlTag && htmlMode_ ? Destination::HtmlTag : Destination::Skip;
+        state_.destination = Destination::Skip;
         return;
     }
     const bool on = !hasParam || param != 0;
@@ -572,12 +547,6 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
         case RtfWord::DefaultFont:
             defaultFont_ = param;
             break;
-        case RtfWord::FromHtml:
-            htmlMode_ = on;
-            break;
-        case RtfWord::HtmlRtf:
-            state_.htmlRtf = on;
-            break;
         case RtfWord::FontTable:
             destination = Destination::FontTable;
             fontPending_ = false;
@@ -586,9 +555,6 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
             destination = Destination::ColorTable;
             red_ = green_ = blue_ = 0;
             colorSet_ = false;
-            break;
-        case RtfWord::HtmlTag:
-            destination = htmlMode_ ? Destination::HtmlTag : Destination::Skip;
             break;
         case RtfWord::Object:
             destination = Destination::Object;
@@ -622,7 +588,6 @@ void RtfReader::TextByte(uint8_t byte) {
             if (byte == ';') FinishColor();
             break;
         case Destination::Text:
-        case Destination::HtmlTag:
             if (byte == '\t') {
                 FlushBytes();
                 EmitChar(u'\t');
@@ -642,12 +607,9 @@ void RtfReader::PlainTextRun(const uint8_t* text, size_t length) {
 }
 
 int RtfReader::CurrentCodePage() const {
-    // HTML tags are in the document's code page, text in its font's.
-    if (state_.destination != Destination::HtmlTag) {
-        const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
-        auto found = fonts_.find(font);
-        if (found != fonts_.end() && found->second.codePage > 0) return found->second.codePage;
-    }
+    const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
+    auto found = fonts_.find(font);
+    if (found != fonts_.end() && found->second.codePage > 0) return found->second.codePage;
     return documentCodePage_;
 }
 
@@ -661,40 +623,22 @@ void RtfReader::FlushBytes() {
 
 template <typename Text>
 void RtfReader::EmitText(const Text& text) {
-    if (state_.destination == Destination::Text) {
-        if (!state_.chars.hidden) {
-            if (!run_.isEmpty() && !(runChars_ == state_.chars)) FlushRun();
-            runChars_ = state_.chars;
-            run_.append(text);
-        }
-        if (htmlMode_ && !state_.htmlRtf) html_.append(text);
-    } else if (state_.destination == Destination::HtmlTag) {
-        html_.append(text);
+    if (state_.destination == Destination::Text && !state_.chars.hidden) {
+        if (!run_.isEmpty() && !(runChars_ == state_.chars)) FlushRun();
+        runChars_ = state_.chars;
+        run_.append(text);
     }
 }
 
 void RtfReader::EmitParagraph() {
-    if (state_.destination == Destination::Text) {
-        FlushRun();
-        ApplyBlockAlignment();
-        cursor_.insertBlock();
-        if (htmlMode_ && !state_.htmlRtf) html_.append(QLatin1String("\r\n"));
-    } else if (state_.destination == Destination::HtmlTag) {
-        html_.append(QLatin1String("\r\n"));
-    }
+    if (state_.destination != Destination::Text) return;
+    FlushRun();
+    ApplyBlockAlignment();
+    cursor_.insertBlock();
 }
 
 void RtfReader::EmitLineBreak() {
-    if (state_.destination == Destination::Text) {
-        if (!state_.chars.hidden) {
-            if (!run_.isEmpty() && !(runChars_ == state_.chars)) FlushRun();
-            runChars_ = state_.chars;
-            run_.append(QChar(QChar::LineSeparator));
-        }
-        if (htmlMode_ && !state_.htmlRtf) html_.append(QLatin1String("\r\n"));
-    } else if (state_.destination == Destination::HtmlTag) {
-        html_.append(QLatin1String("\r\n"));
-    }
+    EmitChar(QChar::LineSeparator);
 }
 
 void RtfReader::FlushRun() {
@@ -791,21 +735,7 @@ bool LoadRtfIntoDocument(const QByteArray& rtf, QTextDocument* document) {
     {
         RtfReader reader(rtf, document);
         reader.Read();
-        const QString html = HtmlWithBoundedFontFamilies(reader.EncapsulatedHtml(), kMaxShownFonts);
-        // The nesting is bounded in what the engine reads, which may start inside an attribute.
-        if (!html.isEmpty() && HtmlNestingWithinBounds(EngineFragmentOf(html), kMaxHtmlDepth,
-                                                       kMaxHtmlTableDepth, kMaxHtmlEndTagWork)) {
-            SetHtmlOffline(document, html);
-        }
     }
     document->setUndoRedoEnabled(undo);
     return true;
-}
-
-QString EncapsulatedHtmlOf(const QByteArray& rtf) {
-    if (!rtf.startsWith("{\\rtf")) return {};
-    QTextDocument scratch;
-    RtfReader reader(rtf, &scratch);
-    reader.Read();
-    return reader.EncapsulatedHtml();
 }

@@ -36,6 +36,8 @@ CSearchEdbDlg::CSearchEdbDlg(QWidget* parent)
         "Click Browse button to select and list the path for .EDB file. After path selection, "
         "click Search button to locate the .EDB file(s).",
         this);
+    // It shows the folders searched: names from the disk, never read as rich text.
+    status_->setTextFormat(Qt::PlainText);
     status_->setGeometry(du_.Rect(7, 9, 292, 26));
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,16 +1,18 @@
 // rtf_bench: times the preview's showing of hostile RTF bodies, headless.
 //   rtf_bench [FONTS...]
+//   rtf_bench KIND [COUNT]    (one body: fonttbl COUNT, html COUNT or a shape named in
+//                              tests/support/hostile_html_rtf.h)
 // For each count (default 2000 and 28572) two hostile bodies are generated: an RTF body whose
 // font table defines that many fonts, each used by one run of text (about 118 bytes per font; the
 // 3.8 MB body of 28,572 fonts that held the window was of this kind), and a body of encapsulated
-// HTML whose text is in as many spans, each with a font family of its own. Then a body of
-// encapsulated HTML that opens 1,999 elements and closes 1,000,000 that are not open (4 MB), and
-// one whose <style> element holds 20,000 end tags of an element that is not open. Each is
-// measured in a child process of its own, so that the process's font cache starts empty as in
-// the application for a body's new fonts:
+// HTML whose text is in as many spans, each with a font family of its own. Then the bodies of
+// encapsulated HTML made to hold a text engine that lays out their HTML
+// (tests/support/hostile_html_rtf.h: nested tables, end tags of elements that are not open,
+// thousands of font sizes, style rules and families...). Each is measured in a child process of
+// its own, so that the process's font cache starts empty as in the application for a body's new
+// fonts:
 // - read: LoadRtfIntoDocument into a document that is not shown;
-// - shown: the same into the preview's rich-text control, laid out and painted once;
-// - scan (end tags only): HtmlNestingWithinBounds alone on the body's HTML.
+// - shown: the same into the preview's rich-text control, laid out and painted once.
 // Prints the body's size, the times and the peak resident memory of the child.
 #include <sys/resource.h>
 
@@ -22,10 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
-#include "app/rtf_html_nesting.h"
 #include "app/rtf_reader.h"
+#include "tests/support/hostile_html_rtf.h"
 
 namespace {
 
@@ -65,22 +68,15 @@ QByteArray HtmlSpansBody(int fonts) {
     return rtf;
 }
 
-// HTML that opens 1,999 elements (within the preview's bound of 2,000) and then closes `endTags`
-// elements of a name none of them has.
-QByteArray UnmatchedEndTagsHtml(int endTags) {
-    return "<html><body>" + QByteArray("<div>").repeated(1997) + "text" +
-           QByteArray("</p>").repeated(endTags) + "</body></html>";
-}
-
-// HTML whose <style> element holds `endTags` end tags of an element that is not open: the text
-// engine reads the style sheet text gathered so far at each of them.
-QByteArray StyleTextEndTagsHtml(int endTags) {
-    return "<html><head><style>" + QByteArray("p{}</x>").repeated(endTags) +
-           "</style></head><body>text</body></html>";
-}
-
-QByteArray EncapsulatedHtmlBody(const QByteArray& html) {
-    return "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag " + html + "}}";
+// The body of `kind` for `count` (the hostile HTML shapes come at their own sizes).
+QByteArray HostileBody(const char* kind, int count) {
+    const std::string_view name = kind;
+    if (name == "fonttbl") return FontTableBody(count);
+    if (name == "html") return HtmlSpansBody(count);
+    for (const HostileHtmlShape& shape : HostileHtmlShapes()) {
+        if (name == shape.name) return QByteArray::fromStdString(HostileHtmlRtf(shape));
+    }
+    return {};
 }
 
 double Seconds(const QElapsedTimer& clock) {
@@ -89,25 +85,10 @@ double Seconds(const QElapsedTimer& clock) {
 
 // One measurement in this process: prints "bytes seconds peak".
 int RunChild(const char* kind, const char* phase, int count) {
-    QByteArray rtf;
-    if (std::strcmp(kind, "endtags") == 0) {
-        rtf = EncapsulatedHtmlBody(UnmatchedEndTagsHtml(count));
-    } else if (std::strcmp(kind, "styleends") == 0) {
-        rtf = EncapsulatedHtmlBody(StyleTextEndTagsHtml(count));
-    } else if (std::strcmp(kind, "html") == 0) {
-        rtf = HtmlSpansBody(count);
-    } else {
-        rtf = FontTableBody(count);
-    }
+    const QByteArray rtf = HostileBody(kind, count);
     QElapsedTimer clock;
     double seconds = 0;
-    if (std::strcmp(phase, "scan") == 0) {
-        const QString html = QString::fromLatin1(UnmatchedEndTagsHtml(count));
-        clock.start();
-        const bool within = HtmlNestingWithinBounds(html, 2000, 12, int64_t{1} << 24);
-        seconds = Seconds(clock);
-        if (!within) std::fprintf(stderr, "the body is beyond the nesting bound\n");
-    } else if (std::strcmp(phase, "read") == 0) {
+    if (std::strcmp(phase, "read") == 0) {
         QTextDocument document;
         clock.start();
         LoadRtfIntoDocument(rtf, &document);
@@ -136,11 +117,12 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
         return RunChild(argv[2], argv[3], std::atoi(argv[4]));
 
+    const bool one = argc >= 2 && argc <= 3 && std::atoi(argv[1]) == 0;
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc && !one; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {2000, 28572};
-    std::printf("%-10s %8s %10s %10s %10s %10s %10s\n", "body", "count", "bytes", "scan_s",
-                "read_s", "shown_s", "peak_MiB");
+    std::printf("%-32s %8s %10s %10s %10s %10s\n", "body", "count", "bytes", "read_s", "shown_s",
+                "peak_MiB");
     const auto measure = [](const char* kind, int count, std::vector<const char*> phases) {
         QStringList seconds;
         QStringList last;
@@ -157,19 +139,25 @@ int main(int argc, char** argv) {
             }
             seconds += last[1];
         }
-        if (seconds.size() == 2) seconds.prepend("-");
-        std::printf("%-10s %8d %10s %10s %10s %10s %10s\n", kind, count, qPrintable(last[0]),
-                    qPrintable(seconds[0]), qPrintable(seconds[1]), qPrintable(seconds[2]),
-                    qPrintable(last[2]));
+        std::printf("%-32s %8d %10s %10s %10s %10s\n", kind, count, qPrintable(last[0]),
+                    qPrintable(seconds[0]), qPrintable(seconds[1]), qPrintable(last[2]));
         std::fflush(stdout);
         return true;
     };
+    if (one) {
+        int count = argc == 3 ? std::atoi(argv[2]) : 0;
+        for (const HostileHtmlShape& shape : HostileHtmlShapes()) {
+            if (std::strcmp(argv[1], shape.name) == 0) count = shape.count;
+        }
+        return measure(argv[1], count, {"read", "shown"}) ? 0 : 1;
+    }
     for (const char* kind : {"fonttbl", "html"}) {
         for (int fonts : counts) {
             if (!measure(kind, fonts, {"read", "shown"})) return 1;
         }
     }
-    if (!measure("endtags", 1000000, {"scan", "read", "shown"})) return 1;
-    if (!measure("styleends", 20000, {"read", "shown"})) return 1;
+    for (const HostileHtmlShape& shape : HostileHtmlShapes()) {
+        if (!measure(shape.name, shape.count, {"read", "shown"})) return 1;
+    }
     return 0;
 }

@@ -81,6 +81,19 @@ TEST(ProgressWaitDlgTest, CancelAsksAndSendsTheStopRequestOnYesOnly) {
     EXPECT_EQ(boxes.offered[0], QMessageBox::Yes | QMessageBox::No);
 }
 
+// The store writes mailbox and folder names of the database into the texts: shown as they are,
+// never read as markup (a label would lay out "<b>...</b>" as bold rich text).
+TEST(ProgressWaitDlgTest, DatabaseNamesShowAsPlainText) {
+    QWidget owner;
+    CProgressWaitDlg dialog(&owner);
+    const QString name = "<b>Inbox</b><table><tr><td>x";
+    for (CStaticText* label : {dialog.NameText(), dialog.StepText(), dialog.CounterText()}) {
+        label->SetText(name.toStdU16String());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(name));
+    }
+}
+
 TEST(ProgressWaitDlgTest, ControlsTimerAndShownFlag) {
     QWidget owner;
     CProgressWaitDlg dialog(&owner);

@@ -27,7 +27,6 @@
 
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
-#include "app/rtf_offline_html.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
 #include "store/attachment_list.h"
@@ -529,6 +528,8 @@ TEST_F(PreviewContentTest, EncodedWaysOutOfTheWorkFolderAreRefused) {
     }
 }
 
+// The pictures that encapsulated HTML names are never read into the rich-text control, whatever
+// the pixel ratio (at 2 an image "x.png" would be looked up as "x@2x.png").
 TEST(RtfResources, EncapsulatedHtmlLoadsNoPictureAtAnyPixelRatio) {
     QTemporaryDir dir;
     const QString picture = dir.filePath("x.png");
@@ -543,7 +544,8 @@ TEST(RtfResources, EncapsulatedHtmlLoadsNoPictureAtAnyPixelRatio) {
         "{\\*\\htmltag72 </body></html>}}";
     for (qreal ratio : {1.0, 2.0, 3.0}) {
         SCOPED_TRACE(ratio);
-        COfflineTextDocument document;
+        QTextEdit edit;
+        QTextDocument& document = *edit.document();
         ASSERT_TRUE(LoadRtfIntoDocument(rtf, &document));
         QImage image(QSize(200, 100) * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);

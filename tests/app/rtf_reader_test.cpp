@@ -24,8 +24,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/rtf_html_font_families.h"
-#include "app/rtf_html_nesting.h"
+#include "tests/support/hostile_html_rtf.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -76,6 +75,14 @@ struct TextCase {
 void PrintTo(const TextCase& c, std::ostream* out) {
     *out << c.name;
 }
+
+}  // namespace
+
+void PrintTo(const HostileHtmlShape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+namespace {
 
 class RtfTextTest : public RtfReaderTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -142,6 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\f0 \\'82\\'a0\\'82\\'a2 \\'83A}",
                  u"\u3042\u3044 \u30A2"},
         TextCase{"Utf8CodePage", "{\\rtf1\\ansi\\ansicpg65001 caf\\'c3\\'a9}", u"caf\u00E9"},
+        // Bytes that start no UTF-8 sequence (no-break spaces escaped by a writer that declares
+        // UTF-8; plain text shows them as spaces) are read as Windows-1252; a valid start cut by
+        // the run's end is dropped.
+        TextCase{"Utf8CodePageStrayBytes",
+                 "{\\rtf1\\ansi\\ansicpg65001 \\'a0\\'a0x\\'c3 \\'e2\\'82\\'ac\\'80"
+                 "\\'f0\\'9f\\'98\\'80\\'c0\\'af\\'e2\\'82}",
+                 u"  x\u00C3 \u20AC\u20AC\U0001F600\u00C0\u00AF"},
         TextCase{"MacCharacterSet", "{\\rtf1\\mac caf\\'8e}", u"caf\u00E9"},
         TextCase{"UnknownCodePageReadAs1252", "{\\rtf1\\ansi\\ansicpg4242 \\'e9\\'80}",
                  u"\u00E9\u20AC"},
@@ -336,8 +350,9 @@ TEST_F(RtfReaderTest, FontNamesInTheirCodePage) {
 }
 
 // The shape Outlook gives an HTML body: HTML tags in \*\htmltag groups, the RTF-only rendering
-// in \htmlrtf regions, the text shared between both outside them.
-TEST_F(RtfReaderTest, EncapsulatedHtmlShowsTheHtmlText) {
+// in \htmlrtf regions, the text shared between both outside them. What is shown is the RTF
+// rendering: the tags are skipped, the RTF-only regions shown.
+TEST_F(RtfReaderTest, EncapsulatedHtmlShowsItsRtfRendering) {
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\fbidis \\deff0{\\fonttbl\r\n"
         "{\\f0\\fswiss\\fcharset0 Arial;}\r\n{\\f1\\fmodern Courier New;}\r\n"
@@ -363,21 +378,20 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlShowsTheHtmlText) {
         "\\htmlrtf\\par}\\htmlrtf0\r\n"
         "{\\*\\htmltag72 </p>}{\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}\r\n";
     const QString text = Load(rtf);
-    const QString nbsp(QChar(0x00A0));
-    // Text outside the tags is read in its font's code page (the Cyrillic word), the tags in the
-    // document's (the \'e9 after that word, inside a tag).
+    // The entities come from the RTF-only copies (the no-break space reads as a space in plain
+    // text); the Cyrillic word is read in its font's code page; the \'e9 inside a tag is not shown.
     EXPECT_EQ(text, QString::fromUtf16(u"Dear team, the caf\u00E9 is open <now\u20AC\n"
-                                       u"\u041F\u0440\u0438\u0432\u0435\u0442\u00E9 see link"))
+                                       u"\u041F\u0440\u0438\u0432\u0435\u0442 see link\n"))
         << text.toStdString();
     EXPECT_EQ(FormatOf(QString::fromUtf16(u"caf\u00E9")).fontWeight(), QFont::Bold);
     EXPECT_EQ(FormatOf("open").fontWeight(), QFont::Normal);
-    // The link exists in the HTML only.
-    EXPECT_TRUE(FormatOf("link").isAnchor());
-    EXPECT_EQ(FormatOf("link").anchorHref(), "http://x.example/");
+    // The hyperlink field shows its result text as the RTF formats it.
+    EXPECT_TRUE(FormatOf("link").fontUnderline());
+    EXPECT_EQ(FormatOf("link").foreground().color(), QColor(0, 0, 255));
     EXPECT_FALSE(text.contains("Invisible"));
     EXPECT_FALSE(text.contains("color"));
-    // &nbsp; comes from the tag; the \htmlrtf copy of it is not added.
-    EXPECT_EQ(document_.toRawText().count(nbsp), 1);
+    EXPECT_FALSE(text.contains("http"));
+    EXPECT_EQ(document_.toRawText().count(QChar(0x00A0)), 1);
 }
 
 TEST_F(RtfReaderTest, EncapsulatedHtmlWithoutTagsFallsBackToRtf) {
@@ -433,155 +447,91 @@ TEST_F(RtfReaderTest, EncapsulatedHtmlReadsNoLocalFiles) {
     EXPECT_EQ(redPixels, 0);
 }
 
-// Encapsulated HTML in thousands of font families would hold the window for minutes in the text
-// engine: a body is shown in a bounded number of them, whichever way the HTML spells its
-// families. The first families are shown as named, further ones in the default family.
-TEST_F(RtfReaderTest, EncapsulatedHtmlIsShownInABoundedNumberOfFamilies) {
-    // Spellings of one declaration or attribute in the RTF, with %1 the family's number.
-    const char* const spellings[] = {
-        "<span style=\"font-family:'Face %1'\">",
-        "<span style=\"font&#45;family:'Face %1'\">",
-        "<span style='FONT\\\\-FAMILY:Face%1'>",
-        "<span style=\"color:red\\\\3b font-family:Face%1\">",
-        "<span><font face=\"Face %1\">",
-    };
-    const int families = 600;
-    QByteArray rtf = "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>}";
-    for (int i = 0; i < families; ++i) {
-        const QString tag = QString::fromLatin1(spellings[i % std::size(spellings)]).arg(i);
-        rtf += "{\\*\\htmltag " + tag.toLatin1() + "}run" + QByteArray::number(i) +
-               "{\\*\\htmltag " + (tag.contains("<font") ? "</font></span>" : "</span>") + "} ";
-    }
-    rtf += "{\\*\\htmltag </body></html>}}";
-    const QString text = Load(rtf);
-    EXPECT_TRUE(text.startsWith("run0 run1 ")) << text.left(40).toStdString();
-    EXPECT_TRUE(text.contains(QString("run%1").arg(families - 1)));
+// Encapsulated HTML made to hold the window in a text engine that lays out HTML: its HTML is never
+// parsed, so each body loads and lays out as the RTF it is.
+class RtfHostileHtmlTest : public RtfReaderTest,
+                           public ::testing::WithParamInterface<HostileHtmlShape> {};
 
-    std::set<QString> shown;
+TEST_P(RtfHostileHtmlTest, LoadsAndLaysOutItsRtfRendering) {
+    const HostileHtmlShape& shape = GetParam();
+    EXPECT_EQ(Load(QByteArray::fromStdString(HostileHtmlRtf(shape))),
+              QString("x").repeated(shape.count) + " rtf only");
+    // As the preview's control lays it out: no wrapping, then at a page width.
+    EXPECT_GT(document_.size().width(), 0);
+    document_.setTextWidth(400);
+    EXPECT_GT(document_.size().height(), 0);
+    EXPECT_TRUE(document_.rootFrame()->childFrames().isEmpty());
     for (const QTextFormat& format : document_.allFormats()) {
-        if (!format.isCharFormat()) continue;
-        const QStringList list = format.toCharFormat().fontFamilies().toStringList();
-        if (!list.isEmpty()) shown.insert(list.join(u'|'));
+        EXPECT_FALSE(format.hasProperty(QTextFormat::FontFamilies));
     }
-    EXPECT_GE(shown.size(), 100u);
-    EXPECT_LE(shown.size(), 128u);
-    EXPECT_EQ(FormatOf("run1").fontFamilies().toStringList(), QStringList{"Face 1"});
-    EXPECT_EQ(FormatOf("run2").fontFamilies().toStringList(), QStringList{"Face2"});
-    EXPECT_TRUE(FormatOf("run599").fontFamilies().toStringList().isEmpty());
 }
 
-// The real encapsulated-HTML bodies reach the text engine as their HTML stands: none comes near
-// the bound on families.
-TEST(RtfRealBodies, EncapsulatedHtmlKeepsItsFamilies) {
+INSTANTIATE_TEST_SUITE_P(Hostile, RtfHostileHtmlTest, ::testing::ValuesIn(HostileHtmlShapes()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real encapsulated-HTML bodies show their RTF rendering: the text between the tags and the
+// RTF-only regions, none of the HTML markup, with paragraphs, line breaks, bold runs and the
+// result text of links.
+TEST(RtfRealBodies, EncapsulatedHtmlShowsItsRtfRendering) {
     VANTOR_TEST_DATA_OR_SKIP(folder, "mail/rtf");
+    const auto load = [&](const std::string& name, QTextDocument* document) {
+        QFile file(QString::fromStdString(folder + "/" + name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray rtf = file.readAll();
+        EXPECT_TRUE(LoadRtfIntoDocument(rtf, document)) << name;
+        return rtf.contains("\\fromhtml1");
+    };
     int bodies = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".rtf") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        QFile file(QString::fromStdString(entry.path().string()));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString html = EncapsulatedHtmlOf(file.readAll());
-        if (html.isEmpty()) continue;
+        QTextDocument document;
+        if (!load(entry.path().filename().string(), &document)) continue;
         ++bodies;
-        EXPECT_EQ(HtmlWithBoundedFontFamilies(html, 128), html);
+        const QString text = document.toPlainText();
+        EXPECT_GT(text.trimmed().size(), 10);
+        for (const char* markup : {"<html", "<p", "<o:p", "</", "mso-", "htmltag", "{"})
+            EXPECT_FALSE(text.contains(markup, Qt::CaseInsensitive)) << markup;
     }
     EXPECT_EQ(bodies, 10);
-}
 
-// An encapsulated-HTML body whose text sits inside `nesting` copies of `open` (ended by `close`).
-QByteArray NestedHtmlBody(const QByteArray& open, const QByteArray& close, int nesting) {
-    return "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body>" + open.repeated(nesting) +
-           "}inner{\\*\\htmltag " + close.repeated(nesting) +
-           "</body></html>}\\htmlrtf  rtf only\\htmlrtf0}";
-}
-
-// HTML nested too deeply for the text engine's layout (its time grows with the square of the
-// nesting, and exponentially with nested tables) is shown through its RTF rendering instead.
-TEST_F(RtfReaderTest, DeeplyNestedHtmlShowsRtfRendering) {
-    EXPECT_EQ(Load(NestedHtmlBody("<table><tr><td>", "</td></tr></table>", 30)), "inner rtf only");
-    EXPECT_TRUE(document_.rootFrame()->childFrames().isEmpty());
-    EXPECT_EQ(Load(NestedHtmlBody("<div>", "</div>", 5000)), "inner rtf only");
-
-    // Ordinary nesting keeps the HTML, tables included.
-    EXPECT_EQ(Load(NestedHtmlBody("<table><tr><td>", "</td></tr></table>", 6)).trimmed(), "inner");
-    EXPECT_FALSE(document_.rootFrame()->childFrames().isEmpty());
-    EXPECT_EQ(Load(NestedHtmlBody("<div><span>", "</span></div>", 200)).trimmed(), "inner");
-}
-
-// What the engine reads of HTML that holds a start-of-fragment comment is bounded, even when the
-// comment stands inside an attribute value and what follows it looked like that value.
-TEST_F(RtfReaderTest, NestingIsBoundedInTheFragmentTheEngineReads) {
-    const QByteArray hidden =
-        "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag <html><body><a title=\"<!--StartFragment-->" +
-        QByteArray("<div>").repeated(5000) +
-        "\">}inner{\\*\\htmltag </a></body></html>}\\htmlrtf  rtf only\\htmlrtf0}";
-    EXPECT_EQ(Load(hidden), "inner rtf only");
-}
-
-// End tags cost the engine the elements they close, or all elements open when they close none.
-TEST(RtfHtmlNesting, EndTagsCostTheElementsTheEngineLooksThrough) {
-    struct Case {
-        const char* what;
-        QString html;
-        int64_t work;  // the least bound the HTML stays within
-    };
-    const QString open3 = "<div><span><b>";
-    const std::vector<Case> cases = {
-        {"each end tag closes its own element", open3 + "</b></span></div>", 3},
-        {"one end tag closes three", open3 + "</div>", 3},
-        {"stray end tags look through all three", open3 + QString("</i>").repeated(10), 30},
-        {"stray end tags at the top cost nothing", QString("</i>").repeated(10) + open3, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_TRUE(HtmlNestingWithinBounds(c.html, 100, 10, c.work));
-        if (c.work > 0) {
-            EXPECT_FALSE(HtmlNestingWithinBounds(c.html, 100, 10, c.work - 1));
+    // A fragment of `document` that holds `text`: its format.
+    const auto formatOf = [](const QTextDocument& document, const QString& text) {
+        for (QTextBlock block = document.begin(); block != document.end(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().text().contains(text)) return it.fragment().charFormat();
+            }
         }
-    }
+        ADD_FAILURE() << "no fragment holds " << text.toStdString();
+        return QTextCharFormat();
+    };
+    QTextDocument strange;
+    load("17-strangedate-html.rtf", &strange);
+    const QStringList lines = strange.toPlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.mid(0, 5),
+              (QStringList{"MSG test file", "Purpose: Provide example of this file type",
+                           "Document file type: MSG", "Version: 1.0", "Remark:"}));
+    EXPECT_TRUE(
+        lines.contains("Feel free to use and share the file according to the license "
+                       "above."));
+    EXPECT_TRUE(lines.contains("File created by http://www.online-convert.com"));
+    EXPECT_EQ(formatOf(strange, "MSG test file").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(strange, "John Doe").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(strange, " for males, ").fontWeight(), QFont::Normal);
+    EXPECT_TRUE(formatOf(strange, "http://www.online-convert.com").fontUnderline());
+    EXPECT_TRUE(formatOf(strange, "Wikipedia").fontUnderline());
+
+    QTextDocument large;
+    load("20-html-111k.rtf", &large);
+    const QString text = large.toPlainText();
+    EXPECT_TRUE(text.startsWith("BOOK ONE: 1805")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains("\nCHAPTER I\n"));
+    EXPECT_TRUE(text.contains(QString::fromUtf16(u"Anna P\u00E1vlovna")));
+    // The signature at the end.
+    EXPECT_TRUE(text.contains("Chris Wilson\nLead Developer, eServices\nCorporate ICT"));
+    EXPECT_TRUE(text.contains("Email: chris.wilson@leeds.gov.uk"));
 }
-
-struct NestingCase {
-    const char* name;
-    const char16_t* html;
-    bool within;  // at most 3 elements and 1 table deep
-};
-
-void PrintTo(const NestingCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class RtfHtmlNestingTest : public ::testing::TestWithParam<NestingCase> {};
-
-TEST_P(RtfHtmlNestingTest, CountsNestingNoLowerThanTheEngine) {
-    EXPECT_EQ(HtmlNestingWithinBounds(QString::fromUtf16(GetParam().html), 3, 1, 1000),
-              GetParam().within);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RtfHtmlNestingTest,
-    ::testing::Values(
-        NestingCase{"ThreeDeep", u"<div><div><div>x</div></div></div><div></div>", true},
-        NestingCase{"FourDeep", u"<div><div><div><div>x", false},
-        NestingCase{"ClosedSiblings", u"<b>a</b><b>b</b><b>c</b><b>d</b><b>e</b>", true},
-        NestingCase{"UnclosedParagraphsAndItems", u"<p>a<p>b<p>c<p>d<ul><li>a<li>b<li>c<li>d",
-                    true},
-        NestingCase{"UnclosedSpans", u"<span>a<span>b<span>c<span>d", false},
-        NestingCase{"OfficeTags", u"<o:p><o:p><o:p><o:p>", false},
-        NestingCase{"EmptyElements", u"<div><br><br><hr><meta><br></div>", true},
-        NestingCase{"TwoTablesInARow", u"<table><tr><td>a</table><table><tr><td>b</table>", true},
-        NestingCase{"TableInATable", u"<table><tr><td><table>", false},
-        NestingCase{"EndTagClosesInnerElements", u"<div><span><b></div><div><div>x", true},
-        NestingCase{"TagsInCommentsNotCounted", u"<!-- <div><div><div><div> -->x", true},
-        NestingCase{"EndTagInCommentClosesNothing", u"<div><!-- </div> --><div><div><div>x", false},
-        NestingCase{"EndTagInAttributeClosesNothing", u"<div title=\"></div>\"><div><div><div>x",
-                    false},
-        NestingCase{"EndTagOfOtherNameClosesNothing", u"<div></span><div><div><div>x", false},
-        NestingCase{"EndTagOfAClosedElementClosesNothing",
-                    u"<div><span></span></span><div><div><div>x", false},
-        NestingCase{"EndTagsCloseTheInnermostOfTheirName", u"<b><b><b></b></b><i><i>x", true},
-        NestingCase{"CutInTag", u"<div><div><div title=\"x", true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfReaderTest, DeepNestingIsBounded) {
     const int depth = 100000;

@@ -111,6 +111,8 @@ TEST_F(SearchEdbDlgTest, ControlsAndTheIdleState) {
               "Click Browse button to select and list the path for .EDB file. After path "
               "selection, click Search button to locate the .EDB file(s).");
     EXPECT_TRUE(dialog_.StatusText()->font().bold());
+    // It shows the folders searched, names from the disk: never read as markup.
+    EXPECT_EQ(dialog_.StatusText()->textFormat(), Qt::PlainText);
     EXPECT_EQ(dialog_.BrowseButton()->text(), "&Browse");
     EXPECT_EQ(dialog_.BrowseButton()->toolTip(), "Select path for searching EDB file(s)");
     EXPECT_EQ(dialog_.SearchButton()->toolTip(), "Start search");

@@ -1,0 +1,106 @@
+// Seeds of fuzz_rtf_view: RTF bodies as the preview shows them.
+//   fuzz_rtf_view_seeds FOLDER
+// FOLDER is emptied, then receives the seeds, each an input of the target (an RTF body).
+// - Made here: the bodies of encapsulated HTML whose HTML would hold a text engine that lays it
+//   out (tests/support/hostile_html_rtf.h: nested tables whose tags have a blank after "<",
+//   thousands of distinct font sizes, of style rules with the elements they apply to, of font
+//   faces whose attributes splice into further families...), and small bodies of the content the
+//   reader shows and of UTF-8 text with stray bytes.
+// - From the real test data, when VANTOR_TESTDATA names it: each compressed RTF body of mail/rtf,
+//   decoded. It is read when the seeds are written and is never kept in the project.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/lzfu.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/hostile_html_rtf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteSeed(const fs::path& folder, const std::string& name, const std::string& body) {
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    return static_cast<bool>(out);
+}
+
+class Collect : public ILzfuSink {
+  public:
+    bool Put(const uint8_t* bytes, size_t length) override {
+        text.append(reinterpret_cast<const char*>(bytes), length);
+        return true;
+    }
+    std::string text;
+};
+
+// The RTF of each real compressed body; -1 when a seed cannot be written.
+int WriteRealSeeds(const fs::path& folder) {
+    const char* root = std::getenv("VANTOR_TESTDATA");
+    if (root == nullptr || *root == '\0') return 0;
+    const fs::path bodies = fs::path(root) / "mail" / "rtf";
+    std::error_code error;
+    int written = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(bodies, error)) {
+        if (entry.path().extension() != ".bin") continue;
+        const Bytes value = ReadFileBytes(entry.path().string());
+        RtfHeader header;
+        if (!ReadRtfHeader(value.data(), value.size(), &header)) continue;
+        Collect rtf;
+        if (header.compressionType == kRtfTypeLzfu) {
+            CLzfuDecoder decoder(&rtf, kLzfuExpansionMost * value.size());
+            decoder.Feed(value.data() + kRtfHeaderSize, value.size() - kRtfHeaderSize);
+            decoder.Finish();
+        } else {
+            rtf.Put(value.data() + kRtfHeaderSize, value.size() - kRtfHeaderSize);
+        }
+        if (!WriteSeed(folder, "real-" + entry.path().stem().string(), rtf.text)) return -1;
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_rtf_view_seeds FOLDER\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "cannot make %s: %s\n", argv[1], error.message().c_str());
+        return 1;
+    }
+    std::vector<std::pair<std::string, std::string>> made = {
+        {"formats",
+         "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fcharset128 M;}}"
+         "{\\colortbl;\\red255\\green0\\blue0;}\\pard\\qc{\\b\\i\\ul\\strike\\cf1\\cb1\\fs40 a}"
+         "\\par\\qr\\'cf\\f1\\'82\\'a0\\uc2\\u12354\\'82\\'a0\\line\\tab\\super b\\nosupersub"
+         "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt c}}{\\object{\\result d}}\\bin2 {}"
+         "{\\pict 00}{\\*\\x y}\\v e\\v0\\plain f\\cell\\row}"},
+        {"utf8",
+         "{\\rtf1\\ansi\\ansicpg65001 \\'a0x\\'c3\\'a9\\'e2\\'82\\'ac\\'f0\\'9f\\'98\\'80\\'c0}"},
+    };
+    for (const HostileHtmlShape& shape : HostileHtmlShapes())
+        made.emplace_back(std::string("hostile-") + shape.name, HostileHtmlRtf(shape));
+    bool ok = true;
+    for (const auto& [name, body] : made) ok = WriteSeed(folder, name, body) && ok;
+    const int real = WriteRealSeeds(folder);
+    if (!ok || real < 0) {
+        std::fprintf(stderr, "cannot write the seeds into %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%zu made seeds and %d from the real test data in %s\n", made.size(), real,
+                argv[1]);
+    return 0;
+}
