@@ -9,13 +9,14 @@
 
 class QTextDocument;
 
-// The most bytes of a body file that the rich-text control is given. The control holds its whole
-// document in memory and lays out and paints it on the window's thread, so a body of any length
-// must cost a bounded pause: on this machine the control shows a MiB of text or RTF in some 0.1 to
-// 0.3 s (words in lines, a look per word, or one line of a MiB without a break) in some tens of
-// MiB, and a 16 MiB body takes several seconds and hundreds of MiB. Every reading gives at most
-// one character per byte read, so the bound holds for the characters laid out as well.
-inline constexpr qint64 kShownBodyMost = qint64{1} << 20;
+// The most bytes of a body file that the rich-text control is given, and the longest text body
+// left to the browser. The control holds its whole document in memory and reads, lays out and
+// paints it on the window's thread, in some 0.4 s (plain text) to 1.1 s (RTF with a look of its own
+// for every word, or text of one line without a break) per MiB on an 8-core machine, growing
+// faster than the length for a single line; at 256 KiB the slowest of these takes some 0.35 s. The
+// browser takes some 0.5 s to show a text body of 256 KiB. Every reading gives at most one
+// character per byte read, so the bound holds for the characters laid out as well.
+inline constexpr qint64 kShownBodyMost = qint64{1} << 18;
 
 // The first bytes of a body file, with the file's length.
 struct BodyFilePrefix {

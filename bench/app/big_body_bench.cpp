@@ -9,6 +9,7 @@
 //   line   the same words without a single line break: one line as long as the file
 //   rtf    the words of `text` as RTF paragraphs, every tenth word bold
 //   rich   RTF whose every word has a look of its own (bold, italic, size, colour in turn)
+//   chars  RTF whose every letter has a look of its own
 // The time is from the call to the body shown: for the rich-text control the call, the events it
 // left, the document laid out (`document()->size()`) and the control painted (`grab`); for the
 // content browser its loadFinished and the events after it. Beside it: the longest pause of the
@@ -50,7 +51,7 @@ const char* const kWords[] = {"quarterly", "report",  "of",      "the",    "nort
 bool WriteBody(const std::string& path, const std::string& kind, long long bytes) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
-    const bool rtf = kind == "rtf" || kind == "rich";
+    const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
     if (rtf)
         out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue200;}\r\n";
@@ -63,7 +64,14 @@ bool WriteBody(const std::string& path, const std::string& kind, long long bytes
         chunk.clear();
         while (chunk.size() < (1 << 16)) {
             const char* next = kWords[word % std::size(kWords)];
-            if (kind == "rich") {
+            if (kind == "chars") {
+                for (const char* letter = next; *letter != '\0'; ++letter) {
+                    chunk += (letter - next) % 2 == 0 ? "{\\b " : "{\\i ";
+                    chunk += *letter;
+                    chunk += "}";
+                }
+                chunk += ' ';
+            } else if (kind == "rich") {
                 static const char* const looks[] = {"\\b", "\\i", "\\fs28", "\\cf1", "\\cf2\\ul"};
                 chunk += "{";
                 chunk += looks[word % std::size(looks)];
@@ -210,7 +218,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const QString& kind : kinds) {
         for (const QString& size : sizes) {
-            const bool rtf = kind == "rtf" || kind == "rich";
+            const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
             const std::string path =
                 dir + "/" + kind.toStdString() + "-" + size.toStdString() + (rtf ? ".rtf" : ".txt");
             if (!WriteBody(path, kind.toStdString(),

@@ -26,15 +26,6 @@ QByteArray WordsBetween(const QByteArray& first, const QByteArray& last, qint64 
     return words + QByteArray(bytes - last.size() - words.size(), ' ') + last;
 }
 
-QByteArray Utf16Le(const QString& text) {
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 TEST(BigBodyTest, LongBodiesShowTheirStartAndANoteOnTheRest) {
     constexpr qint64 kBodyBytes = 3 * kShownBodyMost + 123;
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" +
