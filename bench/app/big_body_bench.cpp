@@ -37,6 +37,7 @@
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
+#include "bench/support/headless_preview.h"
 
 namespace {
 
@@ -194,11 +195,7 @@ QStringList ListArgument(const QStringList& arguments, const QString& name,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    RegisterPreviewScheme();
-    SetUpWebEngine();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    SetUpHeadlessPreview();
     QApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
 
