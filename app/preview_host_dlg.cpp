@@ -13,6 +13,7 @@
 #include <QWebEngineView>
 #include <stdexcept>
 
+#include "app/body_file_prefix.h"
 #include "app/preview_scheme.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
@@ -127,12 +128,25 @@ bool CPreviewHostDlg::IsRichEditVisible() const {
 }
 
 void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
+    // A text body longer than the control's bound: the browser would read the whole file.
+    const QString original = QFile::decodeName(QByteArray::fromStdString(path));
+    if (original.endsWith(".txt", Qt::CaseInsensitive) &&
+        QFileInfo(original).size() > kShownBodyMost) {
+        BodyFilePrefix prefix;
+        if (ReadBodyFilePrefix(original, kShownBodyMost, &prefix)) {
+            if (browser_) browser_->hide();
+            richEdit_->show();
+            richEdit_->setPlainText(TextOfBodyBytes(prefix.bytes));
+            AppendNoteParagraph(richEdit_->document(),
+                                NotShownNoteOf(prefix.bytes.size(), prefix.fileSize, original));
+            return;
+        }
+    }
     EnsureBrowser();
     browser_->show();
     richEdit_->hide();
     // The item's files are read through the preview's own scheme, from the file's folder only.
     // The web engine shows an archive only from a file: address; that one file may be read so.
-    const QString original = QFile::decodeName(QByteArray::fromStdString(path));
     const QString shown = QFileInfo(FileToShow(original)).absoluteFilePath();
     const bool archive = shown.endsWith(".mht", Qt::CaseInsensitive);
     schemeHandler_->SetFolder(QFileInfo(shown).absolutePath());
@@ -144,15 +158,16 @@ void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
 void CPreviewHostDlg::ShowRtfFile(const std::string& path) {
     if (browser_) browser_->hide();
     richEdit_->show();
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot open the RTF file " + path);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // A prefix of an RTF body is a cut RTF body: the reader shows what it read up to the cut.
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    BodyFilePrefix prefix;
+    if (!ReadBodyFilePrefix(file, kShownBodyMost, &prefix))
         throw std::runtime_error("cannot read the RTF file " + path);
-    rtfBuffer_ = std::move(data);
+    rtfBuffer_ = std::move(prefix.bytes);
     richEdit_->clear();
     LoadRtfIntoDocument(rtfBuffer_, richEdit_->document());
+    AppendNoteParagraph(richEdit_->document(),
+                        NotShownNoteOf(rtfBuffer_.size(), prefix.fileSize, file));
 }
 
 void CPreviewHostDlg::ShowPlainText(const std::u16string& text) {

@@ -37,9 +37,12 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     explicit CPreviewHostDlg(QWidget* parent = nullptr);
     ~CPreviewHostDlg() override;
 
+    // A text body (".txt") longer than kShownBodyMost (app/body_file_prefix.h) is shown by the
+    // rich-text control instead: its first kShownBodyMost bytes and a note on the rest.
     void NavigateContentBrowser(const std::string& path) override;
-    // Reads the whole file into the rich-text control. A file that cannot be opened or read
-    // throws std::runtime_error after the control has been shown (the item load catches it).
+    // Reads the file, at most its first kShownBodyMost bytes with a note on the rest after them,
+    // into the rich-text control. A file that cannot be opened or read throws std::runtime_error
+    // after the control has been shown (the item load catches it).
     void ShowRtfFile(const std::string& path) override;
     void ShowPlainText(const std::u16string& text) override;
 
@@ -54,6 +57,7 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     CPreviewSchemeHandler* SchemeHandler() const { return schemeHandler_; }
     bool IsBrowserVisible() const;
     bool IsRichEditVisible() const;
+    // The bytes of the last RTF file read (at most kShownBodyMost).
     const QByteArray& RtfBuffer() const { return rtfBuffer_; }
 
   signals:

@@ -14,6 +14,7 @@
 #include "app/preview_host_dlg.h"
 #include "app/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
+#include "bench/support/headless_preview.h"
 #include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
 #include "tests/support/attachment_entries.h"
@@ -42,11 +43,7 @@ double ShowUntilText(CPreviewHostDlg& host, const std::string& path, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    RegisterPreviewScheme();
-    SetUpWebEngine();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    SetUpHeadlessPreview();
     QApplication app(argc, argv);
     const long long mib = argc > 1 ? std::atoll(argv[1]) : 100;
 

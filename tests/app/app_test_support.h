@@ -72,6 +72,16 @@ class ScopedFileChooser {
     QStringList filters;
 };
 
+// The bytes of `text` in UTF-16LE, as a 16-bit text body is stored.
+inline QByteArray Utf16Le(const QString& text) {
+    QByteArray bytes;
+    for (QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
 // Writes `data` to a new file at `path`; false when it could not be written.
 inline bool WriteTestFile(const QString& path, const QByteArray& data) {
     QFile file(path);

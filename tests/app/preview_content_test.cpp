@@ -53,15 +53,6 @@ QByteArray Png(const QColor& color, int size = 80) {
     return bytes;
 }
 
-QByteArray Utf16Le(const QString& text) {
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 // A root folder holding the item's work folder and, beside it, files the body must not reach.
 class PreviewContentTest : public ::testing::Test {
   protected:

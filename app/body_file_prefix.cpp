@@ -1,0 +1,61 @@
+#include "app/body_file_prefix.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "app/preview_scheme.h"
+#include "platform/text_codec.h"
+
+bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    prefix->fileSize = file.size();
+    prefix->bytes = file.read(std::min(most, prefix->fileSize));
+    return file.error() == QFileDevice::NoError;
+}
+
+QString TextOfBodyBytes(const QByteArray& bytes) {
+    if (!ReadsAsSixteenBitText(bytes)) {
+        const qsizetype zero = bytes.indexOf('\0');
+        const auto length = static_cast<size_t>(zero < 0 ? bytes.size() : zero);
+        return QString::fromStdU16String(
+            DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), length));
+    }
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype at = 0; bytes.size() - at >= 2; at += 2) {
+        const char16_t unit = static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) |
+                                                    static_cast<uint8_t>(bytes[at + 1]) << 8);
+        if (unit == 0) break;
+        text.append(QChar(unit));
+    }
+    if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    return text;
+}
+
+QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path) {
+    const qint64 notShown = fileSize - bytesRead;
+    if (notShown <= 0) return {};
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QString(
+               "Not shown: the last %1 bytes (%2) of this body's %3 bytes. The whole body is "
+               "in the file %4")
+        .arg(english.toString(notShown),
+             english.formattedDataSize(notShown, 1, QLocale::DataSizeIecFormat),
+             english.toString(fileSize), path);
+}
+
+void AppendNoteParagraph(QTextDocument* document, const QString& note) {
+    if (note.isEmpty()) return;
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat look;
+    look.setFontItalic(true);
+    cursor.insertBlock(QTextBlockFormat(), look);
+    cursor.insertText(note, look);
+}

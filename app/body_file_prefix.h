@@ -1,0 +1,42 @@
+// The part of a text or RTF body file that the preview's rich-text control shows: the file's first
+// bytes up to a fixed bound, and after them a note that says how much of the body is left out and
+// which file holds it whole. The files themselves stay whole.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class QTextDocument;
+
+// The most bytes of a body file that the rich-text control is given, and the longest text body
+// left to the browser. The control holds its whole document in memory and reads, lays out and
+// paints it on the window's thread, in some 0.4 s (plain text) to 1.1 s (RTF with a look of its own
+// for every word, or text of one line without a break) per MiB on an 8-core machine, growing
+// faster than the length for a single line; at 256 KiB the slowest of these takes some 0.35 s. The
+// browser takes some 0.5 s to show a text body of 256 KiB. Every reading gives at most one
+// character per byte read, so the bound holds for the characters laid out as well.
+inline constexpr qint64 kShownBodyMost = qint64{1} << 18;
+
+// The first bytes of a body file, with the file's length.
+struct BodyFilePrefix {
+    QByteArray bytes;
+    qint64 fileSize = 0;
+};
+
+// Reads at most `most` bytes from the start of the file at `path` (nothing beyond them). False
+// when the file cannot be opened or read.
+bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix);
+
+// The text of a text body's bytes in their reading (preview_scheme.h: UTF-16LE when that reading
+// is at least as long as the Windows-1252 one), up to the reading's first zero. A cut at the end
+// (half a 16-bit unit, the first half of a surrogate pair) is left out.
+QString TextOfBodyBytes(const QByteArray& bytes);
+
+// What the control shows after a body that is not shown whole: how many of the file's bytes are
+// left out, and the path of the file that holds the whole body. Empty when every byte was read.
+QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path);
+
+// Adds `note` to the end of `document` as a paragraph of its own, in italics; nothing when `note`
+// is empty.
+void AppendNoteParagraph(QTextDocument* document, const QString& note);
