@@ -43,8 +43,8 @@ QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path) {
     if (notShown <= 0) return {};
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     return QString(
-               "Not shown: the last %1 bytes (%2) of this body's %3 bytes. The whole body is "
-               "in the file %4")
+               "Not shown: the last %1 bytes (%2) of this body's %3 bytes.\u2028The whole body "
+               "is in the file %4")
         .arg(english.toString(notShown),
              english.formattedDataSize(notShown, 1, QLocale::DataSizeIecFormat),
              english.toString(fileSize), path);

@@ -34,7 +34,8 @@ bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix
 QString TextOfBodyBytes(const QByteArray& bytes);
 
 // What the control shows after a body that is not shown whole: how many of the file's bytes are
-// left out, and the path of the file that holds the whole body. Empty when every byte was read.
+// left out, and, on a line of its own, the path of the file that holds the whole body. Empty when
+// every byte was read.
 QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path);
 
 // Adds `note` to the end of `document` as a paragraph of its own, in italics; nothing when `note`

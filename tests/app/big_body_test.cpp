@@ -8,12 +8,14 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include "app/body_file_prefix.h"
 #include "app/preview_host_dlg.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/browser_test_support.h"
 
 namespace {
 
@@ -83,6 +85,12 @@ TEST(BigBodyTest, LongBodiesShowTheirStartAndANoteOnTheRest) {
         EXPECT_TRUE(note.endsWith(path)) << note.toStdString();
         EXPECT_TRUE(document->lastBlock().charFormat().fontItalic() ||
                     document->lastBlock().begin().fragment().charFormat().fontItalic());
+        if (c.rtf) {
+            // The end of the shown part with its note, as a reader scrolls to it.
+            host.RichEdit()->moveCursor(QTextCursor::End);
+            host.RichEdit()->ensureCursorVisible();
+            SaveScreenshot(host, "preview-long-rtf-body-end");
+        }
         QFile::remove(path);
     }
 }
