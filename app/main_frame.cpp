@@ -42,7 +42,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     reader_.reset();
-    if (handCursor_) QApplication::restoreOverrideCursor();
+    if (banner_.HandShown()) QApplication::restoreOverrideCursor();
 }
 
 QAction* CMainFrame::MakeCommand(int id, const QString& text, const QString& prompt,
@@ -531,9 +531,7 @@ void CMainFrame::UpdateCommandUI() {
 // ----- Pre-translation: banner zone, Ctrl+R, Ctrl+X -----
 
 bool CMainFrame::InBannerZone(const QPoint& globalPos) const {
-    const QRect frame = frameGeometry();
-    return globalPos.x() > frame.right() + 1 - 450 && globalPos.y() > frame.top() + 40 &&
-           globalPos.y() < frame.top() + 100;
+    return ::InBannerZone(frameGeometry(), globalPos);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -555,22 +553,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            // An event propagated to the parents of its receiver acts only once.
-            const MouseStamp stamp{event->type(), mouse->timestamp(),
-                                   mouse->globalPosition().toPoint()};
-            if (stamp == lastMouse_) break;
-            lastMouse_ = stamp;
-            const bool inZone = InBannerZone(mouse->globalPosition().toPoint());
-            if (event->type() == QEvent::MouseMove) {
-                if (inZone && !handCursor_) {
+            switch (banner_.OnMouse(event->type(), mouse->timestamp(),
+                                    mouse->globalPosition().toPoint(),
+                                    mouse->button() == Qt::LeftButton, frameGeometry())) {
+                case CBannerZone::Action::kShowHand:
                     QApplication::setOverrideCursor(Qt::PointingHandCursor);
-                    handCursor_ = true;
-                } else if (!inZone && handCursor_) {
+                    break;
+                case CBannerZone::Action::kRestoreCursor:
                     QApplication::restoreOverrideCursor();
-                    handCursor_ = false;
-                }
-            } else if (inZone && mouse->button() == Qt::LeftButton) {
-                OpenInShell(QUrl(bannerPage_));
+                    break;
+                case CBannerZone::Action::kOpenPage:
+                    OpenInShell(QUrl(bannerPage_));
+                    break;
+                case CBannerZone::Action::kNone:
+                    break;
             }
             break;
         }

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 
+#include "app/banner_zone.h"
 #include "app/folder_view.h"
 #include "app/list_view.h"
 #include "app/load_controller.h"
@@ -186,14 +187,7 @@ class CMainFrame : public QMainWindow, private ILoadHost {
     bool browserAsked_ = false;
     int startWaitedMs_ = 0;
     bool listViewActive_ = false;
-    bool handCursor_ = false;
-    struct MouseStamp {
-        QEvent::Type type = QEvent::None;
-        quint64 timestamp = 0;
-        QPoint global;
-        bool operator==(const MouseStamp&) const = default;
-    };
-    MouseStamp lastMouse_;
+    CBannerZone banner_;
     QString bannerPage_;
 };
 
