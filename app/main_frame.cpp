@@ -120,6 +120,15 @@ bool CMainFrame::OnCreate() {
             Qt::DirectConnection);
 
     advanced_ = ReadAdvancedSettings();
+    readerWiring_ = {previewView_,
+                     previewView_->GetHostDialog(),
+                     listView_->Planner(),
+                     progressDlg_->StepText(),
+                     progressDlg_->NameText(),
+                     progressDlg_->CounterText(),
+                     progressDlg_->ProgressBar(),
+                     &PumpMessagesAndCheckCancel,
+                     this};
     bannerPage_ = ReadLinkTargets().bannerPage;
 
     // The list toolbar's enable state is refreshed at idle time.
@@ -319,27 +328,8 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
     const int32_t pageSize = DetectDatabasePageSize(databasePath, advanced_[0], &revision, this);
     if (pageSize == 0) return true;
 
-    reader_ = std::make_unique<CEdbReader>(QFile::encodeName(workFolder).toStdString());
+    reader_ = MakeWiredReader(workFolder, readerWiring_, advanced_, pageSize, revision, root);
     CEdbReader* reader = reader_.get();
-    reader->previewView = previewView_;
-    reader->previewHost = previewView_->GetHostDialog();
-    reader->planner = listView_->Planner();
-    reader->settingShowAllItems = advanced_[1];
-    reader->settingSkipContentCheck = advanced_[2];
-    reader->settingAllPagesCorrupted = advanced_[3];
-    reader->settingFromMessageTable = advanced_[4];
-    reader->settingShowDuplicateFolders = advanced_[5];
-    reader->stepText = progressDlg_->StepText();
-    reader->nameText = progressDlg_->NameText();
-    reader->counterText = progressDlg_->CounterText();
-    reader->progressBar = progressDlg_->ProgressBar();
-    reader->pageSize = pageSize;
-    reader->decoder.pageSize = pageSize;
-    reader->formatRevision = revision;
-    reader->decoder.formatRevision = revision;
-    reader->rootItem = root;
-    reader->cancelCheck = &PumpMessagesAndCheckCancel;
-    reader->cancelContext = this;
 
     {
         // The tree is drawn once it is built: drawn at every pump of the scan, a tree of

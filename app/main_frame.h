@@ -22,6 +22,7 @@
 #include "app/main_tool_bar.h"
 #include "app/preview_view.h"
 #include "app/progress_wait_dlg.h"
+#include "app/reader_wiring.h"
 
 class CEdbReader;
 
@@ -165,8 +166,9 @@ class CMainFrame : public QMainWindow, private ILoadHost {
     QMap<int, QAction*> actions_;
     QTimer idleUpdate_;
 
-    // The open database.
+    // The open database, and what each reader made for one is wired to.
     std::unique_ptr<CEdbReader> reader_;
+    ReaderWiring readerWiring_;
 
     // Folder and item requests, and the stop flag.
     CLoadController loads_{this};
