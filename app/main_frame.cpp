@@ -42,7 +42,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     reader_.reset();
-    if (handCursor_) QApplication::restoreOverrideCursor();
+    if (banner_.HandShown()) QApplication::restoreOverrideCursor();
 }
 
 QAction* CMainFrame::MakeCommand(int id, const QString& text, const QString& prompt,
@@ -120,6 +120,15 @@ bool CMainFrame::OnCreate() {
             Qt::DirectConnection);
 
     advanced_ = ReadAdvancedSettings();
+    readerWiring_ = {previewView_,
+                     previewView_->GetHostDialog(),
+                     listView_->Planner(),
+                     progressDlg_->StepText(),
+                     progressDlg_->NameText(),
+                     progressDlg_->CounterText(),
+                     progressDlg_->ProgressBar(),
+                     &PumpMessagesAndCheckCancel,
+                     this};
     bannerPage_ = ReadLinkTargets().bannerPage;
 
     // The list toolbar's enable state is refreshed at idle time.
@@ -222,7 +231,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::OnClose(QCloseEvent* event) {
     event->ignore();
     if (!AskYesNo(this, "Are you sure, you want to close this application ?")) return;
-    stopFlag_ = true;
+    loads_.RequestStop();
     if (IsBusy()) {
         closePending_ = true;
         return;
@@ -313,33 +322,14 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
         previewView_->GetHostDialog()->ShowPlainText(u"");
     });
 
-    stopFlag_ = false;
+    loads_.ClearStop();
     reader_.reset();
     int32_t revision = 0;
     const int32_t pageSize = DetectDatabasePageSize(databasePath, advanced_[0], &revision, this);
     if (pageSize == 0) return true;
 
-    reader_ = std::make_unique<CEdbReader>(QFile::encodeName(workFolder).toStdString());
+    reader_ = MakeWiredReader(workFolder, readerWiring_, advanced_, pageSize, revision, root);
     CEdbReader* reader = reader_.get();
-    reader->previewView = previewView_;
-    reader->previewHost = previewView_->GetHostDialog();
-    reader->planner = listView_->Planner();
-    reader->settingShowAllItems = advanced_[1];
-    reader->settingSkipContentCheck = advanced_[2];
-    reader->settingAllPagesCorrupted = advanced_[3];
-    reader->settingFromMessageTable = advanced_[4];
-    reader->settingShowDuplicateFolders = advanced_[5];
-    reader->stepText = progressDlg_->StepText();
-    reader->nameText = progressDlg_->NameText();
-    reader->counterText = progressDlg_->CounterText();
-    reader->progressBar = progressDlg_->ProgressBar();
-    reader->pageSize = pageSize;
-    reader->decoder.pageSize = pageSize;
-    reader->formatRevision = revision;
-    reader->decoder.formatRevision = revision;
-    reader->rootItem = root;
-    reader->cancelCheck = &PumpMessagesAndCheckCancel;
-    reader->cancelContext = this;
 
     {
         // The tree is drawn once it is built: drawn at every pump of the scan, a tree of
@@ -353,7 +343,7 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
                              QFile::encodeName(streamPath).toStdString(), pageSize, tree);
     }
 
-    if (tree->GetChildItem(root) != 0 || stopFlag_) {
+    if (tree->GetChildItem(root) != 0 || loads_.StopRequested()) {
         progressDlg_->shownFlag = false;
         progressDlg_->hide();
         CInformationDlg notice(this);
@@ -394,38 +384,32 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 // ----- User messages -----
 
 void CMainFrame::OnFolderSelected(TreeItem item) {
-    newestRequest_ = item;
-    if (itemLoadDepth_ > 0) {
-        // Never a folder load inside an item load: the request is served once the item is shown.
-        folderRequestDeferred_ = true;
-        return;
-    }
-    emit FolderRequested(item);
-    BeginWork();
-    const ScopeExit work([this] { EndWork(); });
-    if (!folderLoadRunning_) {
-        ShowFolderContents(item);
-        stopFlag_ = false;
-    } else if (item != loadingFolder_) {
-        stopFlag_ = true;
-        loadCutBySwitch_ = true;
-    }
+    loads_.OnFolderSelected(item);
 }
 
-void CMainFrame::ShowFolderContents(TreeItem item) {
-    folderLoadRunning_ = true;
-    loadCutBySwitch_ = false;
-    CItemGridWidget* grid = listView_->Grid();
-    // The load-running flag and the list's busy look end with the load, by exception too.
-    // An item asked for during the load and not posted by its end (the list is about to go, or
-    // ended by an exception) is not loaded later.
-    const ScopeExit running([this] {
-        listView_->SetBusy(false);
-        folderLoadRunning_ = false;
-        itemRequestDeferred_ = false;
-    });
-    loadingFolder_ = item;
-    grid->RemoveAll();
+void CMainFrame::OnItemSelected(int itemType, qint64 key) {
+    previewView_->SetDateText(itemDateText_.toStdU16String());
+    loads_.OnItemSelected(itemType, key);
+}
+
+// ----- The loads, as the load controller runs them -----
+
+void CMainFrame::FolderRequestServed(TreeItem folder) {
+    emit FolderRequested(folder);
+}
+
+void CMainFrame::ItemRequestServed(int itemType, int64_t key) {
+    emit ItemRequested(itemType, key);
+}
+
+QIcon CMainFrame::FolderIcon(TreeItem folder) const {
+    const int image = folderView_->Tree()->GetItemImage(folder);
+    const QList<QIcon>& images = FolderImages();
+    return image >= 0 && image < images.size() ? images[image] : QIcon();
+}
+
+void CMainFrame::ShowFolderLoading(TreeItem folder) {
+    listView_->Grid()->RemoveAll();
     listView_->Planner()->RemoveAllAppointments(true);
 
     previewView_->SetToText(u"");
@@ -434,97 +418,65 @@ void CMainFrame::ShowFolderContents(TreeItem item) {
     previewView_->GetHostDialog()->ShowPlainText(u"");
 
     CFolderTreeControl* tree = folderView_->Tree();
-    const int image = tree->GetItemImage(item);
-    const QList<QIcon>& images = FolderImages();
-    const QIcon icon = image >= 0 && image < images.size() ? images[image] : QIcon();
-    const bool calendar = image == 1;
-    listView_->SetFolderCaption(QString::fromStdU16String(tree->GetItemText(item)), icon, calendar);
+    const bool calendar = tree->GetItemImage(folder) == 1;
+    listView_->SetFolderCaption(QString::fromStdU16String(tree->GetItemText(folder)),
+                                FolderIcon(folder), calendar);
     calendarFlag_ = calendar;
     listedItemCount_ = 0;
 
     listView_->SetBusy(true);
     listView_->repaint();
-    if (reader_) {
-        stopFlag_ = false;
-        grid->HoldRows();
-        const ScopeExit shown([grid] { grid->ShowHeldRows(); });
-        try {
-            reader_->LoadFolderItems(item, grid);
-        } catch (...) {
-            // The load ends as a stopped one: the rows read so far are listed and counted, and
-            // the requests made meanwhile are served; nothing is reported. Nothing may leave an
-            // event handler (the request is a queued event).
-        }
+}
+
+void CMainFrame::ReadFolder(TreeItem folder) {
+    CItemGridWidget* grid = listView_->Grid();
+    grid->HoldRows();
+    const ScopeExit shown([grid] { grid->ShowHeldRows(); });
+    try {
+        reader_->LoadFolderItems(folder, grid);
+    } catch (...) {
+        // The load ends as a stopped one: the rows read so far are listed and counted, and the
+        // requests made meanwhile are served; nothing is reported. Nothing may leave an event
+        // handler (the request is a queued event).
     }
-    listedItemCount_ = listView_->UpdateItemCount(icon);
+}
+
+void CMainFrame::ShowFolderLoaded(TreeItem folder) {
+    listedItemCount_ = listView_->UpdateItemCount(FolderIcon(folder));
     listView_->SetBusy(false);
     listView_->repaint();
-    folderLoadRunning_ = false;
-
-    // The newest request is served next; so is this folder again when its load was cut short by
-    // a request for another folder (the list would otherwise stay incomplete).
-    // An item asked for during the load is loaded after it, unless its list is about to go.
-    if (newestRequest_ != item || loadCutBySwitch_) {
-        loadCutBySwitch_ = false;
-        QMetaObject::invokeMethod(
-            this, [this, next = newestRequest_] { OnFolderSelected(next); }, Qt::QueuedConnection);
-    } else {
-        PostDeferredRequests();
-    }
 }
 
-void CMainFrame::OnItemSelected(int itemType, qint64 key) {
-    previewView_->SetDateText(itemDateText_.toStdU16String());
-    if (itemLoadDepth_ > 0 || folderLoadRunning_) {
-        // Never an item load inside another or inside a folder load (a row clicked while the
-        // list fills): the newest item is loaded once the running load has ended.
-        itemRequestDeferred_ = true;
-        deferredItemType_ = itemType;
-        deferredItemKey_ = key;
-        return;
-    }
-    emit ItemRequested(itemType, key);
-    if (!reader_) return;
-    BeginWork();
-    const ScopeExit work([this] { EndWork(); });
-    CFolderTreeControl* tree = folderView_->Tree();
+void CMainFrame::EndBusyLook() {
+    listView_->SetBusy(false);
+}
+
+void CMainFrame::EnableSelection(bool enabled) {
     CItemGridWidget* grid = listView_->Grid();
-    tree->setEnabled(false);
-    grid->setEnabled(false);
-    ++itemLoadDepth_;
-    {
-        const ScopeExit restore([this, tree, grid] {
-            --itemLoadDepth_;
-            tree->setEnabled(true);
-            grid->setEnabled(true);
-            grid->setFocus();
-        });
-        CItemRecord record;
-        std::u16string recipients;
-        std::u16string from;
-        const int64_t itemKey = key;
-        try {
-            reader_->LoadItemContent(itemType, &itemKey, recipients, from, &record, false);
-        } catch (...) {
-            // The preview stays as far as the load got; nothing is reported.
-        }
-    }
-    PostDeferredRequests();
+    folderView_->Tree()->setEnabled(enabled);
+    grid->setEnabled(enabled);
+    if (enabled) grid->setFocus();
 }
 
-void CMainFrame::PostDeferredRequests() {
-    if (itemRequestDeferred_) {
-        itemRequestDeferred_ = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this, type = deferredItemType_, key = deferredItemKey_] { OnItemSelected(type, key); },
-            Qt::QueuedConnection);
+void CMainFrame::LoadItem(int itemType, int64_t key) {
+    CItemRecord record;
+    std::u16string recipients;
+    std::u16string from;
+    try {
+        reader_->LoadItemContent(itemType, &key, recipients, from, &record, false);
+    } catch (...) {
+        // The preview stays as far as the load got; nothing is reported.
     }
-    if (folderRequestDeferred_) {
-        folderRequestDeferred_ = false;
-        QMetaObject::invokeMethod(
-            this, [this, next = newestRequest_] { OnFolderSelected(next); }, Qt::QueuedConnection);
-    }
+}
+
+void CMainFrame::PostFolderRequest(TreeItem folder) {
+    QMetaObject::invokeMethod(
+        this, [this, folder] { OnFolderSelected(folder); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::PostItemRequest(int itemType, int64_t key) {
+    QMetaObject::invokeMethod(
+        this, [this, itemType, key] { OnItemSelected(itemType, key); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::SetPreviewHeader(const QString& from, const QString& subject, int itemType,
@@ -540,7 +492,7 @@ void CMainFrame::OnScanFinished() {
 void CMainFrame::OnStopRequest() {
     // A stop asked for while nothing runs would end the next item load before it read anything.
     if (!IsBusy()) return;
-    stopFlag_ = true;
+    loads_.RequestStop();
 }
 
 // ----- Enable rules -----
@@ -551,7 +503,7 @@ bool CMainFrame::IsListViewActive() const {
 
 bool CMainFrame::IsCommandEnabledByFrame(int id) const {
     return IsListCommandEnabled(id, ListCommandRules::kFrame,
-                                {listedItemCount_, folderLoadRunning_, calendarFlag_});
+                                {listedItemCount_, loads_.IsFolderLoadRunning(), calendarFlag_});
 }
 
 void CMainFrame::UpdateCommandUI() {
@@ -569,9 +521,7 @@ void CMainFrame::UpdateCommandUI() {
 // ----- Pre-translation: banner zone, Ctrl+R, Ctrl+X -----
 
 bool CMainFrame::InBannerZone(const QPoint& globalPos) const {
-    const QRect frame = frameGeometry();
-    return globalPos.x() > frame.right() + 1 - 450 && globalPos.y() > frame.top() + 40 &&
-           globalPos.y() < frame.top() + 100;
+    return ::InBannerZone(frameGeometry(), globalPos);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -593,22 +543,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            // An event propagated to the parents of its receiver acts only once.
-            const MouseStamp stamp{event->type(), mouse->timestamp(),
-                                   mouse->globalPosition().toPoint()};
-            if (stamp == lastMouse_) break;
-            lastMouse_ = stamp;
-            const bool inZone = InBannerZone(mouse->globalPosition().toPoint());
-            if (event->type() == QEvent::MouseMove) {
-                if (inZone && !handCursor_) {
+            switch (banner_.OnMouse(event->type(), mouse->timestamp(),
+                                    mouse->globalPosition().toPoint(),
+                                    mouse->button() == Qt::LeftButton, frameGeometry())) {
+                case CBannerZone::Action::kShowHand:
                     QApplication::setOverrideCursor(Qt::PointingHandCursor);
-                    handCursor_ = true;
-                } else if (!inZone && handCursor_) {
+                    break;
+                case CBannerZone::Action::kRestoreCursor:
                     QApplication::restoreOverrideCursor();
-                    handCursor_ = false;
-                }
-            } else if (inZone && mouse->button() == Qt::LeftButton) {
-                OpenInShell(QUrl(bannerPage_));
+                    break;
+                case CBannerZone::Action::kOpenPage:
+                    OpenInShell(QUrl(bannerPage_));
+                    break;
+                case CBannerZone::Action::kNone:
+                    break;
             }
             break;
         }

@@ -1,7 +1,8 @@
 // The main window: menu bar, main toolbar, status bar, the folder pane on the left and the item
-// list over the item preview on the right. It holds the settings and the busy, stop and
-// close-pending state that coordinate long work, and decides what a close request does while
-// work runs.
+// list over the item preview on the right. It holds the settings and the busy and close-pending
+// state that coordinate long work, and decides what a close request does while work runs. Folder
+// and item requests go to its load controller (app/load_controller.h), which runs the loads
+// through the frame.
 #pragma once
 
 #include <QAction>
@@ -14,15 +15,18 @@
 #include <array>
 #include <memory>
 
+#include "app/banner_zone.h"
 #include "app/folder_view.h"
 #include "app/list_view.h"
+#include "app/load_controller.h"
 #include "app/main_tool_bar.h"
 #include "app/preview_view.h"
 #include "app/progress_wait_dlg.h"
+#include "app/reader_wiring.h"
 
 class CEdbReader;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private ILoadHost {
     Q_OBJECT
   public:
     explicit CMainFrame(QWidget* parent = nullptr);
@@ -42,8 +46,8 @@ class CMainFrame : public QMainWindow {
     int Look() const { return look_; }
     bool AdvancedSetting(int n) const { return n >= 1 && n <= 6 && advanced_[n - 1]; }
     bool IsBusy() const { return busyDepth_ > 0; }
-    bool StopFlag() const { return stopFlag_; }
-    void ClearStopFlag() { stopFlag_ = false; }
+    bool StopFlag() const { return loads_.StopRequested(); }
+    void ClearStopFlag() { loads_.ClearStop(); }
     bool IsClosePending() const { return closePending_; }
     int ListedItemCount() const { return listedItemCount_; }
     void SetListedItemCount(int count) { listedItemCount_ = count; }
@@ -54,8 +58,8 @@ class CMainFrame : public QMainWindow {
     // Running work: a scan, a folder load or an item load counts from BeginWork to EndWork.
     // Work may nest (loads dispatch events); the busy state ends with the outermost, and only
     // then a close confirmed meanwhile is carried out.
-    void BeginWork();
-    void EndWork();
+    void BeginWork() override;
+    void EndWork() override;
 
     // The reader of the open database; nullptr when none is open.
     CEdbReader* Reader() const { return reader_.get(); }
@@ -77,12 +81,10 @@ class CMainFrame : public QMainWindow {
     // Opens and scans a database into the panes; called by OnSelectFile while the frame is busy.
     bool OpenAndScanDatabase(const QString& databasePath, const QString& streamPath,
                              const QString& workFolder);
-    // The folder load behind a folder request.
-    void ShowFolderContents(TreeItem item);
     // Folder-request state: a folder load is running, the folder it loads.
-    bool IsFolderLoadRunning() const { return folderLoadRunning_; }
-    TreeItem LoadingFolder() const { return loadingFolder_; }
-    bool IsItemLoadRunning() const { return itemLoadDepth_ > 0; }
+    bool IsFolderLoadRunning() const { return loads_.IsFolderLoadRunning(); }
+    TreeItem LoadingFolder() const { return loads_.LoadingFolder(); }
+    bool IsItemLoadRunning() const { return loads_.IsItemLoadRunning(); }
     void OnAbout();
     void OnSaveToPst();
     void OnFileNew();
@@ -137,8 +139,21 @@ class CMainFrame : public QMainWindow {
     void OnClose(QCloseEvent* event);
     QAction* MakeCommand(int id, const QString& text, const QString& prompt, const QString& tip);
     void EnablePanes(bool enabled);
-    // Requests that arrived during an item load, served once it has ended.
-    void PostDeferredRequests();
+    // The icon of the folder's tree image; none for an image out of the list.
+    QIcon FolderIcon(TreeItem folder) const;
+
+    // The loads, as the load controller runs them.
+    void FolderRequestServed(TreeItem folder) override;
+    void ItemRequestServed(int itemType, int64_t key) override;
+    bool HasDatabase() const override { return reader_ != nullptr; }
+    void ShowFolderLoading(TreeItem folder) override;
+    void ReadFolder(TreeItem folder) override;
+    void ShowFolderLoaded(TreeItem folder) override;
+    void EndBusyLook() override;
+    void EnableSelection(bool enabled) override;
+    void LoadItem(int itemType, int64_t key) override;
+    void PostFolderRequest(TreeItem folder) override;
+    void PostItemRequest(int itemType, int64_t key) override;
 
     // Panes and bars.
     QSplitter* leftSplitter_ = nullptr;
@@ -151,20 +166,12 @@ class CMainFrame : public QMainWindow {
     QMap<int, QAction*> actions_;
     QTimer idleUpdate_;
 
-    // The open database.
+    // The open database, and what each reader made for one is wired to.
     std::unique_ptr<CEdbReader> reader_;
+    ReaderWiring readerWiring_;
 
-    // Folder and item requests.
-    TreeItem newestRequest_ = 0;
-    TreeItem loadingFolder_ = 0;
-    bool folderLoadRunning_ = false;
-    // The running folder load was stopped because another folder was asked for.
-    bool loadCutBySwitch_ = false;
-    int itemLoadDepth_ = 0;
-    bool folderRequestDeferred_ = false;
-    bool itemRequestDeferred_ = false;
-    int deferredItemType_ = 0;
-    qint64 deferredItemKey_ = 0;
+    // Folder and item requests, and the stop flag.
+    CLoadController loads_{this};
 
     // State.
     int listedItemCount_ = 0;
@@ -176,21 +183,13 @@ class CMainFrame : public QMainWindow {
     QString streamPath_;
     std::array<bool, 6> advanced_{};
     bool closePending_ = false;
-    bool stopFlag_ = false;
     int busyDepth_ = 0;
     bool closingNow_ = false;
     bool panesSized_ = false;
     bool browserAsked_ = false;
     int startWaitedMs_ = 0;
     bool listViewActive_ = false;
-    bool handCursor_ = false;
-    struct MouseStamp {
-        QEvent::Type type = QEvent::None;
-        quint64 timestamp = 0;
-        QPoint global;
-        bool operator==(const MouseStamp&) const = default;
-    };
-    MouseStamp lastMouse_;
+    CBannerZone banner_;
     QString bannerPage_;
 };
 
