@@ -333,10 +333,7 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
     reader->nameText = progressDlg_->NameText();
     reader->counterText = progressDlg_->CounterText();
     reader->progressBar = progressDlg_->ProgressBar();
-    reader->pageSize = pageSize;
-    reader->decoder.pageSize = pageSize;
-    reader->formatRevision = revision;
-    reader->decoder.formatRevision = revision;
+    reader->SetDatabaseFormat(pageSize, revision);
     reader->rootItem = root;
     reader->cancelCheck = &PumpMessagesAndCheckCancel;
     reader->cancelContext = this;

@@ -42,11 +42,14 @@ CEdbReader::~CEdbReader() {
     if (!work.empty()) DeleteFolderTree(work);
     tableDefs.clear();
     recordFiles.clear();
-    DestroyMailboxFolderList(folderRecords);
+    folderRecords.clear();
 }
 
-void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records) {
-    records.clear();
+void CEdbReader::SetDatabaseFormat(int64_t headerPageSize, int32_t revision) {
+    pageSize = headerPageSize;
+    decoder.pageSize = headerPageSize;
+    formatRevision = revision;
+    decoder.formatRevision = revision;
 }
 
 uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,

@@ -45,7 +45,11 @@ class CEdbReader {
     bool HasWorkFolder() const { return !decoder.noWorkFolder; }
     CEdbReader(const CEdbReader&) = delete;
     CEdbReader& operator=(const CEdbReader&) = delete;
-    virtual ~CEdbReader();
+    ~CEdbReader();
+
+    // The page size and format revision of the database header, given to the reader and to its
+    // page decoder alike.
+    void SetDatabaseFormat(int64_t headerPageSize, int32_t revision);
 
     // Row callback of the page decoder; dispatches by the descriptor's row-set name.
     static uint8_t RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
@@ -262,9 +266,6 @@ class CEdbReader {
     std::u16string dispatchName_;
     RowSetKind dispatchKind_ = RowSetKind::kOther;
 };
-
-// Deletes every folder record of the list and empties it.
-void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records);
 
 // The selected folder, set by each folder load and read by the walks and the item loads.
 extern std::u16string SelectedFolderId;
