@@ -82,12 +82,12 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
 
 uint32_t CEdbReader::OpenTableForWalk(const std::u16string& tableName, TableColumns columns,
                                       CTableDef* table) {
-    const uint32_t objid = catalog.GetTableObjid(tableName);
     if (columns == TableColumns::kWithTemplate) {
-        LoadTableColumnsWithTemplate(catalog, catalogColumns, tableName, objid,
+        LoadTableColumnsWithTemplate(catalog, catalogColumns, tableName,
+                                     catalog.GetTableObjid(tableName),
                                      catalog.GetTemplateTableName(tableName), table);
-    } else {
-        LoadTableColumns(table, objid, false);
+    } else if (columns == TableColumns::kOwn) {
+        LoadTableColumns(table, catalog.GetTableObjid(tableName), false);
     }
     table->longValueRoot = LongValueRootOf(tableName);
     return catalog.GetTableFdpPage(tableName);

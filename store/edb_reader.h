@@ -62,8 +62,9 @@ class CEdbReader {
     CTableDef* FindTableDef(std::u16string_view name);
     uint32_t LoadTableColumns(CTableDef* table, uint32_t objid, bool secondary);
     // Which columns a table opened for a walk gets: its own, or first those of the template
-    // table it was made from (LoadTableColumnsWithTemplate).
-    enum class TableColumns { kOwn, kWithTemplate };
+    // table it was made from (LoadTableColumnsWithTemplate), or none, as it already holds those
+    // the scan gave it (the item and attachment tables of the older layout).
+    enum class TableColumns { kOwn, kWithTemplate, kGivenByScan };
     // Gives `table` the columns of the catalog table `tableName` and the root of its long-value
     // tree; returns the table's root page, 0 when the catalog names no such table.
     uint32_t OpenTableForWalk(const std::u16string& tableName, TableColumns columns,
