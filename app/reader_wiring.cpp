@@ -20,10 +20,7 @@ std::unique_ptr<CEdbReader> MakeWiredReader(const QString& workFolder, const Rea
     reader->nameText = wiring.nameText;
     reader->counterText = wiring.counterText;
     reader->progressBar = wiring.progressBar;
-    reader->pageSize = pageSize;
-    reader->decoder.pageSize = pageSize;
-    reader->formatRevision = revision;
-    reader->decoder.formatRevision = revision;
+    reader->SetDatabaseFormat(pageSize, revision);
     reader->rootItem = root;
     reader->cancelCheck = wiring.cancelCheck;
     reader->cancelContext = wiring.cancelContext;

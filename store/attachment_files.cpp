@@ -74,9 +74,8 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     if (formatRevision <= 16)
         for (CTableDef* table :
              {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table}) {
-            table->longValueRoot = LongValueRootOf(table->name);
-            older.push_back({table, catalog.GetTableFdpPage(table->name),
-                             AttachmentRowWalk(*table, formatRevision, list)});
+            const uint32_t root = OpenTableForWalk(table->name, TableColumns::kGivenByScan, table);
+            older.push_back({table, root, AttachmentRowWalk(*table, formatRevision, list)});
         }
 
     // A key is walked once, however often the list repeats it: its rows are the same rows.

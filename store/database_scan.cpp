@@ -1,5 +1,7 @@
 // The scan of a newly opened database: catalog, mailbox table, folder tables, folder tree and,
 // for the older layout, the column lists of the item and attachment tables.
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,21 +102,22 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
     msgTable.name = u"Msg";
     LoadTableColumns(&msgTable, catalog.GetTableObjid(u"Msg"), false);
 
+    // The attachment tables take their columns from the table they were made from: "1-23" from
+    // its template, the other four all from the first template that "1-24", "1-A", "1-25" or
+    // "1-26" names; a table that names none from itself ("1-26" for the four).
     SetControlText(stepText, kTextAttachments);
+    const auto columnSource = [this](std::initializer_list<const char16_t*> names) {
+        for (const char16_t* name : names) {
+            std::u16string source = catalog.GetTemplateTableName(name);
+            if (!source.empty()) return source;
+        }
+        return std::u16string(*std::prev(names.end()));
+    };
     attach23Table.name = u"1-23";
-    std::u16string source23 = catalog.GetTemplateTableName(u"1-23");
-    if (source23.empty()) source23 = u"1-23";
-    LoadTableColumns(&attach23Table, catalog.GetTableObjid(source23), false);
+    LoadTableColumns(&attach23Table, catalog.GetTableObjid(columnSource({u"1-23"})), false);
 
-    // One source table for the other four: the first template named by "1-24", "1-A", "1-25",
-    // "1-26", else "1-26" itself.
-    std::u16string source;
-    for (const char16_t* name : {u"1-24", u"1-A", u"1-25", u"1-26"}) {
-        source = catalog.GetTemplateTableName(name);
-        if (!source.empty()) break;
-    }
-    if (source.empty()) source = u"1-26";
-    const uint32_t sourceObjid = catalog.GetTableObjid(source);
+    const uint32_t sourceObjid =
+        catalog.GetTableObjid(columnSource({u"1-24", u"1-A", u"1-25", u"1-26"}));
     attach24Table.name = u"1-24";
     attachATable.name = u"1-A";
     attach25Table.name = u"1-25";

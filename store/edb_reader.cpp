@@ -42,11 +42,14 @@ CEdbReader::~CEdbReader() {
     if (!work.empty()) DeleteFolderTree(work);
     tableDefs.clear();
     recordFiles.clear();
-    DestroyMailboxFolderList(folderRecords);
+    folderRecords.clear();
 }
 
-void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records) {
-    records.clear();
+void CEdbReader::SetDatabaseFormat(int64_t headerPageSize, int32_t revision) {
+    pageSize = headerPageSize;
+    decoder.pageSize = headerPageSize;
+    formatRevision = revision;
+    decoder.formatRevision = revision;
 }
 
 uint8_t CEdbReader::RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
@@ -79,12 +82,12 @@ uint32_t CEdbReader::LoadTableColumns(CTableDef* table, uint32_t objid, bool sec
 
 uint32_t CEdbReader::OpenTableForWalk(const std::u16string& tableName, TableColumns columns,
                                       CTableDef* table) {
-    const uint32_t objid = catalog.GetTableObjid(tableName);
     if (columns == TableColumns::kWithTemplate) {
-        LoadTableColumnsWithTemplate(catalog, catalogColumns, tableName, objid,
+        LoadTableColumnsWithTemplate(catalog, catalogColumns, tableName,
+                                     catalog.GetTableObjid(tableName),
                                      catalog.GetTemplateTableName(tableName), table);
-    } else {
-        LoadTableColumns(table, objid, false);
+    } else if (columns == TableColumns::kOwn) {
+        LoadTableColumns(table, catalog.GetTableObjid(tableName), false);
     }
     table->longValueRoot = LongValueRootOf(tableName);
     return catalog.GetTableFdpPage(tableName);

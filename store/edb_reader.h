@@ -45,7 +45,11 @@ class CEdbReader {
     bool HasWorkFolder() const { return !decoder.noWorkFolder; }
     CEdbReader(const CEdbReader&) = delete;
     CEdbReader& operator=(const CEdbReader&) = delete;
-    virtual ~CEdbReader();
+    ~CEdbReader();
+
+    // The page size and format revision of the database header, given to the reader and to its
+    // page decoder alike.
+    void SetDatabaseFormat(int64_t headerPageSize, int32_t revision);
 
     // Row callback of the page decoder; dispatches by the descriptor's row-set name.
     static uint8_t RowCallback(CTableDef* table, CRowValues* row, void* context, int64_t searchKey,
@@ -58,8 +62,9 @@ class CEdbReader {
     CTableDef* FindTableDef(std::u16string_view name);
     uint32_t LoadTableColumns(CTableDef* table, uint32_t objid, bool secondary);
     // Which columns a table opened for a walk gets: its own, or first those of the template
-    // table it was made from (LoadTableColumnsWithTemplate).
-    enum class TableColumns { kOwn, kWithTemplate };
+    // table it was made from (LoadTableColumnsWithTemplate), or none, as it already holds those
+    // the scan gave it (the item and attachment tables of the older layout).
+    enum class TableColumns { kOwn, kWithTemplate, kGivenByScan };
     // Gives `table` the columns of the catalog table `tableName` and the root of its long-value
     // tree; returns the table's root page, 0 when the catalog names no such table.
     uint32_t OpenTableForWalk(const std::u16string& tableName, TableColumns columns,
@@ -262,9 +267,6 @@ class CEdbReader {
     std::u16string dispatchName_;
     RowSetKind dispatchKind_ = RowSetKind::kOther;
 };
-
-// Deletes every folder record of the list and empties it.
-void DestroyMailboxFolderList(std::vector<std::unique_ptr<CMailboxFolders>>& records);
 
 // The selected folder, set by each folder load and read by the walks and the item loads.
 extern std::u16string SelectedFolderId;

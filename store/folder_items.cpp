@@ -54,7 +54,8 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     SelectedFolderId64 = 0;
 
     // The folder's item table: named by the folder's id in the older layout; in the newer the
-    // MSGHEADER table of its mailbox, or in a public store the folder's own.
+    // folder table's name with "FOLDERS" replaced by "MSGHEADER": the table of its mailbox, or in
+    // a public store the folder's own (its folder table's name followed by "-" and its id).
     std::u16string table;
     if (formatRevision >= 17) {
         std::u16string folderId;
@@ -63,13 +64,9 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
         if (record.empty() || folderId.empty()) return false;
         SelectedFolderId = folderId;
         SelectedFolderId64 = folderId64;
-        table = ToUpperAscii(record);
-        SelectedFolderTable = table;
-        table = ReplaceAll(table, u"FOLDERS", u"MSGHEADER");
-        if (publicStore) {
-            table += u"-" + FormatFolderId(folderId);
-            SelectedFolderTable = ReplaceAll(ToUpperAscii(table), u"MSGHEADER", u"FOLDERS");
-        }
+        SelectedFolderTable =
+            ToUpperAscii(publicStore ? record + u"-" + FormatFolderId(folderId) : record);
+        table = ReplaceAll(SelectedFolderTable, u"FOLDERS", u"MSGHEADER");
     } else {
         table = FormatFolderId(GetFolderIdOfTreeItem(item));
     }

@@ -44,9 +44,8 @@ void CEdbReader::LoadItemContent(int itemType, const int64_t* key, std::u16strin
     const int64_t searchKey = key ? *key : 0;
     if (searchKey != 0) {
         if (formatRevision <= 16) {
-            const uint32_t root = catalog.GetTableFdpPage(u"Msg");
+            const uint32_t root = OpenTableForWalk(u"Msg", TableColumns::kGivenByScan, &msgTable);
             if (root != 0) {
-                msgTable.longValueRoot = LongValueRootOf(u"Msg");
                 ItemBodyWalk walk(msgTable, record);
                 VisitedPages visited;
                 WalkPageTree(root, visited, &msgTable, searchKey, std::string(), &walk);

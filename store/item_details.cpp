@@ -21,6 +21,11 @@ class DetailsRow {
     std::u16string Date(const char16_t* column) const {
         return row_.GetDateText(table_.GetColumnIndex(column), false);
     }
+    // The date of `column`, else that of `fallback`.
+    std::u16string DateOr(const char16_t* column, const char16_t* fallback) const {
+        std::u16string date = Date(column);
+        return date.empty() ? Date(fallback) : date;
+    }
     std::u16string AddressList(const char16_t* column) const {
         return row_.GetAddressList(Resolved(column));
     }
@@ -106,14 +111,10 @@ void WriteJournalDetails(const CTableDef* table, const CRowValues* row, CItemRec
                          const ColumnTextResolver& resolve) {
     if (table == nullptr || row == nullptr || record == nullptr) return;
     const DetailsRow r(*table, *row, resolve);
-    std::u16string text;
-    text = FormatLabelLine(text, r.TextOr(u"S8242", u"S82c0"), u"Entry Type");
-    text = FormatLabelLine(text, r.Text(u"MS813a"), u"Company");
-    std::u16string start = r.Date(u"T8241");
-    if (start.empty()) start = r.Date(u"T8240");
-    text = FormatLabelLine(text, start, u"Start Date Time");
-    text = FormatLabelLine(text, r.Text(u"MS80db"), u"Catgories");
-    record->detailsText = text;
+    std::u16string text =
+        AppendLines({}, r, {{u"Entry Type", u"S8242", u"S82c0"}, {u"Company", u"MS813a", nullptr}});
+    text = FormatLabelLine(text, r.DateOr(u"T8241", u"T8240"), u"Start Date Time");
+    record->detailsText = AppendLines(text, r, {{u"Catgories", u"MS80db", nullptr}});
 }
 
 void WriteTaskDetails(const CTableDef* table, const CRowValues* row, CItemRecord* record,

@@ -42,8 +42,8 @@
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
-#include "tests/store/recording_fakes.h"
 #include "tests/writer/exchange_database.h"
+#include "tools/support/recording_panes.h"
 
 namespace {
 
@@ -276,9 +276,9 @@ struct RemovedAtEnd {
 
 // A reader of one database whose tree, grid, calendar and preview are the recording fakes.
 struct RecordingReader {
-    RecordingReader(const std::string& workFolder, uint32_t revision) : reader(workFolder) {
-        reader.formatRevision = static_cast<int32_t>(revision);
-        reader.decoder.formatRevision = static_cast<int32_t>(revision);
+    RecordingReader(const std::string& workFolder, uint32_t pageSize, uint32_t revision)
+        : reader(workFolder) {
+        reader.SetDatabaseFormat(pageSize, static_cast<int32_t>(revision));
         reader.planner = &planner;
         reader.previewView = &preview;
         reader.previewHost = &preview;
@@ -286,11 +286,11 @@ struct RecordingReader {
 
     // Scans the database, shown as the tree item `name`, and lists the folder at `folderPath`
     // below it; false, said on the output, when the database cannot be scanned.
-    bool ScanAndList(const std::string& edb, uint32_t pageSize, const std::u16string& name,
+    bool ScanAndList(const std::string& edb, const std::u16string& name,
                      const std::u16string& folderPath) {
         const TreeItem root = tree.InsertItem(name, 9, kTreeRoot);
         reader.rootItem = root;
-        if (!reader.ScanDatabase(edb, "", pageSize, &tree)) {
+        if (!reader.ScanDatabase(edb, "", reader.pageSize, &tree)) {
             std::printf("cannot scan %s\n", edb.c_str());
             return false;
         }
@@ -299,10 +299,10 @@ struct RecordingReader {
     }
 
     // The fakes outlive the reader, which points at them.
-    fakes::RecordingTree tree;
-    fakes::RecordingGrid grid;
-    fakes::RecordingPlanner planner;
-    fakes::RecordingPreview preview;
+    recording_panes::RecordingTree tree;
+    recording_panes::RecordingGrid grid;
+    recording_panes::RecordingPlanner planner;
+    recording_panes::RecordingPreview preview;
     CEdbReader reader;
 };
 
@@ -317,10 +317,10 @@ void RunHostile(const std::string& layout, const std::string& dataFolder) {
     const esewriter::ExchangeDescription description = DescribeHostile(revision, pageSize);
     esewriter::WriteExchangeDatabase(description, edb, "");
 
-    RecordingReader recording(folder + "work/", revision);
-    if (!recording.ScanAndList(edb, pageSize, u"hostile.edb", u"Mailbox 00/Inbox")) return;
+    RecordingReader recording(folder + "work/", pageSize, revision);
+    if (!recording.ScanAndList(edb, u"hostile.edb", u"Mailbox 00/Inbox")) return;
     CEdbReader& reader = recording.reader;
-    fakes::RecordingPreview& preview = recording.preview;
+    recording_panes::RecordingPreview& preview = recording.preview;
     std::printf("hostile attachments, layout %s (revision %u)\n", layout.c_str(), revision);
     for (const ExchangeItem& item : description.mailboxes[0].folders[1].items) {
         int64_t key = 0;
@@ -367,10 +367,10 @@ void Run(const std::string& layout, int64_t items, const std::string& dataFolder
     const std::string work = dataFolder + "/item-bench-work-" + std::to_string(getpid()) + "/";
     // The reader empties its work folder when it goes; the folder itself goes after it.
     const RemovedAtEnd workFolder{work};
-    RecordingReader recording(work, revision);
-    if (!recording.ScanAndList(edb, pageSize, u"bench.edb", u"Mailbox 00/Inbox")) return;
+    RecordingReader recording(work, pageSize, revision);
+    if (!recording.ScanAndList(edb, u"bench.edb", u"Mailbox 00/Inbox")) return;
     CEdbReader& reader = recording.reader;
-    fakes::RecordingPreview& preview = recording.preview;
+    recording_panes::RecordingPreview& preview = recording.preview;
     std::printf("layout %s (revision %u), %zu items listed\n", layout.c_str(), revision,
                 recording.grid.rows.size());
 

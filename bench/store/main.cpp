@@ -27,7 +27,7 @@
 #include "platform/temp_folders.h"
 #include "store/edb_reader.h"
 #include "tests/store/exchange_fixture.h"
-#include "tests/store/recording_fakes.h"
+#include "tools/support/recording_panes.h"
 
 namespace {
 
@@ -85,12 +85,11 @@ int Write(char** argv) {
 int Run(const std::string& path) {
     EseDatabaseInfo info;
     if (!GetDatabaseFileInfo(path, info)) return 1;
-    fakes::RecordingTree tree;
-    fakes::RecordingGrid grid;
-    fakes::RecordingPlanner planner;
+    recording_panes::RecordingTree tree;
+    recording_panes::RecordingGrid grid;
+    recording_panes::RecordingPlanner planner;
     CEdbReader reader(GetPrivateTempFolder() + "store_bench/");
-    reader.formatRevision = info.formatRevision;
-    reader.decoder.formatRevision = info.formatRevision;
+    reader.SetDatabaseFormat(info.pageSize, info.formatRevision);
     reader.planner = &planner;
     reader.rootItem = tree.InsertItem(u"db", 9, kTreeRoot);
     const TreeItem root = reader.rootItem;

@@ -11,7 +11,7 @@
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
-#include "tests/store/recording_fakes.h"
+#include "tools/support/recording_panes.h"
 
 namespace storebench {
 
@@ -72,7 +72,7 @@ class CountingPlanner : public IPlanner {
 };
 
 struct OpenedStore {
-    fakes::RecordingTree tree;
+    recording_panes::RecordingTree tree;
     CountingPlanner planner;
     std::unique_ptr<CEdbReader> reader;
     TreeItem root = 0;
@@ -86,8 +86,7 @@ bool Open(const std::string& path, OpenedStore& store) {
     }
     store.reader = std::make_unique<CEdbReader>(GetPrivateTempFolder() + "store_bench/");
     CEdbReader& reader = *store.reader;
-    reader.formatRevision = info.formatRevision;
-    reader.decoder.formatRevision = info.formatRevision;
+    reader.SetDatabaseFormat(info.pageSize, info.formatRevision);
     reader.planner = &store.planner;
     reader.rootItem = store.tree.InsertItem(u"db", 9, kTreeRoot);
     store.root = reader.rootItem;
@@ -128,7 +127,7 @@ int RunListPhase(const std::string& path, const std::string& folderPaths, bool k
             status = 1;
             continue;
         }
-        fakes::RecordingGrid recording;
+        recording_panes::RecordingGrid recording;
         CountingGrid counting;
         IItemGrid* grid = keepRows ? static_cast<IItemGrid*>(&recording) : &counting;
         const long beforeKiB = ResidentKiB();

@@ -117,9 +117,7 @@ inline StoreView ReadStoreView(const SampleDatabase& sample, int64_t pageSize, i
     fakes::RecordingGrid grid;
     fakes::RecordingPlanner planner;
     CEdbReader reader(workFolder + "/");
-    reader.formatRevision = revision;
-    reader.decoder.formatRevision = revision;
-    reader.pageSize = pageSize;
+    reader.SetDatabaseFormat(pageSize, revision);
     reader.planner = &planner;
     reader.rootItem = tree.InsertItem(Utf8ToUtf16(sample.edb), 9, kTreeRoot);
     StoreView view;

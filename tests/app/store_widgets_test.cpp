@@ -65,9 +65,7 @@ class StoreWidgetsTest : public ::testing::Test {
                                            IProgressBar* bar) {
         std::filesystem::create_directories(base + "/" + work);
         auto reader = std::make_unique<CEdbReader>(base + "/" + work + "/");
-        reader->formatRevision = info.formatRevision;
-        reader->decoder.formatRevision = info.formatRevision;
-        reader->pageSize = info.pageSize;
+        reader->SetDatabaseFormat(info.pageSize, info.formatRevision);
         reader->planner = planner;
         reader->stepText = step;
         reader->nameText = name;

@@ -75,8 +75,8 @@ Fixture* MakeFixture() {
     esewriter::WriteExchangeDatabase(description, edb, fixture->folder + "items.stm");
     fixture->reader = std::make_unique<CEdbReader>(fixture->folder);
     CEdbReader& reader = *fixture->reader;
-    reader.formatRevision = static_cast<int32_t>(description.formatRevision);
-    reader.decoder.formatRevision = reader.formatRevision;
+    reader.SetDatabaseFormat(description.pageSize,
+                             static_cast<int32_t>(description.formatRevision));
     reader.rootItem = fixture->tree.InsertItem(u"items.edb", 9, kTreeRoot);
     if (!reader.ScanDatabase(edb, "", description.pageSize, &fixture->tree)) __builtin_trap();
     return fixture;

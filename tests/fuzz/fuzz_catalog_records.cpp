@@ -99,9 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CEdbReader& reader = Reader(which);
         reader.catalogColumns.Clear();
         reader.catalog = CCatalogMap();
-        reader.decoder.pageSize = kPageSizes[control & 3];
-        reader.decoder.formatRevision = kRevisions[(control >> 2) & 3];
-        reader.formatRevision = reader.decoder.formatRevision;
+        reader.SetDatabaseFormat(kPageSizes[control & 3], kRevisions[(control >> 2) & 3]);
         CTableDef* catalog = reader.FindTableDef(u"MSysObjects");
         for (const std::vector<uint8_t>& node : nodes) {
             if (node.empty()) continue;

@@ -24,8 +24,7 @@ class ScanTest : public ::testing::Test {
         std::filesystem::copy_file(source, basicPath);
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
         ASSERT_TRUE(GetDatabaseFileInfo(basicPath, info));
-        reader->formatRevision = info.formatRevision;
-        reader->decoder.formatRevision = info.formatRevision;
+        reader->SetDatabaseFormat(info.pageSize, info.formatRevision);
         reader->stepText = &step;
         reader->nameText = &name;
         reader->counterText = &counter;

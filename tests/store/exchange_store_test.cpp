@@ -137,7 +137,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
         path = tmp.Path() + "/store.edb";
         written = esewriter::WriteEseDatabase(Design(db), path);
         tree.DeleteAllItems();
-        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(db.revision));
+        reader = MakeReader(tmp.Path() + "/", db.pageSize, static_cast<int32_t>(db.revision));
         reader->settingShowDuplicateFolders = showDuplicates;
         reader->settingAllPagesCorrupted = allPagesCorrupted;
         reader->planner = &planner;
@@ -155,7 +155,7 @@ class ExchangeStoreTest : public ::testing::TestWithParam<Layout> {
     // The table columns of a scan of `file` by a new reader whose decoder asks `peek` first.
     std::string ScannedTableColumns(const std::string& file, RecordPeekProc peek) {
         fakes::RecordingTree ownTree;
-        auto own = MakeReader(tmp.Path() + "/", static_cast<int32_t>(Revision()));
+        auto own = MakeReader(tmp.Path() + "/", PageSize(), static_cast<int32_t>(Revision()));
         own->decoder.recordPeek = peek;
         own->rootItem = ownTree.InsertItem(u"db", 9, kTreeRoot);
         own->ScanDatabase(file, "", PageSize(), &ownTree);
@@ -508,8 +508,7 @@ TEST_P(ExchangeStoreTest, DamagedFilesGivePartialResults) {
         image.Save(damaged);
         tree.DeleteAllItems();
         reader = std::make_unique<CEdbReader>(tmp.Path() + "/");
-        reader->formatRevision = static_cast<int32_t>(Revision());
-        reader->decoder.formatRevision = static_cast<int32_t>(Revision());
+        reader->SetDatabaseFormat(PageSize(), static_cast<int32_t>(Revision()));
         reader->planner = &planner;
         root = tree.InsertItem(u"damaged.edb", 9, kTreeRoot);
         reader->rootItem = root;

@@ -61,7 +61,8 @@ class ItemContentTest : public ::testing::TestWithParam<std::string> {
     // lists the Inbox.
     void Scan() {
         reader.reset();  // its work folder goes with it
-        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
+        reader = MakeReader(tmp.Path() + "/", description.pageSize,
+                            static_cast<int32_t>(description.formatRevision));
         reader->planner = &planner;
         reader->previewView = &preview;
         reader->previewHost = &preview;

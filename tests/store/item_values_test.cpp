@@ -83,7 +83,7 @@ class ItemValues : public ::testing::TestWithParam<const char*> {
         edb = tmp.Path() + "/values.edb";
         esewriter::WriteEseDatabase(design, edb);
         revision = static_cast<int32_t>(description.formatRevision);
-        reader = MakeReader(tmp.Path() + "/", revision);
+        reader = MakeReader(tmp.Path() + "/", description.pageSize, revision);
         const TreeItem root = tree.InsertItem(u"values.edb", 9, kTreeRoot);
         reader->rootItem = root;
         ASSERT_TRUE(reader->ScanDatabase(edb, "", description.pageSize, &tree));

@@ -138,7 +138,8 @@ class LeafEndItemsTest : public ::testing::TestWithParam<std::tuple<SampleLayout
         const std::string edb = tmp.Path() + "/items.edb";
         const std::string stm = layout.streamingFile ? tmp.Path() + "/items.stm" : "";
         esewriter::WriteExchangeDatabase(description, edb, stm);
-        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
+        reader = MakeReader(tmp.Path() + "/", description.pageSize,
+                            static_cast<int32_t>(description.formatRevision));
         reader->previewView = &preview;
         reader->previewHost = &preview;
         root = tree.InsertItem(u"items.edb", 9, kTreeRoot);

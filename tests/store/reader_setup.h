@@ -7,11 +7,11 @@
 
 #include "store/edb_reader.h"
 
-// A reader working in `folder` (ending in "/") for databases of this format revision; the reader
-// and its record decoder are told the revision alike.
-inline std::unique_ptr<CEdbReader> MakeReader(const std::string& folder, int32_t revision) {
+// A reader working in `folder` (ending in "/") for databases of this page size and format
+// revision.
+inline std::unique_ptr<CEdbReader> MakeReader(const std::string& folder, int64_t pageSize,
+                                              int32_t revision) {
     auto reader = std::make_unique<CEdbReader>(folder);
-    reader->formatRevision = revision;
-    reader->decoder.formatRevision = revision;
+    reader->SetDatabaseFormat(pageSize, revision);
     return reader;
 }

@@ -36,7 +36,8 @@ class SampleDatabaseTest : public ::testing::TestWithParam<std::string> {
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
         const std::string edb = tmp.Path() + "/sample.edb";
         esewriter::WriteExchangeDatabase(description, edb, tmp.Path() + "/sample.stm");
-        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
+        reader = MakeReader(tmp.Path() + "/", description.pageSize,
+                            static_cast<int32_t>(description.formatRevision));
         reader->planner = &planner;
         root = tree.InsertItem(u"sample.edb", 9, kTreeRoot);
         reader->rootItem = root;
@@ -228,8 +229,8 @@ TEST(SamplePublicStore, Tree) {
     const std::string edb = tmp.Path() + "/public.edb";
     esewriter::WriteExchangeDatabase(description, edb, "");
     CEdbReader reader(tmp.Path() + "/");
-    reader.formatRevision = static_cast<int32_t>(description.formatRevision);
-    reader.decoder.formatRevision = reader.formatRevision;
+    reader.SetDatabaseFormat(description.pageSize,
+                             static_cast<int32_t>(description.formatRevision));
     fakes::RecordingTree tree;
     fakes::RecordingGrid grid;
     const TreeItem root = tree.InsertItem(u"public.edb", 9, kTreeRoot);

@@ -46,7 +46,8 @@ class SeparatedTextTest : public ::testing::TestWithParam<std::string> {
             esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
         const std::string edb = tmp.Path() + "/separated.edb";
         esewriter::WriteExchangeDatabase(description, edb, "");
-        reader = MakeReader(tmp.Path() + "/", static_cast<int32_t>(description.formatRevision));
+        reader = MakeReader(tmp.Path() + "/", description.pageSize,
+                            static_cast<int32_t>(description.formatRevision));
         reader->publicStore = publicStore ? 1 : 0;
         root = tree.InsertItem(u"separated.edb", 9, kTreeRoot);
         reader->rootItem = root;

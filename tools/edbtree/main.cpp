@@ -35,7 +35,8 @@
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
-#include "tests/store/recording_fakes.h"
+#include "tools/support/recording_panes.h"
+#include "tools/support/tool_setup.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::string CivilText(const CivilTime& t) {
 }
 
 // The item under the database item that the "/"-joined texts name; 0 when a step is missing.
-TreeItem FindFolder(const fakes::RecordingTree& tree, TreeItem databaseItem,
+TreeItem FindFolder(const recording_panes::RecordingTree& tree, TreeItem databaseItem,
                     const std::string& path) {
     return tree.FindPath(databaseItem, Utf8ToUtf16(path));
 }
@@ -131,14 +132,14 @@ void SaveWorkFolder(const std::string& workFolder, const std::string& saveFolder
 }
 
 // Loads the n-th listed item of the folder into the recording preview and prints its calls.
-void ShowItem(CEdbReader& reader, fakes::RecordingTree& tree, TreeItem databaseItem,
+void ShowItem(CEdbReader& reader, recording_panes::RecordingTree& tree, TreeItem databaseItem,
               const std::string& folderPath, long n, const std::string& saveFolder) {
     const TreeItem item = FindFolder(tree, databaseItem, folderPath);
     if (item == 0 || item == databaseItem) {
         std::fprintf(stderr, "edbtree: no folder \"%s\"\n", folderPath.c_str());
         return;
     }
-    fakes::RecordingGrid grid;
+    recording_panes::RecordingGrid grid;
     reader.LoadFolderItems(item, &grid);
     if (n < 1 || static_cast<size_t>(n) > grid.rows.size()) {
         std::fprintf(stderr, "edbtree: \"%s\" has no item %ld\n", folderPath.c_str(), n);
@@ -148,7 +149,7 @@ void ShowItem(CEdbReader& reader, fakes::RecordingTree& tree, TreeItem databaseI
     const GridRow& row = grid.rows[static_cast<size_t>(n - 1)];
     const int type = row.cells.size() > 1 ? row.cells[1].image : 0;
     const int64_t key = row.cells.size() > 6 ? row.cells[6].value : 0;
-    fakes::RecordingPreview preview;
+    recording_panes::RecordingPreview preview;
     reader.previewView = &preview;
     reader.previewHost = &preview;
     CItemRecord record;
@@ -202,28 +203,21 @@ int main(int argc, char** argv) {
     if (edbPath.empty() || (!saveFolder.empty() && itemPath.empty())) return Usage();
 
     EseDatabaseInfo info;
-    if (!GetDatabaseFileInfo(edbPath, info) || info.pageSize == 0) {
-        std::fprintf(stderr, "edbtree: %s: cannot be read as an ESE database\n", edbPath.c_str());
+    if (!ReadToolDatabaseHeader("edbtree", edbPath, "cannot be read as an ESE database", &info))
         return 1;
-    }
 
-    const std::string temp = GetPrivateTempFolder();
-    const std::string folder =
-        temp.empty() ? std::string() : temp + "edbtree-" + std::to_string(::getpid()) + "/";
+    const std::string folder = ToolWorkFolder("edbtree");
     int status = 0;
-    fakes::RecordingTree tree;
-    fakes::RecordingGrid grid;
-    fakes::RecordingPlanner planner;
+    recording_panes::RecordingTree tree;
+    recording_panes::RecordingGrid grid;
+    recording_panes::RecordingPlanner planner;
     {
         CEdbReader reader(folder);
         if (!reader.HasWorkFolder()) {
             std::fprintf(stderr, "edbtree: %s\n", RefusedFolderMessage(folder).c_str());
             return 2;
         }
-        reader.formatRevision = info.formatRevision;
-        reader.decoder.formatRevision = info.formatRevision;
-        reader.pageSize = info.pageSize;
-        reader.decoder.pageSize = info.pageSize;
+        reader.SetDatabaseFormat(info.pageSize, info.formatRevision);
         reader.planner = &planner;
         const TreeItem databaseItem = tree.InsertItem(Utf8ToUtf16(edbPath), 9, kTreeRoot);
         reader.rootItem = databaseItem;
@@ -242,7 +236,7 @@ int main(int argc, char** argv) {
                     reader.LoadFolderItems(item, &grid);
                     size_t appointment = 0;
                     for (const GridRow& row : grid.rows) {
-                        std::string line = fakes::RowLine(row);
+                        std::string line = recording_panes::RowLine(row);
                         if (row.cells.size() > 1 && row.cells[1].image == 8 &&
                             appointment < planner.appointments.size()) {
                             const Appointment& a = planner.appointments[appointment++];

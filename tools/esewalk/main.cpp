@@ -5,8 +5,6 @@
 //   esewalk --rows TABLE FILE    the rows of one table (text columns as text, others as hex)
 // Exit status: 0 whenever it could run (also on a damaged file), 2 on wrong arguments, a file
 // that cannot be opened as an ESE database or a refused private temporary folder.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,6 +14,7 @@
 #include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
+#include "tools/support/tool_setup.h"
 
 namespace {
 
@@ -94,14 +93,10 @@ int main(int argc, char** argv) {
     }
 
     EseDatabaseInfo info;
-    if (!GetDatabaseFileInfo(path, info)) {
-        std::fprintf(stderr, "esewalk: %s: cannot be opened as an ESE database\n", path.c_str());
+    if (!ReadToolDatabaseHeader("esewalk", path, "cannot be opened as an ESE database", &info))
         return 2;
-    }
 
-    const std::string temp = GetPrivateTempFolder();
-    const std::string folder =
-        temp.empty() ? std::string() : temp + "esewalk-" + std::to_string(::getpid()) + "/";
+    const std::string folder = ToolWorkFolder("esewalk");
     int status = 0;
     {
         CEseDatabase database(folder);
