@@ -1,12 +1,13 @@
 #include "app/html_list_report.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <string>
 
+#include "platform/descriptor_io.h"
+#include "platform/disk_folders.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -103,12 +104,12 @@ CReportFile::~CReportFile() {
 }
 
 bool CReportFile::Create(const std::string& folder) {
-    // O_EXCL with O_CREAT refuses any existing name, a symbolic link (dangling or not) included;
-    // only "taken" moves on to the next number.
+    // Any existing name is refused, a symbolic link (dangling or not) included; only "taken"
+    // moves on to the next number. The report is a document for other programs to open: its mode
+    // is what the umask leaves of 0666.
     for (int number = -1; number < INT_MAX; ++number) {
         const std::string path = folder + ReportFileName(number);
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = CreateNewFile(path, 0666);
         if (fd >= 0) {
             fd_ = fd;
             path_ = path;
@@ -127,16 +128,9 @@ void CReportFile::Write(std::string_view text) {
 }
 
 void CReportFile::Flush() {
-    size_t done = 0;
-    while (!failed_ && done < pending_.size()) {
-        const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            failed_ = true;
-            break;
-        }
-        done += static_cast<size_t>(written);
-    }
+    if (!failed_ &&
+        !WriteAllBytes(fd_, reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()))
+        failed_ = true;
     pending_.clear();
 }
 

@@ -23,15 +23,20 @@ bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length) {
     return true;
 }
 
-bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
+size_t ReadBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
         const ssize_t got = ::pread(fd, buffer + done, count - done,
                                     static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         done += static_cast<size_t>(got);
     }
-    return true;
+    return done;
+}
+
+bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
+    return ReadBytesAt(fd, offset, buffer, count) == count;
 }
 
 int64_t RegularFileSize(int fd) {

@@ -84,6 +84,13 @@ int Descend(int fd, const std::vector<std::string>& parts, size_t count, bool cr
     return fd;
 }
 
+// Creates `leaf` in the folder open as `folderFd` only when nothing stands under that name: never
+// an existing file, never through a symbolic link.
+int OpenNewFileAt(int folderFd, const std::string& leaf, int access, mode_t mode) {
+    return ::openat(folderFd, leaf.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode);
+}
+
 // The folder holding the last component of `path`, and that component's name.
 int OpenHolder(const std::string& path, bool create, std::string* leaf) {
     Anchored anchored;
@@ -193,18 +200,16 @@ int CreateFreshFile(const std::string& path) {
         ::close(holder);
         return -1;  // a folder, or not ours to remove
     }
-    const int fd =
-        ::openat(holder, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenNewFileAt(holder, leaf, O_RDWR, 0600);
     ::close(holder);
     return fd;
 }
 
-int CreateNewFile(const std::string& path) {
+int CreateNewFile(const std::string& path, mode_t mode) {
     std::string leaf;
     const int holder = OpenHolder(path, false, &leaf);
     if (holder < 0) return -1;
-    const int fd =
-        ::openat(holder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenNewFileAt(holder, leaf, O_WRONLY, mode);
     const int error = errno;
     ::close(holder);
     errno = error;
@@ -226,8 +231,7 @@ int CreateNewFileAt(int folderFd, const std::string& name) {
         errno = EINVAL;
         return -1;
     }
-    return ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    return OpenNewFileAt(folderFd, name, O_WRONLY, 0600);
 }
 
 bool RemoveFile(const std::string& path) {

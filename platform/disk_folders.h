@@ -7,6 +7,8 @@
 // opened as named, and only the last component is refused as a link.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 // Creates each level of a folder path from its start; failures are ignored. Returns false, with
@@ -26,9 +28,11 @@ bool DeleteFolderTree(const std::string& path);
 // then made with O_CREAT | O_EXCL | O_NOFOLLOW.
 int CreateFreshFile(const std::string& path);
 
-// Creates a new file (mode 0600, open for writing) only when nothing stands under its name; -1
-// otherwise, with errno EEXIST when something does. Made with O_CREAT | O_EXCL | O_NOFOLLOW.
-int CreateNewFile(const std::string& path);
+// Creates a new file (open for writing; mode 0600, owner only, unless the caller gives another,
+// which the umask then narrows) only when nothing stands under its name; -1 otherwise, with errno
+// EEXIST when something does. Made with O_CREAT | O_EXCL | O_NOFOLLOW: no existing file is
+// truncated and no symbolic link is followed, a dangling one included.
+int CreateNewFile(const std::string& path, mode_t mode = 0600);
 
 // Opens an existing folder (the folder itself never followed as a link, reached as above) for
 // the *At calls below; -1 when it cannot be opened.

@@ -135,9 +135,11 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
     if (list.Count() == 0) return;
 
     // The list file is a by-product: the attachments are written without it as well.
-    const int listFd = listPath.empty() ? -1 : CreateNewFile(listPath);
+    const FileDescriptor listFile(listPath.empty() ? -1 : CreateNewFile(listPath));
+    const int listFd = listFile.Get();
     // Every file is made relative to the folder, opened once.
-    const int folderFd = OpenFolder(folder);
+    const FileDescriptor folderFile(OpenFolder(folder));
+    const int folderFd = folderFile.Get();
     CNumberedFileMaker files(folderFd);
 
     // Each long value is read and written once: by its tree root and id, the file made for it
@@ -189,6 +191,4 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
         }
         if (paths != nullptr) paths->push_back(path);
     }
-    if (listFd >= 0) ::close(listFd);
-    if (folderFd >= 0) ::close(folderFd);
 }

@@ -10,6 +10,7 @@
 
 #include "ese/column_compression.h"
 #include "platform/descriptor_io.h"
+#include "platform/disk_folders.h"
 #include "platform/guid_name.h"
 #include "store/edb_reader.h"
 #include "store/long_value_ref.h"
@@ -30,11 +31,6 @@ std::string CEdbReader::SaveColumnToTempFile(const CColumnValue* value, const st
 }
 
 namespace {
-
-// Creates a new file for writing: never an existing file, never through a symbolic link.
-int CreateNewFile(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
 
 // Whether the file holds at least one byte.
 bool FileHasData(const std::string& path) {
@@ -172,10 +168,10 @@ bool FileContainsLzfuMagic(int fd, int64_t size) {
     size_t kept = 0;       // bytes carried over from the previous piece
     int64_t windowAt = 0;  // file position of buffer[0]
     while (windowAt + static_cast<int64_t>(kept) < size) {
-        const ssize_t got = ::pread(fd, buffer + kept, kPiece,
-                                    static_cast<off_t>(windowAt + static_cast<int64_t>(kept)));
-        if (got <= 0) return false;
-        const size_t available = kept + static_cast<size_t>(got);
+        const size_t got =
+            ReadBytesAt(fd, windowAt + static_cast<int64_t>(kept), buffer + kept, kPiece);
+        if (got == 0) return false;
+        const size_t available = kept + got;
         const void* hit = ::memmem(buffer, available, "LZFu", 4);
         while (hit != nullptr) {
             const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - buffer);
@@ -216,8 +212,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
 
     const std::string target = decoder.GetWorkFolder() + "rrrtf.rtf";
     ::unlink(target.c_str());
-    FileDescriptor out(
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor out(CreateNewFile(target));
     if (out.Get() < 0) return path;
     RtfTextFile text(out.Get());
 
@@ -238,11 +233,10 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
         CLzfuDecoder lzfu(&text, limit);
         uint8_t chunk[65536];
         for (int64_t position = start; position < size && !lzfu.Ended();) {
-            const ssize_t got =
-                ::pread(in.Get(), chunk, sizeof chunk, static_cast<off_t>(position));
-            if (got <= 0) break;
-            position += got;
-            lzfu.Feed(chunk, static_cast<size_t>(got));
+            const size_t got = ReadBytesAt(in.Get(), position, chunk, sizeof chunk);
+            if (got == 0) break;
+            position += static_cast<int64_t>(got);
+            lzfu.Feed(chunk, got);
         }
         lzfu.Finish();
         written = text.Append("}}");
@@ -251,11 +245,11 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
         uint64_t left = limit;
         for (int64_t position = start; left > 0;) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(left, sizeof chunk));
-            const ssize_t got = ::pread(in.Get(), chunk, want, static_cast<off_t>(position));
-            if (got <= 0) break;
-            position += got;
-            left -= static_cast<uint64_t>(got);
-            if (!text.Put(chunk, static_cast<size_t>(got))) break;
+            const size_t got = ReadBytesAt(in.Get(), position, chunk, want);
+            if (got == 0) break;
+            position += static_cast<int64_t>(got);
+            left -= got;
+            if (!text.Put(chunk, got)) break;
         }
     }
     written = text.Close() && written;

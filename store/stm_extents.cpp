@@ -1,7 +1,6 @@
 #include "store/stm_extents.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "platform/coding.h"
 #include "platform/descriptor_io.h"
+#include "platform/disk_folders.h"
 #include "platform/guid_name.h"
 #include "store/edb_reader.h"
 
@@ -70,9 +70,8 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
     const int64_t stmSize = stmFile.Size();
     FileDescriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (list.Get() < 0) return {};
-    struct stat info {};
-    if (::fstat(list.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    const int64_t listSize = static_cast<int64_t>(info.st_size);
+    const int64_t listSize = RegularFileSize(list.Get());
+    if (listSize < 0) return {};
     if (listSize < kExtentEntrySize) {
         decoder.PassOverDamaged(DamageKind::kValue);
         return {};
@@ -90,8 +89,7 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
     }
 
     const std::string output = decoder.GetWorkFolder() + MakeGuidName() + ".mht";
-    FileDescriptor out(
-        ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor out(CreateNewFile(output));
     if (out.Get() < 0) return {};
     auto fail = [&output]() {
         ::unlink(output.c_str());

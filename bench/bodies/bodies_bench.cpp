@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_folders.h"
 #include "store/edb_reader.h"
+#include "tests/support/fresh_tmpdir.h"
 #include "tests/writer/lzfu_encoder.h"
 
 namespace {
@@ -227,16 +227,13 @@ void BenchRtf(CEdbReader& reader, const std::string& folder) {
 
 int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "all";
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantor-bench-bodies-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) return 1;
-    folder += "/";
+    const FreshFolder work("vantor-bench-bodies");
+    const std::string folder = work.Path() + "/";
     {
         CEdbReader reader(folder);
         if (which == "all" || which == "stm") BenchStm(reader, folder);
         if (which == "all" || which == "stm-tiny") BenchStmTinyExtents(reader, folder);
         if (which == "all" || which == "rtf") BenchRtf(reader, folder);
     }
-    DeleteFolderTree(folder);
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "platform/disk_folders.h"
+
 void EnsureMimeLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
@@ -44,7 +46,7 @@ std::string BareContentId(std::string id) {
 }
 
 bool WriteMimeObject(GMimeObject* object, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = CreateNewFile(path);
     if (fd < 0) return false;
     MimeRef<GMimeStream> stream(g_mime_stream_fs_new(fd));  // closes the descriptor
     GMimeFormatOptions* options = g_mime_format_options_new();

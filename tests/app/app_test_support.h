@@ -18,6 +18,7 @@
 
 #include "app/app_settings.h"
 #include "app/shell_services.h"
+#include "tests/support/fresh_tmpdir.h"
 
 // Answers every message box with the queued answers (then with `fallback`) and records texts.
 class ScopedMessageBoxes {
@@ -86,6 +87,11 @@ inline QByteArray Utf16Le(const QString& text) {
 inline bool WriteTestFile(const QString& path, const QByteArray& data) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// The path of `name` in a test folder.
+inline QString PathIn(const FreshFolder& folder, const QString& name) {
+    return QString::fromStdString(folder.Path()) + "/" + name;
 }
 
 // Removes every stored setting.

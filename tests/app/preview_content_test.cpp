@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
@@ -57,11 +56,11 @@ QByteArray Png(const QColor& color, int size = 80) {
 class PreviewContentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(QDir(root.path()).mkdir("work"));
-        work = root.filePath("work") + "/";
-        besideText = root.filePath("beside-secret.txt");
+        ASSERT_TRUE(QDir().mkdir(PathIn(root, "work")));
+        work = PathIn(root, "work") + "/";
+        besideText = PathIn(root, "beside-secret.txt");
         ASSERT_TRUE(WriteTestFile(besideText, "BESIDE SECRET TEXT"));
-        besideImage = root.filePath("beside-secret.png");
+        besideImage = PathIn(root, "beside-secret.png");
         ASSERT_TRUE(WriteTestFile(besideImage, Png(kRed)));
         host.resize(640, 420);
         host.show();
@@ -84,7 +83,7 @@ class PreviewContentTest : public ::testing::Test {
                 << url.toString().toStdString();
     }
 
-    QTemporaryDir root;
+    FreshFolder root;
     QString work;
     QString besideText;
     QString besideImage;
@@ -373,7 +372,7 @@ TEST_F(PreviewContentTest, NoBodyKindReachesFilesOutsideTheWorkFolderOrTheNetwor
     // Relative addresses taken from a base address outside the folder.
     const QString based =
         Work("{8E8FAD5B-D9CB-469F-A165-70867728950E}.html",
-             "<html><head><base href=\"" + QUrl::fromLocalFile(root.path() + "/").toEncoded() +
+             "<html><head><base href=\"" + QUrl::fromLocalFile(PathIn(root, "")).toEncoded() +
                  "\"></head><body>" + hostile + "</body></html>");
 
     // The watch sees a read of a secret file (then starts afresh).
@@ -458,16 +457,16 @@ TEST_F(PreviewContentTest, TheSchemeServesOnlyTheCurrentWorkFolder) {
     // An item shown from another folder makes the first one unreachable.
     const QString first = Work("{9F8FAD5B-D9CB-469F-A165-70867728950E}.txt", "first item");
     ShowAndReadText(host, first);
-    QTemporaryDir other;
-    const QString second = other.filePath("second.html");
+    FreshFolder other;
+    const QString second = PathIn(other, "second.html");
     ASSERT_TRUE(WriteTestFile(
         second, "<p>second item</p><iframe src=\"" +
                     PreviewUrlOfFile(QFileInfo(first).fileName()).toEncoded() + "\"></iframe>"));
     ShowAndReadText(host, second);
-    EXPECT_EQ(host.SchemeHandler()->Folder(), other.path());
+    EXPECT_EQ(host.SchemeHandler()->Folder(), QString::fromStdString(other.Path()));
     // A link planted in the work folder is not followed.
-    ASSERT_TRUE(QFile::link(besideText, other.filePath("link.txt")));
-    const QString shown = ShowAndReadText(host, other.filePath("link.txt"));
+    ASSERT_TRUE(QFile::link(besideText, PathIn(other, "link.txt")));
+    const QString shown = ShowAndReadText(host, PathIn(other, "link.txt"));
     EXPECT_FALSE(shown.contains("BESIDE SECRET TEXT")) << shown.toStdString();
 }
 
@@ -522,10 +521,10 @@ TEST_F(PreviewContentTest, EncodedWaysOutOfTheWorkFolderAreRefused) {
 // The pictures that encapsulated HTML names are never read into the rich-text control, whatever
 // the pixel ratio (at 2 an image "x.png" would be looked up as "x@2x.png").
 TEST(RtfResources, EncapsulatedHtmlLoadsNoPictureAtAnyPixelRatio) {
-    QTemporaryDir dir;
-    const QString picture = dir.filePath("x.png");
+    FreshFolder dir;
+    const QString picture = PathIn(dir, "x.png");
     ASSERT_TRUE(WriteTestFile(picture, Png(kRed, 40)));
-    ASSERT_TRUE(WriteTestFile(dir.filePath("x@2x.png"), Png(kRed, 80)));
+    ASSERT_TRUE(WriteTestFile(PathIn(dir, "x@2x.png"), Png(kRed, 80)));
     const QByteArray rtf =
         "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64 <html><body>}"
         "{\\*\\htmltag84 <img src=\"" +

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <stdexcept>
@@ -203,10 +202,10 @@ TEST_F(PreviewTest, HeaderTextsStartAsTheirLabelsAndFollowTheSetters) {
 
 TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
     CPreviewHostDlg* host = view.GetHostDialog();
-    QTemporaryDir dir;
-    const QString text = dir.filePath("body.txt");
+    FreshFolder dir;
+    const QString text = PathIn(dir, "body.txt");
     ASSERT_TRUE(WriteTestFile(text, "plain body\r\n"));
-    const QString rtf = dir.filePath("rrrtf.rtf");
+    const QString rtf = PathIn(dir, "rrrtf.rtf");
     ASSERT_TRUE(WriteTestFile(rtf, "{\\rtf1\\ansi Hello {\\b bold} world\\par}"));
 
     EXPECT_TRUE(host->IsRichEditVisible());
@@ -236,7 +235,7 @@ TEST_F(PreviewTest, EachDisplayCallShowsOneBodyControl) {
 
     // An RTF file that cannot be opened: the rich edit is shown, the failure reaches the caller.
     host->NavigateContentBrowser(text.toStdString());
-    EXPECT_THROW(host->ShowRtfFile(dir.filePath("missing.rtf").toStdString()), std::runtime_error);
+    EXPECT_THROW(host->ShowRtfFile(PathIn(dir, "missing.rtf").toStdString()), std::runtime_error);
     EXPECT_TRUE(host->IsRichEditVisible());
     EXPECT_FALSE(host->IsBrowserVisible());
 }
@@ -258,7 +257,7 @@ TEST_F(PreviewTest, PreparedBrowserWaitsHiddenAndShowsEveryBodyInItsFirstRendere
     const qint64 renderer = page->renderProcessPid();
     EXPECT_GT(renderer, 0);
 
-    QTemporaryDir dir;
+    FreshFolder dir;
     const struct {
         const char* name;
         QByteArray content;
@@ -278,7 +277,7 @@ TEST_F(PreviewTest, PreparedBrowserWaitsHiddenAndShowsEveryBodyInItsFirstRendere
     };
     for (const auto& body : bodies) {
         SCOPED_TRACE(body.name);
-        const QString path = dir.filePath(body.name);
+        const QString path = PathIn(dir, body.name);
         ASSERT_TRUE(WriteTestFile(path, body.content));
         const QString text = ShowAndReadText(host, path);
         EXPECT_TRUE(text.contains(body.shown)) << text.toStdString();

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,8 @@
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "tests/store/recording_fakes.h"
+#include "tests/support/sample_description.h"
 #include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
 
 struct SampleDatabase {
     std::string edb;
@@ -31,14 +29,8 @@ struct SampleDatabase {
 // Writes sample `name` ("exchange2013", ...) into `folder`; the streaming file only for the
 // Exchange 2000/2003 layout, as the build's samples have it.
 inline SampleDatabase WriteSampleDatabase(const std::string& name, const std::string& folder) {
-    const std::string json =
-        std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/" + name + ".json";
-    std::ifstream in(json);
-    EXPECT_TRUE(in) << json;
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto description =
-        esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+    esewriter::ExchangeDescription description;
+    EXPECT_TRUE(ReadSampleDescription(name, &description)) << SampleJsonPath(name);
     SampleDatabase sample;
     sample.edb = folder + "/" + name + ".edb";
     const std::string stm = folder + "/" + name + ".stm";

@@ -6,9 +6,7 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/folder_tree_control.h"
@@ -26,9 +24,9 @@
 #include "tests/app/app_test_support.h"
 #include "tests/app/sample_database.h"
 #include "tests/store/recording_fakes.h"
+#include "tests/support/sample_description.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
 
 namespace {
 
@@ -36,14 +34,9 @@ class StoreWidgetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        const std::string sample =
-            std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/exchange2013.json";
-        std::ifstream in(sample);
-        ASSERT_TRUE(in) << sample;
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto description =
-            esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+        esewriter::ExchangeDescription description;
+        ASSERT_TRUE(ReadSampleDescription("exchange2013", &description))
+            << SampleJsonPath("exchange2013");
         base = dir.path().toStdString();
         edb = base + "/priv1.edb";
         stm = base + "/priv1.stm";

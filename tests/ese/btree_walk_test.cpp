@@ -9,8 +9,8 @@ namespace {
 
 constexpr uint32_t kSize = 4096;
 
-ByteVec IdRecord(uint32_t id) {
-    ByteVec record = {1, 127, 9, 0};
+Bytes IdRecord(uint32_t id) {
+    Bytes record = {1, 127, 9, 0};
     AppendU32(record, id);
     record.push_back(0);  // null bitmap
     return record;
@@ -24,11 +24,11 @@ PageBuilder Leaf(const std::vector<uint32_t>& ids, uint8_t nodeFlags = 0, uint32
 }
 
 PageBuilder Branch(uint32_t flags, const std::vector<uint32_t>& children,
-                   const std::vector<ByteVec>& keys = {}) {
+                   const std::vector<Bytes>& keys = {}) {
     PageBuilder page(kSize, flags);
     page.AddNode({});
     for (size_t i = 0; i < children.size(); ++i)
-        page.AddNode(BranchNode(i < keys.size() ? keys[i] : ByteVec{}, children[i]));
+        page.AddNode(BranchNode(i < keys.size() ? keys[i] : Bytes{}, children[i]));
     return page;
 }
 
@@ -93,7 +93,7 @@ TEST_F(TreeWalk, RepeatedChildrenAndCyclesAreEnteredOnce) {
 }
 
 TEST_F(TreeWalk, KeyedWalkEntersOneChild) {
-    auto key = [](uint8_t v) { return ByteVec{0x7F, 0, 0, 0, 0, 0, 0, 0, v}; };
+    auto key = [](uint8_t v) { return Bytes{0x7F, 0, 0, 0, 0, 0, 0, 0, v}; };
     file.Put(4, Branch(0x0801, {7, 8, 9, 10}, {key(10), key(20), key(30), key(40)}));
     for (uint32_t leaf = 7; leaf <= 10; ++leaf) file.Put(leaf, Leaf({leaf}));
     const std::pair<int64_t, uint32_t> cases[] = {{20, 9}, {35, 10}, {5, 7}, {99, 10}};

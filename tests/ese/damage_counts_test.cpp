@@ -3,6 +3,7 @@
 // decoder's counts say what was passed over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,20 +11,17 @@
 #include "ese/btree_walk.h"
 #include "ese/column_compression.h"
 #include "tests/ese/page_builder.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 constexpr uint32_t kSize = 4096;
 constexpr uint32_t kRoot = 4;
 
-ByteVec Bytes(const std::string& text) {
-    return ByteVec(text.begin(), text.end());
-}
-
 // A record with the fixed column Id (id 1), the variable column Name (id 128) when a name is
 // given, and the tagged area given.
-ByteVec Record(uint32_t id, const std::string& name = "", const ByteVec& tagged = {}) {
-    ByteVec record = {1, static_cast<uint8_t>(name.empty() ? 127 : 128), 9, 0};
+Bytes Record(uint32_t id, const std::string& name = "", const Bytes& tagged = {}) {
+    Bytes record = {1, static_cast<uint8_t>(name.empty() ? 127 : 128), 9, 0};
     AppendU32(record, id);
     record.push_back(0);  // null bitmap
     if (!name.empty()) AppendU16(record, static_cast<uint16_t>(name.size()));
@@ -32,7 +30,7 @@ ByteVec Record(uint32_t id, const std::string& name = "", const ByteVec& tagged 
     return record;
 }
 
-PageBuilder Leaf(const std::vector<ByteVec>& records, uint32_t objid = 7) {
+PageBuilder Leaf(const std::vector<Bytes>& records, uint32_t objid = 7) {
     PageBuilder page(kSize, 0x0802, objid);
     page.AddNode({});  // tag 0: no common prefix
     for (size_t i = 0; i < records.size(); ++i)
@@ -40,10 +38,10 @@ PageBuilder Leaf(const std::vector<ByteVec>& records, uint32_t objid = 7) {
     return page;
 }
 
-PageBuilder Root(const std::vector<ByteVec>& nodes) {
+PageBuilder Root(const std::vector<Bytes>& nodes) {
     PageBuilder page(kSize, 0x0801);
     page.AddNode({});
-    for (const ByteVec& node : nodes) page.AddNode(node);
+    for (const Bytes& node : nodes) page.AddNode(node);
     return page;
 }
 
@@ -102,13 +100,13 @@ TEST(DamageCounts, EachPieceOfDamageIsCountedByKind) {
          2, 0, 1, 0},
         {"a branch node too short for its child",
          [](PageFile& file) {
-             file.Put(kRoot, Root({BranchNode({}, 5), ByteVec{0, 0, 1}}));
+             file.Put(kRoot, Root({BranchNode({}, 5), Bytes{0, 0, 1}}));
              file.Put(5, Leaf({Record(1)}));
          },
          1, 0, 1, 0},
         {"a branch key running past its node (the child is kept)",
          [](PageFile& file) {
-             ByteVec node = BranchNode({0x7F, 1}, 6);
+             Bytes node = BranchNode({0x7F, 1}, 6);
              node[0] = 200;
              file.Put(kRoot, Root({BranchNode({}, 5), node}));
              file.Put(5, Leaf({Record(1)}));
@@ -141,19 +139,19 @@ TEST(DamageCounts, EachPieceOfDamageIsCountedByKind) {
          1, 0, 0, 1},
         {"a variable value running past the record",
          [](PageFile& file) {
-             ByteVec record = Record(1, "abc");
+             Bytes record = Record(1, "abc");
              record[9] = 50;  // the end of the value
              file.Put(kRoot, Leaf({record}));
          },
          1, 0, 0, 1},
         {"tagged entries out of order",
          [](PageFile& file) {
-             ByteVec tagged;
+             Bytes tagged;
              for (const auto& [id, offset] : {std::pair{256, 9}, std::pair{257, 8}}) {
                  AppendU16(tagged, static_cast<uint16_t>(id));
                  AppendU16(tagged, static_cast<uint16_t>(offset | 0x4000));
              }
-             const ByteVec values = Bytes("\x01xy");
+             const Bytes values = Narrow("\x01xy");
              tagged.insert(tagged.end(), values.begin(), values.end());
              file.Put(kRoot, Leaf({Record(1, "", tagged)}));
          },
@@ -186,23 +184,23 @@ TEST(DamageCounts, EachPieceOfDamageIsCountedByKind) {
 
 // Long values: a chunk passed over, and a compressed chunk whose data is damaged.
 TEST(DamageCounts, LongValueChunks) {
-    auto chunk = [](uint32_t offset, const ByteVec& data) {
-        ByteVec key = BigEndian32(5);
-        const ByteVec at = BigEndian32(offset);
+    auto chunk = [](uint32_t offset, const Bytes& data) {
+        Bytes key = BigEndian32(5);
+        const Bytes at = BigEndian32(offset);
         key.insert(key.end(), at.begin(), at.end());
         return LeafNode(key, data);
     };
     struct Case {
         const char* what;
-        std::vector<ByteVec> nodes;
+        std::vector<Bytes> nodes;
         std::string value;
         uint64_t records;
         uint64_t values;
     };
     const Case cases[] = {
-        {"sound chunks", {chunk(0, Bytes("ab")), chunk(2, Bytes("cd"))}, "abcd", 0, 0},
+        {"sound chunks", {chunk(0, Narrow("ab")), chunk(2, Narrow("cd"))}, "abcd", 0, 0},
         {"a chunk whose key leaves no data",
-         {chunk(0, Bytes("ab")), {8, 0, 0, 0, 0, 5, 0, 0, 0, 2}},
+         {chunk(0, Narrow("ab")), {8, 0, 0, 0, 0, 5, 0, 0, 0, 2}},
          "ab",
          1,
          0},
@@ -213,7 +211,7 @@ TEST(DamageCounts, LongValueChunks) {
         PageFile file(kSize);
         PageBuilder leaf(kSize, 0x0882);
         leaf.AddNode({});
-        for (const ByteVec& node : c.nodes) leaf.AddNode(node);
+        for (const Bytes& node : c.nodes) leaf.AddNode(node);
         file.Put(kRoot, leaf);
         CEsePageDecoder& decoder = file.Open();
         decoder.formatRevision = 0x14;
@@ -221,13 +219,8 @@ TEST(DamageCounts, LongValueChunks) {
         CBTreeWalk walk(decoder);
         VisitedPages visited;
         walk.Walk(kRoot, visited, nullptr, static_cast<int64_t>(uint64_t{5} << 32), path, nullptr);
-        std::string value;
-        if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-            for (int ch = std::fgetc(in); ch != EOF; ch = std::fgetc(in))
-                value.push_back(static_cast<char>(ch));
-            std::fclose(in);
-            std::remove(path.c_str());
-        }
+        const std::string value = ReadFileText(path);
+        std::remove(path.c_str());
         EXPECT_EQ(value, c.value) << c.what;
         EXPECT_EQ(decoder.Damage().Of(DamageKind::kPage), 0u) << c.what;
         EXPECT_EQ(decoder.Damage().Of(DamageKind::kRecord), c.records) << c.what;
@@ -239,7 +232,7 @@ TEST(DamageCounts, LongValueChunks) {
 TEST(DamageCounts, CompressedValuesSayWhenTheirDataIsDamaged) {
     struct Case {
         const char* what;
-        ByteVec value;
+        Bytes value;
         int32_t revision;
         bool damaged;
     };

@@ -11,8 +11,8 @@
 namespace {
 
 // A header page with the signature, revision and stated page size, checksummed over `size`.
-ByteVec Header(uint32_t statedSize, uint32_t revision, uint32_t size) {
-    ByteVec page(size, 0);
+Bytes Header(uint32_t statedSize, uint32_t revision, uint32_t size) {
+    Bytes page(size, 0);
     PutU32(page, 4, 0x89ABCDEF);
     PutU32(page, 8, 0x620);
     PutU32(page, 52, 3);
@@ -46,13 +46,13 @@ TEST(DatabaseHeader, RealFilesGiveTheirRevisionAndPageSize) {
 TEST(DatabaseHeader, WrittenHeaders) {
     struct Case {
         const char* what;
-        ByteVec bytes;
+        Bytes bytes;
         bool ok;
         int64_t pageSize;
     };
-    ByteVec damaged = Header(8192, 0x14, 8192);
+    Bytes damaged = Header(8192, 0x14, 8192);
     damaged[300] ^= 1;
-    ByteVec wrongMagic = Header(4096, 0x14, 4096);
+    Bytes wrongMagic = Header(4096, 0x14, 4096);
     PutU32(wrongMagic, 4, 0x12345678);
     const Case cases[] = {
         {"stated 8 KiB", Header(8192, 0x14, 8192), true, 8192},
@@ -63,9 +63,9 @@ TEST(DatabaseHeader, WrittenHeaders) {
         {"damaged, no shadow", damaged, false, 0},
         {"damaged with a good shadow", damaged + Header(8192, 0x14, 8192), true, 8192},
         {"wrong signature", wrongMagic, false, 0},
-        {"too short", ByteVec(100, 0), false, 0},
-        {"empty", ByteVec{}, false, 0},
-        {"text", ByteVec(5000, 'x'), false, 0},
+        {"too short", Bytes(100, 0), false, 0},
+        {"empty", Bytes{}, false, 0},
+        {"text", Bytes(5000, 'x'), false, 0},
     };
     for (const Case& c : cases) {
         TempFile file(c.bytes, "header");

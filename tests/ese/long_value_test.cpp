@@ -12,30 +12,30 @@ namespace {
 
 constexpr uint32_t kSize = 4096;
 
-ByteVec Key(uint32_t lid, int64_t offset = -1) {
-    ByteVec key = BigEndian32(lid);
+Bytes Key(uint32_t lid, int64_t offset = -1) {
+    Bytes key = BigEndian32(lid);
     if (offset >= 0) {
-        const ByteVec o = BigEndian32(static_cast<uint32_t>(offset));
+        const Bytes o = BigEndian32(static_cast<uint32_t>(offset));
         key.insert(key.end(), o.begin(), o.end());
     }
     return key;
 }
 
-ByteVec Chunk(const ByteVec& key, const std::string& data) {
-    return LeafNode(key, ByteVec(data.begin(), data.end()));
+Bytes Chunk(const Bytes& key, const std::string& data) {
+    return LeafNode(key, Bytes(data.begin(), data.end()));
 }
 
-ByteVec Root(const ByteVec& key, uint32_t size) {
-    ByteVec data;
+Bytes Root(const Bytes& key, uint32_t size) {
+    Bytes data;
     AppendU32(data, 1);
     AppendU32(data, size);
     return LeafNode(key, data);
 }
 
-PageBuilder LvLeaf(std::vector<ByteVec> nodes, uint32_t next) {
+PageBuilder LvLeaf(std::vector<Bytes> nodes, uint32_t next) {
     PageBuilder page(kSize, 0x0882);
     page.AddNode({});
-    for (const ByteVec& node : nodes) page.AddNode(node);
+    for (const Bytes& node : nodes) page.AddNode(node);
     page.SetNext(next);
     return page;
 }
@@ -98,13 +98,13 @@ TEST_F(LongValues, OutputStopsAtTheDeclaredSize) {
 }
 
 TEST_F(LongValues, SixtyFourBitIds) {
-    ByteVec root = {0x80, 0, 0, 0, 0x80, 0, 0, 0x09};
-    ByteVec chunk0 = root;
-    ByteVec chunk1 = root;
-    const ByteVec o0 = BigEndian32(0), o1 = BigEndian32(4);
+    Bytes root = {0x80, 0, 0, 0, 0x80, 0, 0, 0x09};
+    Bytes chunk0 = root;
+    Bytes chunk1 = root;
+    const Bytes o0 = BigEndian32(0), o1 = BigEndian32(4);
     chunk0.insert(chunk0.end(), o0.begin(), o0.end());
     chunk1.insert(chunk1.end(), o1.begin(), o1.end());
-    ByteVec other = {0x80, 0, 0, 0, 0x80, 0, 0, 0x0A, 0, 0, 0, 0};
+    Bytes other = {0x80, 0, 0, 0, 0x80, 0, 0, 0x0A, 0, 0, 0, 0};
     file.Put(7, LvLeaf({Root(root, 8), Chunk(chunk0, "wxyz"), Chunk(chunk1, "1234"),
                         Chunk(other, "nope")},
                        0));

@@ -8,25 +8,25 @@
 
 #include "platform/temp_folders.h"
 
-void PutU16(ByteVec& bytes, size_t at, uint16_t v) {
+void PutU16(Bytes& bytes, size_t at, uint16_t v) {
     bytes[at] = static_cast<uint8_t>(v);
     bytes[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-void PutU32(ByteVec& bytes, size_t at, uint32_t v) {
+void PutU32(Bytes& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void AppendU16(ByteVec& bytes, uint16_t v) {
+void AppendU16(Bytes& bytes, uint16_t v) {
     bytes.push_back(static_cast<uint8_t>(v));
     bytes.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void AppendU32(ByteVec& bytes, uint32_t v) {
+void AppendU32(Bytes& bytes, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-ByteVec BigEndian32(uint32_t v) {
+Bytes BigEndian32(uint32_t v) {
     return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
             static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
@@ -37,7 +37,7 @@ PageBuilder::PageBuilder(uint32_t size, uint32_t flags, uint32_t objid)
     PutU32(page, 36, flags);
 }
 
-void PageBuilder::AddNode(const ByteVec& data, uint8_t nodeFlags) {
+void PageBuilder::AddNode(const Bytes& data, uint8_t nodeFlags) {
     const uint32_t offset = nextFree_;
     for (size_t i = 0; i < data.size(); ++i) page[headerSize + offset + i] = data[i];
     uint16_t w1 = static_cast<uint16_t>(offset);
@@ -58,16 +58,16 @@ void PageBuilder::SetRawTag(size_t index, uint16_t w0, uint16_t w1) {
     SetTagCount(tags_);
 }
 
-ByteVec BranchNode(const ByteVec& key, uint32_t child) {
-    ByteVec node;
+Bytes BranchNode(const Bytes& key, uint32_t child) {
+    Bytes node;
     AppendU16(node, static_cast<uint16_t>(key.size()));
     node.insert(node.end(), key.begin(), key.end());
     AppendU32(node, child);
     return node;
 }
 
-ByteVec LeafNode(const ByteVec& key, const ByteVec& record) {
-    ByteVec node;
+Bytes LeafNode(const Bytes& key, const Bytes& record) {
+    Bytes node;
     AppendU16(node, static_cast<uint16_t>(key.size()));
     node.insert(node.end(), key.begin(), key.end());
     node.insert(node.end(), record.begin(), record.end());
@@ -99,7 +99,7 @@ void PageFile::Put(uint32_t pageNumber, const PageBuilder& page) {
 CEsePageDecoder& PageFile::Open() {
     uint32_t last = 0;
     for (const auto& [number, bytes] : pages_) last = std::max(last, number);
-    ByteVec image(static_cast<size_t>(last + 2) * pageSize_, 0);
+    Bytes image(static_cast<size_t>(last + 2) * pageSize_, 0);
     for (const auto& [number, bytes] : pages_)
         std::copy(bytes.begin(), bytes.end(), image.begin() + (number + 1) * pageSize_);
     {

@@ -7,21 +7,20 @@
 #include <vector>
 
 #include "ese/page_decoder.h"
+#include "tests/support/bytes.h"
 
-using ByteVec = std::vector<uint8_t>;
-
-void PutU16(ByteVec& bytes, size_t at, uint16_t v);
-void PutU32(ByteVec& bytes, size_t at, uint32_t v);
-void AppendU16(ByteVec& bytes, uint16_t v);
-void AppendU32(ByteVec& bytes, uint32_t v);
-ByteVec BigEndian32(uint32_t v);
+void PutU16(Bytes& bytes, size_t at, uint16_t v);
+void PutU32(Bytes& bytes, size_t at, uint32_t v);
+void AppendU16(Bytes& bytes, uint16_t v);
+void AppendU32(Bytes& bytes, uint32_t v);
+Bytes BigEndian32(uint32_t v);
 
 class PageBuilder {
   public:
     PageBuilder(uint32_t pageSize, uint32_t flags, uint32_t objid = 7);
 
     // Appends a node with its tag; the flags go where the page size puts them.
-    void AddNode(const ByteVec& data, uint8_t nodeFlags = 0);
+    void AddNode(const Bytes& data, uint8_t nodeFlags = 0);
     // Writes a raw tag entry (no data) as slot `index` and sets the tag count.
     void SetRawTag(size_t index, uint16_t w0, uint16_t w1);
     void SetTagCount(uint16_t count) { PutU16(page, 34, count); }
@@ -29,7 +28,7 @@ class PageBuilder {
 
     uint32_t pageSize;
     uint32_t headerSize;
-    ByteVec page;
+    Bytes page;
 
   private:
     uint32_t nextFree_ = 0;  // from the end of the header
@@ -37,9 +36,9 @@ class PageBuilder {
 };
 
 // Branch node data: [prefix length][key length][key][child], compressed when a prefix is given.
-ByteVec BranchNode(const ByteVec& key, uint32_t child);
+Bytes BranchNode(const Bytes& key, uint32_t child);
 // Leaf node data of the uncompressed layout: key length, key, record.
-ByteVec LeafNode(const ByteVec& key, const ByteVec& record);
+Bytes LeafNode(const Bytes& key, const Bytes& record);
 
 // A file of pages: logical page N at (N + 1) * page size; a decoder reading it.
 class PageFile {
@@ -55,6 +54,6 @@ class PageFile {
 
   private:
     uint32_t pageSize_;
-    std::vector<std::pair<uint32_t, ByteVec>> pages_;
+    std::vector<std::pair<uint32_t, Bytes>> pages_;
     CRawFile file_;
 };

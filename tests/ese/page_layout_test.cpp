@@ -6,7 +6,7 @@
 
 namespace {
 
-PageTagLists Parse(CEsePageDecoder& decoder, const ByteVec& page) {
+PageTagLists Parse(CEsePageDecoder& decoder, const Bytes& page) {
     PageTagLists tags;
     decoder.ParsePageTags(page.data(), tags);
     return tags;
@@ -39,7 +39,7 @@ TEST(PageTags, LargePagesKeepTheFlagsInTheNodesFirstWord) {
     PageBuilder page(32768, 0x0802);
     page.page[80 + 0x1234 + 1] = 0xA0;           // node flags 5 in the node's first word
     page.SetRawTag(0, 0x8004, 0x1234 | 0x8000);  // 15-bit size and offset
-    const ByteVec before = page.page;
+    const Bytes before = page.page;
     const PageTagLists first = Parse(decoder, page.page);
     ASSERT_EQ(first.Count(), 1u);
     EXPECT_EQ(first.offsets[0], 0x1234);
@@ -89,9 +89,9 @@ TEST(BranchEntries, NodesOutsideThePageOrTooShortForAChildAreSkipped) {
     CEsePageDecoder decoder;
     Sized(decoder, 4096);
     PageBuilder page(4096, 0x0801);
-    page.AddNode(ByteVec{});                           // tag 0: no common prefix
-    page.AddNode(BranchNode(ByteVec{0x7F, 0x01}, 9));  // one good child
-    page.AddNode(ByteVec{0, 0, 1, 2});                 // too short for a child number
+    page.AddNode(Bytes{});                           // tag 0: no common prefix
+    page.AddNode(BranchNode(Bytes{0x7F, 0x01}, 9));  // one good child
+    page.AddNode(Bytes{0, 0, 1, 2});                 // too short for a child number
     PageTagLists tags = Parse(decoder, page.page);
     ASSERT_EQ(tags.Count(), 3u);
     // Tags the page's own tag array never yields: a node running past the page, one starting past

@@ -6,8 +6,8 @@
 
 namespace {
 
-ByteVec Str(const std::string& s) {
-    return ByteVec(s.begin(), s.end());
+Bytes Str(const std::string& s) {
+    return Bytes(s.begin(), s.end());
 }
 
 CColumnValue Value(const std::string& s) {
@@ -18,14 +18,14 @@ CColumnValue Value(const std::string& s) {
 struct RecordParts {
     uint8_t fixedLast = 0;
     uint8_t varLast = 127;
-    ByteVec fixedData;
-    ByteVec nullBitmap;
+    Bytes fixedData;
+    Bytes nullBitmap;
     std::vector<uint16_t> varOffsets;
-    ByteVec varData;
-    ByteVec tagged;
+    Bytes varData;
+    Bytes tagged;
 };
 
-RecordParts Fixed(uint8_t last, const std::string& data, ByteVec bitmap) {
+RecordParts Fixed(uint8_t last, const std::string& data, Bytes bitmap) {
     RecordParts r;
     r.fixedLast = last;
     r.fixedData = Str(data);
@@ -34,8 +34,8 @@ RecordParts Fixed(uint8_t last, const std::string& data, ByteVec bitmap) {
 }
 
 // A node of the compressed-key layout: prefix length, key length, key, record.
-ByteVec Node(const RecordParts& r) {
-    ByteVec node = {0, 0, 2, 0, 0x7F, 0x01};
+Bytes Node(const RecordParts& r) {
+    Bytes node = {0, 0, 2, 0, 0x7F, 0x01};
     node.push_back(r.fixedLast);
     node.push_back(r.varLast);
     AppendU16(node, static_cast<uint16_t>(4 + r.fixedData.size() + r.nullBitmap.size()));
@@ -47,8 +47,8 @@ ByteVec Node(const RecordParts& r) {
     return node;
 }
 
-ByteVec Tagged(const std::vector<std::pair<uint16_t, uint16_t>>& entries, const ByteVec& values) {
-    ByteVec area;
+Bytes Tagged(const std::vector<std::pair<uint16_t, uint16_t>>& entries, const Bytes& values) {
+    Bytes area;
     for (const auto& [id, ib] : entries) {
         AppendU16(area, id);
         AppendU16(area, ib);
@@ -65,8 +65,7 @@ class RecordDecoding : public ::testing::Test {
         decoder.workFolder = "/nonexistent-folder-for-tests/";
     }
     // Decodes one node and returns the kept row's values as strings ("" for empty).
-    std::vector<std::string> Decode(CTableDef& table, const ByteVec& node,
-                                    bool* decoded = nullptr) {
+    std::vector<std::string> Decode(CTableDef& table, const Bytes& node, bool* decoded = nullptr) {
         table.keptRows.clear();
         const bool ok = decoder.DecodeLeafRecord(&table, node.data(),
                                                  static_cast<uint32_t>(node.size()), 0, nullptr, 0);
@@ -154,7 +153,7 @@ TEST_F(RecordDecoding, TaggedEntriesOnLargePagesAlwaysHaveAFlagByte) {
     table.AddColumn(u"A", 17, 2, 256, 1, CColumnValue(), false);
     table.AddColumn(u"B", 17, 2, 257, 1, CColumnValue(), false);
     RecordParts record;
-    record.tagged = Tagged({{256, 8}, {257, 11 | 0x8000}}, ByteVec{0, 'A', 'A', 0, 'B', 'B'});
+    record.tagged = Tagged({{256, 8}, {257, 11 | 0x8000}}, Bytes{0, 'A', 'A', 0, 'B', 'B'});
     EXPECT_EQ(Decode(table, Node(record)), (std::vector<std::string>{"AA", "BB"}));
 }
 
@@ -165,7 +164,7 @@ TEST_F(RecordDecoding, DamagedTaggedArraysEndAtTheFirstBadEntry) {
     table.AddColumn(u"C", 11, 0, 258, 1, CColumnValue(), false);
     struct Case {
         const char* what;
-        ByteVec area;
+        Bytes area;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
@@ -223,12 +222,12 @@ TEST_F(RecordDecoding, RecordsWithoutFixedDataAndBrokenRecords) {
     EXPECT_EQ(Decode(table, Node(tagOnly), &decoded), (std::vector<std::string>{"tag", "dflt"}));
     EXPECT_TRUE(decoded);
 
-    ByteVec broken = Node(tagOnly);
+    Bytes broken = Node(tagOnly);
     PutU16(broken, 8, 3);  // end of fixed data inside the record header
     Decode(table, broken, &decoded);
     EXPECT_FALSE(decoded);
 
-    ByteVec longKey = Node(tagOnly);
+    Bytes longKey = Node(tagOnly);
     PutU16(longKey, 2, static_cast<uint16_t>(longKey.size()));  // key as long as the node
     Decode(table, longKey, &decoded);
     EXPECT_FALSE(decoded);
@@ -238,7 +237,7 @@ TEST_F(RecordDecoding, RecordsWithoutFixedDataAndBrokenRecords) {
     beyond.fixedLast = 1;
     beyond.fixedData = Str("FFFF");
     beyond.nullBitmap = {0};
-    ByteVec node = Node(beyond);
+    Bytes node = Node(beyond);
     PutU16(node, 8, 4000);
     EXPECT_EQ(Decode(table, node, &decoded), (std::vector<std::string>{"", "dflt"}));
 }
@@ -250,7 +249,7 @@ TEST_F(RecordDecoding, FetchFlagAndCompressedValuesByRevision) {
     RecordParts record;
     // 7-bit packed "abc" behind a flag byte with the compressed bit.
     record.tagged =
-        Tagged({{256, 8 | 0x4000}, {257, 13}}, ByteVec{0x02, 0x14, 0x61, 0xF1, 0x18, 'z'});
+        Tagged({{256, 8 | 0x4000}, {257, 13}}, Bytes{0x02, 0x14, 0x61, 0xF1, 0x18, 'z'});
     decoder.formatRevision = 16;
     EXPECT_EQ(Decode(table, Node(record)), (std::vector<std::string>{"\x14\x61\xF1\x18", ""}));
     decoder.formatRevision = 17;
@@ -291,7 +290,7 @@ TEST_F(RecordDecoding, RowFiltersOfTheNewerLayoutAndTheCallback) {
     record.fixedLast = 2;
     record.fixedData = {0x10, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
     record.nullBitmap = {0};
-    const ByteVec node = Node(record);
+    const Bytes node = Node(record);
     int calls = 0;
     decoder.rowCallback = &RefuseRow;
     decoder.callbackContext = &calls;
@@ -344,7 +343,7 @@ TEST_F(RecordDecoding, ARowDroppedByTheCallbackIsRefilledWithoutEarlierValues) {
     RowLog log;
     decoder.rowCallback = &LogAndDropRow;
     decoder.callbackContext = &log;
-    std::vector<ByteVec> nodes;
+    std::vector<Bytes> nodes;
     RecordParts record = Fixed(1, "aaaa", {0});
     record.tagged = Tagged({{256, 8}, {258, 10}}, Str("b1d1"));
     nodes.push_back(Node(record));
@@ -355,7 +354,7 @@ TEST_F(RecordDecoding, ARowDroppedByTheCallbackIsRefilledWithoutEarlierValues) {
     record = Fixed(0, "", {});
     record.tagged = Tagged({{258, 4}}, Str("d4"));
     nodes.push_back(Node(record));
-    for (const ByteVec& node : nodes)
+    for (const Bytes& node : nodes)
         EXPECT_TRUE(decoder.DecodeLeafRecord(&table, node.data(),
                                              static_cast<uint32_t>(node.size()), 0, nullptr, 0));
     using Row = std::vector<std::string>;

@@ -21,7 +21,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "store/edb_reader.h"
 #include "store/mail/mime_archive.h"
 #include "tests/store/recording_fakes.h"
+#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
 #include "tests/writer/exchange_database.h"
 #include "tests/writer/json_value.h"
@@ -50,16 +50,10 @@ struct Fixture {
 };
 
 Fixture* MakeFixture() {
-    char pattern[] = "/tmp/fuzz-attachment-files-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) __builtin_trap();
-    auto* fixture = new Fixture;
-    fixture->folder = std::string(pattern) + "/";
     // The fixture lives as long as the process; its folder goes with it.
-    static const std::string kFolderToRemove = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(kFolderToRemove, ignored);
-    });
+    static const FreshFolder kFolder("fuzz-attachment-files", "/tmp");
+    auto* fixture = new Fixture;
+    fixture->folder = kFolder.Path() + "/";
     ::setenv("XDG_DATA_HOME", (fixture->folder + "data").c_str(), 1);
     const std::string items = R"([{"key": "0001000100000001", "subject": "Files", "from": "Bob",
       "attachments": [

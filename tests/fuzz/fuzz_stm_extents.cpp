@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/disk_folders.h"
 #include "store/edb_reader.h"
 #include "store/stm_extents.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_tmpdir.h"
 
 namespace {
@@ -34,9 +34,9 @@ struct Fixture {
         if (folder.empty()) std::abort();
         folder += "/";
         listPath = folder + "list.eml";
-        std::ofstream out(folder + "mail.stm", std::ios::binary);
-        for (int64_t i = 0; i < kStmSize; ++i) out.put(static_cast<char>(StmByte(i)));
-        out.close();
+        Bytes stmBytes(static_cast<size_t>(kStmSize));
+        for (int64_t i = 0; i < kStmSize; ++i) stmBytes[static_cast<size_t>(i)] = StmByte(i);
+        WriteFileBytes(folder + "mail.stm", stmBytes);
         if (!stm.Open(folder + "mail.stm", false)) std::abort();
         reader = std::make_unique<CEdbReader>(folder);
     }
@@ -52,21 +52,15 @@ int64_t ReadLe64(const uint8_t* bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
-    {
-        std::ofstream out(fixture.listPath, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    WriteFileBytes(fixture.listPath, Bytes(data, data + size));
     const std::string mht = fixture.reader->BuildMhtFromStmExtents(fixture.listPath, fixture.stm);
     if (mht.empty()) return 0;
     const int64_t total = ReadLe64(data);
-    std::ifstream in(mht, std::ios::binary);
-    int64_t length = 0;
-    for (int c = in.get(); c != EOF; c = in.get()) {
-        // The streaming file holds only bytes below 251.
-        if (static_cast<uint8_t>(c) >= 251) std::abort();
-        ++length;
-    }
-    if (length > total) std::abort();
+    const Bytes built = ReadFileBytes(mht);
+    // The streaming file holds only bytes below 251.
+    for (const uint8_t byte : built)
+        if (byte >= 251) std::abort();
+    if (static_cast<int64_t>(built.size()) > total) std::abort();
     std::remove(mht.c_str());
     return 0;
 }

@@ -2,10 +2,7 @@
 // shows them: the folder tree and the item lists of chosen folders.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/text_codec.h"
@@ -15,25 +12,17 @@
 #include "store/item_record.h"
 #include "tests/store/reader_setup.h"
 #include "tests/support/fresh_tmpdir.h"
+#include "tests/support/sample_description.h"
 #include "tests/support/tz_guard.h"
 #include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
 
 namespace {
-
-std::filesystem::path SamplePath(const std::string& name) {
-    return std::filesystem::path(VANTOR_SOURCE_DIR) / "tools/edbbuild/samples" / (name + ".json");
-}
 
 class SampleDatabaseTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        std::ifstream in(SamplePath(GetParam()));
-        ASSERT_TRUE(in) << SamplePath(GetParam());
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto description =
-            esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+        esewriter::ExchangeDescription description;
+        ASSERT_TRUE(ReadSampleDescription(GetParam(), &description)) << SampleJsonPath(GetParam());
         const std::string edb = tmp.Path() + "/sample.edb";
         esewriter::WriteExchangeDatabase(description, edb, tmp.Path() + "/sample.stm");
         reader = MakeReader(tmp.Path() + "/", description.pageSize,
@@ -220,12 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleDatabaseTest,
 
 TEST(SamplePublicStore, Tree) {
     FreshTmpdir tmp;
-    std::ifstream in(SamplePath("public2013"));
-    ASSERT_TRUE(in);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto description =
-        esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(text.str()));
+    esewriter::ExchangeDescription description;
+    ASSERT_TRUE(ReadSampleDescription("public2013", &description));
     const std::string edb = tmp.Path() + "/public.edb";
     esewriter::WriteExchangeDatabase(description, edb, "");
     CEdbReader reader(tmp.Path() + "/");

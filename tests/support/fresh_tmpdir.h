@@ -1,6 +1,6 @@
-// A fresh, empty folder (mode 0700) that TMPDIR points at for the life of the object; the previous
-// TMPDIR is restored and the folder removed with everything in it afterwards. Objects end in the
-// reverse order of their making (each restores the TMPDIR it found).
+// Fresh, empty test folders (mode 0700), removed with everything in them at the end of their
+// objects; a FreshTmpdir also points TMPDIR at its folder meanwhile and then restores the TMPDIR
+// it found (objects end in the reverse order of their making).
 #pragma once
 
 #include <sys/stat.h>
@@ -29,14 +29,40 @@ inline std::string MakeFreshFolder(const std::string& parent, const std::string&
     return {};
 }
 
+// The folder TMPDIR names, "/tmp" when it is unset or empty.
+inline std::string TmpdirOrDefault() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+// A fresh, empty folder (MakeFreshFolder, in `parent`), removed with everything in it with the
+// object; TMPDIR is left as it is. Throws when no folder can be made.
+class FreshFolder {
+  public:
+    explicit FreshFolder(const std::string& stem = "vantor-test",
+                         const std::string& parent = TmpdirOrDefault())
+        : path_(MakeFreshFolder(parent, stem)) {
+        if (path_.empty()) throw std::runtime_error("cannot make a test folder in " + parent);
+    }
+    FreshFolder(const FreshFolder&) = delete;
+    FreshFolder& operator=(const FreshFolder&) = delete;
+    ~FreshFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);  // links inside are removed, never followed
+    }
+
+    // The folder, without a trailing '/'.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A FreshFolder that TMPDIR points at for the life of the object.
 class FreshTmpdir {
   public:
-    FreshTmpdir() {
-        if (const char* old = std::getenv("TMPDIR")) oldTmpdir_ = old;
-        const std::string parent = oldTmpdir_ && !oldTmpdir_->empty() ? *oldTmpdir_ : "/tmp";
-        path_ = MakeFreshFolder(parent, "vantor-test");
-        if (path_.empty()) throw std::runtime_error("cannot make a test folder in " + parent);
-        ::setenv("TMPDIR", path_.c_str(), 1);
+    FreshTmpdir() : oldTmpdir_(CurrentTmpdir()), folder_("vantor-test") {
+        ::setenv("TMPDIR", folder_.Path().c_str(), 1);
     }
     FreshTmpdir(const FreshTmpdir&) = delete;
     FreshTmpdir& operator=(const FreshTmpdir&) = delete;
@@ -46,19 +72,22 @@ class FreshTmpdir {
         } else {
             ::unsetenv("TMPDIR");
         }
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);  // links inside are removed, never followed
     }
 
     // The folder, without a trailing '/'.
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return folder_.Path(); }
 
     // The private temporary folder the code under test should derive from this TMPDIR.
     std::string ExpectedPrivateFolder() const {
-        return path_ + "/vantorview-" + std::to_string(::getuid()) + "/";
+        return Path() + "/vantorview-" + std::to_string(::getuid()) + "/";
     }
 
   private:
+    static std::optional<std::string> CurrentTmpdir() {
+        const char* tmpdir = std::getenv("TMPDIR");
+        return tmpdir != nullptr ? std::optional<std::string>(tmpdir) : std::nullopt;
+    }
+
     std::optional<std::string> oldTmpdir_;
-    std::string path_;
+    FreshFolder folder_;  // removed after TMPDIR is restored
 };

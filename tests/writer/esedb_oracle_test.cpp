@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fresh_tmpdir.h"
 #include "tests/writer/byte_order.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/oracle_process.h"
@@ -108,7 +109,7 @@ class WrittenDatabase : public testing::TestWithParam<Layout> {};
 TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
     if (!HaveTool("esedbexport") || !HaveTool("esedbinfo"))
         GTEST_SKIP() << "libesedb-utils missing";
-    TempDir dir;
+    FreshFolder dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string file = dir.Path() + "/sample.edb";
     EseDatabaseDesign design = SampleDesign(GetParam().pageSize, GetParam().revision);
@@ -200,7 +201,7 @@ TEST_P(WrittenDatabase, DebianReaderSeesTablesColumnsRowsAndValues) {
 TEST_P(WrittenDatabase, DebianReaderReadsLongValuesSharedByRows) {
     if (!HaveTool("esedbexport") || !HaveTool("esedbinfo"))
         GTEST_SKIP() << "libesedb-utils missing";
-    TempDir dir;
+    FreshFolder dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string file = dir.Path() + "/shared.edb";
     EseDatabaseDesign design;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/fresh_tmpdir.h"
+#include "tests/support/sample_description.h"
 #include "tests/writer/byte_order.h"
 #include "tests/writer/ese_database_writer.h"
 #include "tests/writer/exchange_database.h"
@@ -271,10 +273,9 @@ class BuiltSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(BuiltSample, DebianReaderSeesTheDescribedTables) {
     if (RunQuiet("command -v esedbexport") != 0) GTEST_SKIP() << "libesedb-utils missing";
-    const std::string json =
-        std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/" + GetParam() + ".json";
-    ExchangeDescription d = ExchangeDescriptionFromJson(JsonValue::Parse(ReadFileText(json)));
-    TempDir dir;
+    ExchangeDescription d;
+    ASSERT_TRUE(ReadSampleDescription(GetParam(), &d)) << SampleJsonPath(GetParam());
+    FreshFolder dir;
     const std::string edb = dir.Path() + "/sample.edb";
     EseWriteResult written = WriteExchangeDatabase(d, edb, dir.Path() + "/sample.stm");
     // The streaming file: its two header pages, then the MIME content of the items that have it.
@@ -373,9 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, BuiltSample,
 TEST(EdbBuildTool, ExitStatus) {
     const std::string tool = std::string(VANTOR_BINARY_DIR) + "/tools/edbbuild/edbbuild";
     if (!fs::exists(tool)) GTEST_SKIP() << "edbbuild not built";
-    TempDir dir;
-    const std::string sample =
-        std::string(VANTOR_SOURCE_DIR) + "/tools/edbbuild/samples/public2013.json";
+    FreshFolder dir;
+    const std::string sample = SampleJsonPath("public2013");
     EXPECT_EQ(RunQuiet(Quote(tool)), 2);
     EXPECT_EQ(RunQuiet(Quote(tool) + " " + Quote(dir.Path() + "/missing.json") + " out.edb"), 2);
     std::ofstream(dir.Path() + "/bad.json") << "{\"layout\": ";
