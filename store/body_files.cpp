@@ -63,7 +63,7 @@ bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::st
     std::vector<std::u16string> owners;
     if (!ownerTable.empty()) {
         owners.emplace_back(ownerTable);
-    } else if (formatRevision >= 17) {
+    } else if (HasNewerLayout(formatRevision)) {
         owners.push_back(SelectedBodyTable());
     } else if (attachment) {
         owners = {u"1-23", u"1-24", u"1-A", u"1-25", u"1-26"};
