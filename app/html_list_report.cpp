@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/text_codec.h"
+#include "store/message_class.h"
 
 namespace {
 
@@ -53,14 +54,14 @@ std::string ReportFileName(int number) {
 
 const char* ItemTypeWord(int image) {
     switch (image) {
-        case 6:
+        case kItemJournal:
             return "Journal";
-        case 7:
+        case kItemTask:
             return "Task";
-        case 8:
+        case kItemAppointment:
             return "Calendar";
-        case 9:
-        case 11:
+        case kItemContact:
+        case kItemDistributionList:
             return "Contact";
         default:
             return "Email";
