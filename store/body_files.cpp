@@ -245,6 +245,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
             lzfu.Feed(chunk, static_cast<size_t>(got));
         }
         lzfu.Finish();
+        if (lzfu.CutBeforeItsEnd()) decoder.PassOverDamaged(DamageKind::kValue);
         written = text.Append("}}");
     } else {
         uint8_t chunk[65536];

@@ -140,6 +140,6 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
 
 bool CLzfuDecoder::Finish() {
     // Input that ran out before the end reference: a damaged (cut) stream.
-    if (!ended_) PassOverDamaged(DamageKind::kValue);
+    if (!ended_) cut_ = true;
     return Flush();
 }
