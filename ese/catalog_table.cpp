@@ -53,17 +53,20 @@ std::unique_ptr<CTableDef> NewCatalogTableDef() {
     return catalogDef;
 }
 
-void AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns) {
+bool AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns) {
     const CColumnValue* type = row.GetValue(kCatalogType);
-    if (type != nullptr && type->Length() == 2) {
+    const bool typed = type != nullptr && type->Length() == 2;
+    if (typed) {
         const uint16_t type16 = ReadU16(type->Data());
         if (type16 == kCatalogTypeTable || type16 == kCatalogTypeLongValue)
             map->AddEntry(ColumnFirstDword(row.GetValue(kCatalogObjidTable)),
                           ColumnFirstDword(row.GetValue(kCatalogColtypOrPgnoFdp)),
                           row.GetText(kCatalogName), row.GetText(kCatalogTemplateTable), type16);
     }
-    // The decoded row itself is not kept: what the column loads read of it is.
+    // The decoded row itself is not kept: what the column loads read of it is. (A row without
+    // its Type is offered too: it ends the wait of a repeated record for its row.)
     columns->Add(row);
+    return typed;
 }
 
 uint32_t LoadCatalogColumns(const CCatalogColumns& columns, uint32_t objid, bool secondary,
