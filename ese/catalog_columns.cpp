@@ -177,7 +177,7 @@ const CCatalogColumns::Row* CCatalogColumns::LikelyDefinition(size_t* definition
     if (runs < 2) return nullptr;
     const size_t offset = rows_.size() - runStarts_[runs - 1];
     const size_t before = runStarts_[runs - 2];
-    if (before + offset >= runStarts_[runs - 1]) return nullptr;
+    if (offset >= runStarts_[runs - 1] - before) return nullptr;
     *definition = rows_[before + offset];
     return &definitions_[*definition];
 }

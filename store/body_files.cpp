@@ -171,7 +171,7 @@ bool FileContainsLzfuMagic(int fd, int64_t size) {
     uint8_t buffer[kPiece + 3];
     size_t kept = 0;       // bytes carried over from the previous piece
     int64_t windowAt = 0;  // file position of buffer[0]
-    while (windowAt + static_cast<int64_t>(kept) < size) {
+    while (static_cast<int64_t>(kept) < size - windowAt) {
         const ssize_t got = ::pread(fd, buffer + kept, kPiece,
                                     static_cast<off_t>(windowAt + static_cast<int64_t>(kept)));
         if (got <= 0) return false;
@@ -179,7 +179,7 @@ bool FileContainsLzfuMagic(int fd, int64_t size) {
         const void* hit = ::memmem(buffer, available, "LZFu", 4);
         while (hit != nullptr) {
             const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - buffer);
-            if (windowAt + static_cast<int64_t>(at) + 4 < size) return true;
+            if (4 < size - windowAt - static_cast<int64_t>(at)) return true;
             hit = ::memmem(buffer + at + 1, available - at - 1, "LZFu", 4);
         }
         kept = std::min<size_t>(available, 3);
