@@ -144,7 +144,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     if (end <= start) return;
     const uint32_t areaLength = end - start;
 
-    if (formatRevision <= 2) {
+    if (formatRevision < kFirstRevisionWithTagFlags) {
         // Consecutive runs {id, word, data}.
         uint32_t o = 0;
         while (4 <= areaLength - o) {
