@@ -7,9 +7,6 @@
 
 namespace {
 
-// Pages are read into buffers of this size.
-constexpr int64_t kLargestPageSize = 65536;
-
 struct VersionChoice {
     int32_t pageSize;
     int32_t revision;

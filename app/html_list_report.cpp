@@ -9,6 +9,7 @@
 #include "platform/descriptor_io.h"
 #include "platform/disk_folders.h"
 #include "platform/text_codec.h"
+#include "store/message_class.h"
 
 namespace {
 
@@ -54,14 +55,14 @@ std::string ReportFileName(int number) {
 
 const char* ItemTypeWord(int image) {
     switch (image) {
-        case 6:
+        case kItemJournal:
             return "Journal";
-        case 7:
+        case kItemTask:
             return "Task";
-        case 8:
+        case kItemAppointment:
             return "Calendar";
-        case 9:
-        case 11:
+        case kItemContact:
+        case kItemDistributionList:
             return "Contact";
         default:
             return "Email";

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/image_lists.h"
+#include "store/message_class.h"
 
 namespace {
 const QString kAttachments = QStringLiteral("Attachments:");
@@ -60,15 +61,15 @@ CTesselMailPreviewView::CTesselMailPreviewView(QWidget* parent) : QWidget(parent
 
 QColor CTesselMailPreviewView::FrameColor(int itemType) {
     switch (itemType) {
-        case 6:
+        case kItemJournal:
             return QColor(0, 128, 0);
-        case 7:
+        case kItemTask:
             return QColor(255, 85, 85);
-        case 8:
+        case kItemAppointment:
             return QColor(80, 80, 255);
-        case 9:
+        case kItemContact:
             return QColor(255, 191, 128);
-        case 10:
+        case kItemStickyNote:
             return QColor(255, 255, 128);
         default:
             return QColor(133, 133, 133);
@@ -76,7 +77,8 @@ QColor CTesselMailPreviewView::FrameColor(int itemType) {
 }
 
 bool CTesselMailPreviewView::HasDetailsColumn(int itemType) {
-    return itemType == 6 || itemType == 7 || itemType == 8 || itemType == 9 || itemType == 11;
+    return itemType == kItemJournal || itemType == kItemTask || itemType == kItemAppointment ||
+           itemType == kItemContact || itemType == kItemDistributionList;
 }
 
 QSize CTesselMailPreviewView::minimumSizeHint() const {

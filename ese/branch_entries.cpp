@@ -15,7 +15,8 @@ void CEsePageDecoder::ReadBranchEntries(const uint8_t* page, const PageTagLists&
         const bool compressed = (tags.flags[i] & ~kNodeFlagVersion) != 0;
         // The key-length words, then the key, then the 4-byte child number.
         const uint32_t fields = compressed ? 4 : 2;
-        if (nodeStart > size || nodeSize > size - nodeStart || fields + 4 > nodeSize) {
+        const uint32_t leastNode = fields + 4;
+        if (nodeStart > size || nodeSize > size - nodeStart || leastNode > nodeSize) {
             PassOverDamaged(DamageKind::kRecord);
             continue;
         }
@@ -27,7 +28,7 @@ void CEsePageDecoder::ReadBranchEntries(const uint8_t* page, const PageTagLists&
         }
         uint32_t keyLength = ReadU16(page + position) & kNodeKeyLengthMask;
         position += 2;
-        if (keyLength > nodeSize - fields - 4) {
+        if (keyLength > nodeSize - leastNode) {
             PassOverDamaged(DamageKind::kRecord);  // the key is cut off; the child is kept
             keyLength = 0;
         }

@@ -33,6 +33,31 @@ inline constexpr int kCatalogName = 10;
 inline constexpr int kCatalogTemplateTable = 12;
 inline constexpr int kCatalogDefaultValue = 13;
 
+// Column types: the ColtypOrPgnoFDP value of a column row. Types 0 to 8 and 15 to 17 are fixed
+// (their sizes in GetFixedColumnSize); kBinary, kText and kUnsignedLong are read as variable
+// columns, or with an id below 128 as fixed columns of their largest size; the others and every
+// type above kUnsignedShort only as tagged columns.
+enum class EseColumnType : uint32_t {
+    kNil = 0,
+    kBit = 1,
+    kUnsignedByte = 2,
+    kShort = 3,
+    kLong = 4,
+    kCurrency = 5,
+    kSingle = 6,
+    kDouble = 7,
+    kDateTime = 8,
+    kBinary = 9,
+    kText = 10,
+    kLongBinary = 11,
+    kLongText = 12,
+    kSlv = 13,
+    kUnsignedLong = 14,
+    kLongLong = 15,
+    kGuid = 16,
+    kUnsignedShort = 17,
+};
+
 // Kinds of catalog rows (the Type value).
 inline constexpr uint16_t kCatalogTypeTable = 1;
 inline constexpr uint16_t kCatalogTypeColumn = 2;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "ese/fixed_null_bitmap.h"
 #include "ese/text_readings.h"
 #include "platform/coding.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 // A stored catalog record: last fixed column id, last variable column id, end of the fixed data
 // (counted from the record's first byte), then the fixed values from byte 4, the owner's object
-// id first, and the null bitmap of the fixed columns at the end of the fixed data.
+// id first, and the null bitmap of the fixed columns at the end of the fixed data
+// (ese/fixed_null_bitmap.h).
 constexpr size_t kOwnerBegin = 4;
 constexpr size_t kOwnerEnd = 8;
 
@@ -20,9 +22,11 @@ bool HoldsOwnerAtFour(const uint8_t* record, size_t length) {
     if (length < kOwnerEnd) return false;
     const uint32_t lastFixed = record[0];
     const uint32_t endOfFixed = ReadU16(record + 2);
-    const uint32_t bitmapBytes = (lastFixed + 7) / 8;
-    if (lastFixed < 1 || endOfFixed > length || endOfFixed < kOwnerEnd + bitmapBytes) return false;
-    return (record[endOfFixed - bitmapBytes] & 1U) == 0;  // the first column is not NULL
+    const uint32_t bitmapBytes = FixedNullBitmapBytes(lastFixed);
+    if (lastFixed < 1 || endOfFixed > length || endOfFixed < kOwnerEnd ||
+        bitmapBytes > endOfFixed - kOwnerEnd)
+        return false;
+    return !FixedColumnIsNull(record + endOfFixed - bitmapBytes, 1);
 }
 
 std::string_view BytesOf(const CColumnValue* value, size_t length) {
@@ -173,7 +177,7 @@ const CCatalogColumns::Row* CCatalogColumns::LikelyDefinition(size_t* definition
     if (runs < 2) return nullptr;
     const size_t offset = rows_.size() - runStarts_[runs - 1];
     const size_t before = runStarts_[runs - 2];
-    if (before + offset >= runStarts_[runs - 1]) return nullptr;
+    if (offset >= runStarts_[runs - 1] - before) return nullptr;
     *definition = rows_[before + offset];
     return &definitions_[*definition];
 }

@@ -10,7 +10,7 @@ namespace {
 
 struct CatalogColumn {
     const char16_t* name;
-    uint32_t type;
+    EseColumnType type;
     uint32_t id;
     int16_t size;
     uint8_t fetch;  // 0: no catalog reader looks at it, so records leave it empty
@@ -18,27 +18,27 @@ struct CatalogColumn {
 
 // The catalog's own columns, in the order of a decoded catalog row (ese/catalog.h).
 constexpr CatalogColumn kCatalogSchema[] = {
-    {u"ObjidTable", 4, 1, 4, 1},
-    {u"Type", 3, 2, 2, 1},
-    {u"Id", 4, 3, 4, 1},
-    {u"ColtypOrPgnoFDP", 4, 4, 4, 1},
-    {u"SpaceUsage", 4, 5, 4, 1},
-    {u"Flags", 4, 6, 4, 0},
-    {u"PagesOrLocale", 4, 7, 4, 0},
-    {u"RootFlag", 1, 8, 1, 0},
-    {u"RecordOffset", 3, 9, 2, 0},
-    {u"LCMapFlags", 4, 10, 4, 0},
-    {u"Name", 10, 128, 255, 1},
-    {u"Stats", 9, 129, 255, 0},
-    {u"TemplateTable", 10, 130, 255, 1},
-    {u"DefaultValue", 9, 131, 255, 1},
-    {u"KeyFldIDs", 9, 132, 255, 0},
-    {u"VarSegMac", 9, 133, 255, 0},
-    {u"ConditionalColumns", 9, 134, 255, 0},
-    {u"TupleLimits", 9, 135, 255, 0},
-    {u"Version", 9, 136, 255, 0},
-    {u"CallbackData", 11, 256, 0, 0},
-    {u"CallbackDependencies", 11, 257, 0, 0},
+    {u"ObjidTable", EseColumnType::kLong, 1, 4, 1},
+    {u"Type", EseColumnType::kShort, 2, 2, 1},
+    {u"Id", EseColumnType::kLong, 3, 4, 1},
+    {u"ColtypOrPgnoFDP", EseColumnType::kLong, 4, 4, 1},
+    {u"SpaceUsage", EseColumnType::kLong, 5, 4, 1},
+    {u"Flags", EseColumnType::kLong, 6, 4, 0},
+    {u"PagesOrLocale", EseColumnType::kLong, 7, 4, 0},
+    {u"RootFlag", EseColumnType::kBit, 8, 1, 0},
+    {u"RecordOffset", EseColumnType::kShort, 9, 2, 0},
+    {u"LCMapFlags", EseColumnType::kLong, 10, 4, 0},
+    {u"Name", EseColumnType::kText, 128, 255, 1},
+    {u"Stats", EseColumnType::kBinary, 129, 255, 0},
+    {u"TemplateTable", EseColumnType::kText, 130, 255, 1},
+    {u"DefaultValue", EseColumnType::kBinary, 131, 255, 1},
+    {u"KeyFldIDs", EseColumnType::kBinary, 132, 255, 0},
+    {u"VarSegMac", EseColumnType::kBinary, 133, 255, 0},
+    {u"ConditionalColumns", EseColumnType::kBinary, 134, 255, 0},
+    {u"TupleLimits", EseColumnType::kBinary, 135, 255, 0},
+    {u"Version", EseColumnType::kBinary, 136, 255, 0},
+    {u"CallbackData", EseColumnType::kLongBinary, 256, 0, 0},
+    {u"CallbackDependencies", EseColumnType::kLongBinary, 257, 0, 0},
 };
 
 }  // namespace
@@ -48,22 +48,25 @@ std::unique_ptr<CTableDef> NewCatalogTableDef() {
     catalogDef->objid = kCatalogObjid;
     catalogDef->rootPage = kCatalogRootPage;
     for (const CatalogColumn& column : kCatalogSchema)
-        catalogDef->AddColumn(column.name, column.type, column.size, column.id, column.fetch,
-                              CColumnValue(), false);
+        catalogDef->AddColumn(column.name, static_cast<uint32_t>(column.type), column.size,
+                              column.id, column.fetch, CColumnValue(), false);
     return catalogDef;
 }
 
-void AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns) {
+bool AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns) {
     const CColumnValue* type = row.GetValue(kCatalogType);
-    if (type != nullptr && type->Length() == 2) {
+    const bool typed = type != nullptr && type->Length() == 2;
+    if (typed) {
         const uint16_t type16 = ReadU16(type->Data());
         if (type16 == kCatalogTypeTable || type16 == kCatalogTypeLongValue)
             map->AddEntry(ColumnFirstDword(row.GetValue(kCatalogObjidTable)),
                           ColumnFirstDword(row.GetValue(kCatalogColtypOrPgnoFdp)),
                           row.GetText(kCatalogName), row.GetText(kCatalogTemplateTable), type16);
     }
-    // The decoded row itself is not kept: what the column loads read of it is.
+    // The decoded row itself is not kept: what the column loads read of it is. (A row without
+    // its Type is offered too: it ends the wait of a repeated record for its row.)
     columns->Add(row);
+    return typed;
 }
 
 uint32_t LoadCatalogColumns(const CCatalogColumns& columns, uint32_t objid, bool secondary,

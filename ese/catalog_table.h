@@ -17,8 +17,9 @@
 std::unique_ptr<CTableDef> NewCatalogTableDef();
 
 // One decoded catalog row: a table (type 1) or long-value tree (type 4) is entered into `map`,
-// and the row is kept in `columns` when a column load can read it.
-void AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns);
+// and the row is kept in `columns` when a column load can read it. False for a row whose Type is
+// not a 2-byte value: it is passed over, and the caller counts it as damage.
+bool AddCatalogRow(const CRowValues& row, CCatalogMap* map, CCatalogColumns* columns);
 
 // Appends to `table` a column for every kept catalog row of object id `objid` other than the
 // table itself and its indexes, in catalog order, each column id once: the first long-value tree

@@ -15,8 +15,6 @@ constexpr size_t kSizedHeaderLength = 3;
 // Revision 17 unpacks values of up to this many bytes as 7-bit text (at most 1023 characters).
 constexpr size_t kSevenBitLengthMost = 896;
 
-constexpr int32_t kFirstCompressingRevision = 17;
-
 // The uncompressed size after the scheme byte of an Xpress or LZ4 value.
 inline size_t DeclaredSize(const uint8_t* data) {
     return ReadU16(data + 1);
@@ -75,10 +73,10 @@ bool DecompressColumnValue(const uint8_t* data, size_t length, uint8_t flagByte,
     if (damaged == nullptr) damaged = &unused;
     if (data == nullptr || length == 0) return false;
     if (!FlagSaysCompressed(flagByte)) return false;
-    if (formatRevision == kFirstCompressingRevision) {
+    if (formatRevision == kNewerLayoutRevision) {
         return DecompressRevision17(data, length, out, damaged);
     }
-    if (formatRevision > kFirstCompressingRevision)
+    if (formatRevision > kNewerLayoutRevision)
         return DecompressByScheme(data, length, out, damaged);
     return false;
 }
@@ -87,10 +85,10 @@ bool DecompressLongValueChunk(const uint8_t* data, size_t length, uint32_t expec
                               int32_t formatRevision, std::vector<uint8_t>& out, bool* damaged) {
     bool unused = false;
     if (damaged == nullptr) damaged = &unused;
-    if (data == nullptr || length == 0 || formatRevision < kFirstCompressingRevision) {
+    if (data == nullptr || length == 0 || formatRevision < kNewerLayoutRevision) {
         return false;
     }
-    if (formatRevision == kFirstCompressingRevision) {
+    if (formatRevision == kNewerLayoutRevision) {
         if (data[0] != kXpressByte) return false;
         return DecompressRevision17(data, length, out, damaged);
     }

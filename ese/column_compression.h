@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ese/database_header.h"
+
 // A tagged value with its flag byte. Returns true and fills `out` with the decompressed bytes
 // when the value is compressed in a form this reader knows; false when the value is to be used
 // as stored. Revision 17 selects the form by the value's length and first byte; later revisions
@@ -35,7 +37,8 @@ enum class SevenBitForm { kNone, kNarrow, kWide };
 inline SevenBitForm SevenBitFormOf(const uint8_t* data, size_t length, uint8_t flagByte,
                                    int32_t formatRevision) {
     // Revision 17 selects its forms otherwise (by the value's length).
-    if (data == nullptr || length == 0 || formatRevision <= 17) return SevenBitForm::kNone;
+    if (data == nullptr || length == 0 || formatRevision <= kNewerLayoutRevision)
+        return SevenBitForm::kNone;
     if (!FlagSaysCompressed(flagByte)) return SevenBitForm::kNone;
     if (data[0] >= 0x08 && data[0] <= 0x0F) return SevenBitForm::kNarrow;
     if (data[0] >= 0x10 && data[0] <= 0x17) return SevenBitForm::kWide;

@@ -12,7 +12,8 @@ enum class DamageKind : uint8_t {
     // its header, entered a second time by one walk, or deeper than the deepest tree.
     kPage,
     // A node of a page passed over: one that runs past its page or cannot hold its key and data
-    // (a leaf's record, a branch's child entry, a long-value chunk), or a branch key cut off.
+    // (a leaf's record, a branch's child entry, a long-value chunk), a branch key cut off, or a
+    // catalog row whose Type cannot be read.
     kRecord,
     // A value passed over or cut short: a record's fixed, variable or tagged values that lie
     // outside it, a compressed value whose data is damaged.

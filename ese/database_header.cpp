@@ -30,10 +30,9 @@ constexpr size_t kHeaderBytesNeeded = 672;
 
 constexpr uint32_t kHeaderMagic = 0x89ABCDEF;
 constexpr int64_t kSmallestPage = 2048;
-constexpr int64_t kLargestPage = 65536;
 
 bool IsValidPageSize(int64_t size) {
-    for (int64_t s = kSmallestPage; s <= kLargestPage; s *= 2)
+    for (int64_t s = kSmallestPage; s <= kLargestPageSize; s *= 2)
         if (s == size) return true;
     return false;
 }
@@ -67,7 +66,8 @@ void FillInfo(const uint8_t* header, int64_t pageSize, EseDatabaseInfo& info) {
 bool TryHeaderAt(const CRawFile& file, int64_t fileSize, int64_t at, uint8_t* buffer,
                  EseDatabaseInfo& info) {
     if (at >= fileSize) return false;
-    const size_t available = static_cast<size_t>(std::min<int64_t>(kLargestPage, fileSize - at));
+    const size_t available =
+        static_cast<size_t>(std::min<int64_t>(kLargestPageSize, fileSize - at));
     if (available < kHeaderBytesNeeded) return false;
     const size_t got = file.ReadAt(at, buffer, available);
     if (got < kHeaderBytesNeeded) return false;
@@ -80,7 +80,7 @@ bool TryHeaderAt(const CRawFile& file, int64_t fileSize, int64_t at, uint8_t* bu
         FillInfo(buffer, stated, info);
         return true;
     }
-    for (int64_t candidate = kSmallestPage; candidate <= kLargestPage; candidate *= 2) {
+    for (int64_t candidate = kSmallestPage; candidate <= kLargestPageSize; candidate *= 2) {
         if (static_cast<size_t>(candidate) > got) break;
         if (candidate == stated || (at != 0 && candidate != at)) continue;
         // A stated size of 0 is ambiguous in old files: the size whose checksum holds wins.
@@ -98,10 +98,10 @@ bool ReadDatabaseHeader(const CRawFile& file, EseDatabaseInfo& info) {
     info = EseDatabaseInfo{};
     const int64_t fileSize = file.Size();
     if (fileSize <= 0) return false;
-    auto buffer = std::make_unique<uint8_t[]>(kLargestPage);
+    auto buffer = std::make_unique<uint8_t[]>(kLargestPageSize);
     if (TryHeaderAt(file, fileSize, 0, buffer.get(), info)) return true;
     // A damaged primary header: the shadow copy one page into the file.
-    for (int64_t candidate = kSmallestPage; candidate <= kLargestPage; candidate *= 2) {
+    for (int64_t candidate = kSmallestPage; candidate <= kLargestPageSize; candidate *= 2) {
         if (TryHeaderAt(file, fileSize, candidate, buffer.get(), info)) {
             info.fromShadow = true;
             return true;

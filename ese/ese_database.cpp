@@ -42,7 +42,8 @@ uint8_t CEseDatabase::TakeCatalogRow(CTableDef* table, CRowValues* row, void* co
     if (row == nullptr) return 0;
     if (database->rowCallback != nullptr)
         database->rowCallback(table, row, database->callbackContext, searchKey, extra);
-    AddCatalogRow(*row, &database->catalog, &database->catalogColumns);
+    if (!AddCatalogRow(*row, &database->catalog, &database->catalogColumns))
+        database->decoder.PassOverDamaged(DamageKind::kRecord);
     return 0;
 }
 

@@ -71,11 +71,5 @@ uint32_t AssembleNodeKey(const uint8_t* prefix, uint32_t prefixLength, uint32_t 
 }
 
 int64_t SwapInt64Bytes(int64_t value) {
-    uint64_t v = static_cast<uint64_t>(value);
-    uint64_t r = 0;
-    for (int i = 0; i < 8; ++i) {
-        r = (r << 8) | (v & 0xFF);
-        v >>= 8;
-    }
-    return static_cast<int64_t>(r);
+    return static_cast<int64_t>(ReverseBytes64(static_cast<uint64_t>(value)));
 }

@@ -87,7 +87,7 @@ void CEsePageDecoder::ReadLongValueNodes(const uint8_t* page, const PageTagLists
 
 bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t searchKey,
                                         LongValueChain& chain, uint32_t& nextPage) {
-    if (!lvPage_) lvPage_ = std::make_unique<uint8_t[]>(kPageBufferSize);
+    if (!lvPage_) lvPage_ = std::make_unique<uint8_t[]>(kLargestPageSize);
     uint8_t* buffer = lvPage_.get();
     if (!ReadPage(page, buffer)) return false;
     const uint32_t objid = ReadU32(buffer + kObjidOffset);
@@ -135,7 +135,7 @@ bool CEsePageDecoder::ReadLongValuePage(int64_t page, std::FILE* out, int64_t se
             if (node.dataLength >= 8) chain.totalSize = ReadU32(data + 4);
             continue;
         }
-        if (formatRevision >= 17) {
+        if (HasNewerLayout(formatRevision)) {
             uint32_t expected = chunkSize;
             if (chain.totalSize >= 0 && chunkOffset < chain.totalSize)
                 expected = std::min<uint32_t>(expected,

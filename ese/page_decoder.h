@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ese/damage_counts.h"
+#include "ese/database_header.h"
 #include "ese/page_header.h"
 #include "ese/page_tags.h"
 #include "ese/row_values.h"
@@ -39,9 +40,6 @@ using RecordPeekProc = bool (*)(CTableDef* table, const uint8_t* record, uint32_
 
 // The work folder of a page decoder that was given none, inside the private temporary folder.
 inline constexpr char kDefaultWorkFolderName[] = "tempjj32125/";
-
-// Every page is read into a buffer of this size; larger pages are refused.
-constexpr int64_t kPageBufferSize = 65536;
 
 // Size in bytes of a fixed column of an ESE column type; 0 for types that are not fixed.
 int GetFixedColumnSize(uint32_t columnType);
@@ -166,7 +164,7 @@ class CEsePageDecoder {
     // ----- Pages -----
     // Header size of this decoder's pages: 40 up to 8 KiB, 80 above.
     int HeaderSize() const { return PageHeaderSize(pageSize); }
-    // Reads page `page` (logical number) into `buffer` (kPageBufferSize bytes). False when the
+    // Reads page `page` (logical number) into `buffer` (kLargestPageSize bytes). False when the
     // page number is negative, its offset lies beyond the file, the page size is unusable or
     // nothing could be read. Bytes beyond a short read are zero.
     bool ReadPage(int64_t page, uint8_t* buffer) const;
@@ -264,7 +262,7 @@ class CEsePageDecoder {
     // trusted until a layout of another list is built (or TrustLayout(nullptr)).
     const CTableDef* TrustLayout(const CTableDef* table);
 
-    // Page buffers of kPageBufferSize bytes for the tree walks: a walk takes one and gives it back
+    // Page buffers of kLargestPageSize bytes for the tree walks: a walk takes one and gives it back
     // when it ends, so that walk after walk reuses the same memory (a walk started while another
     // runs takes a second one). At most a few are kept.
     std::unique_ptr<uint8_t[]> TakePageBuffer();

@@ -93,11 +93,10 @@ class ReadingScan {
         int64_t from = -1;  // the answer is the first match at or after `from`
         int64_t found = -1;
     };
+    // The character at k (never before the data); beyond the data it is zero.
     uint32_t Char(int64_t k) const {
-        const uint32_t low = k >= 0 && k < len_ ? d_[k] : 0;
-        if (step_ == 1) return low;
-        const uint32_t high = k + 1 >= 0 && k + 1 < len_ ? d_[k + 1] : 0;
-        return low | (high << 8);
+        if (k >= len_) return 0;
+        return step_ == 1 ? d_[k] : SixteenBitUnitAt(d_, len_, k);
     }
     template <typename Match>
     int64_t Find(Finder (&finders)[2], int64_t j, Match match) {

@@ -2,12 +2,20 @@
 //
 // Record layout: byte 0 the last fixed column id held, byte 1 the last variable column id held
 // (127: none), bytes 2-3 the end of fixed data E. Fixed values follow in column order, then the
-// fixed-column null bitmap (ceil(n/8) bytes ending at E, n = the last fixed id; a set bit is a
-// NULL column), then one end offset per variable column id from 128 up to the last one (bit 15:
-// NULL), the variable data and the tagged area.
+// fixed-column null bitmap ending at E (ese/fixed_null_bitmap.h), then one end offset per
+// variable column id from 128 up to the last one (bit 15: NULL), the variable data and the
+// tagged area.
+//
+// Tagged area from revision 3: an array of 4-byte entries {column id, word}, then the values. The
+// word's low bits (PageOffsetMask) are the value's offset in the area; bit 15 marks a column of
+// the table's template; on pages of 8 KiB and less bit 13 marks a NULL value and bit 14 a flag
+// byte before the value (larger pages always have one). A value ends where the next one begins.
+// Tagged area of revisions 1 and 2: consecutive runs {column id, word, data}, the data's length in
+// the word's low 12 bits; top bits 0x8 say the data starts with a flag byte.
 #include <algorithm>
 
 #include "ese/column_compression.h"
+#include "ese/fixed_null_bitmap.h"
 #include "ese/key_values.h"
 #include "ese/page_decoder.h"
 #include "ese/seven_bit_unpack.h"
@@ -21,6 +29,18 @@
 
 namespace {
 
+// A variable column's end offset word.
+constexpr uint16_t kVariableNullBit = 0x8000;
+constexpr uint16_t kVariableEndMask = 0x7FFF;
+// A tagged entry's word (besides its offset).
+constexpr uint16_t kTaggedNullBit = 0x2000;      // pages of 8 KiB and less
+constexpr uint16_t kTaggedFlagByteBit = 0x4000;  // pages of 8 KiB and less
+constexpr uint16_t kTaggedDerivedBit = 0x8000;
+// The word of a run of revisions 1 and 2.
+constexpr uint16_t kRunLengthMask = 0x0FFF;
+constexpr uint16_t kRunFormMask = 0xF000;
+constexpr uint16_t kRunWithFlagByte = 0x8000;
+
 // Where a record's fixed data and null bitmap lie, counted from the node's first byte.
 struct FixedArea {
     uint32_t start = 0;    // F
@@ -33,7 +53,7 @@ FixedArea MakeFixedArea(const uint8_t* node, uint32_t F, uint32_t C, uint32_t si
     FixedArea area;
     area.start = F;
     area.lastId = node[F - 4];
-    const uint32_t bitmapBytes = (area.lastId + 7) / 8;
+    const uint32_t bitmapBytes = FixedNullBitmapBytes(area.lastId);
     area.readable = C <= size && C >= F && bitmapBytes <= C - F;
     area.dataEnd = area.readable ? C - bitmapBytes : F;
     return area;
@@ -46,8 +66,7 @@ VANTOR_ALWAYS_INLINE inline const uint8_t* HeldFixedValue(const FixedArea& area,
                                                           const RecordLayout::Column& column,
                                                           bool* cut) {
     if (!area.readable || column.fixedSize == 0 || column.id > area.lastId) return nullptr;
-    const uint32_t bit = column.id - 1;
-    if ((node[area.dataEnd + bit / 8] >> (bit % 8)) & 1U) return nullptr;  // NULL
+    if (FixedColumnIsNull(node + area.dataEnd, column.id)) return nullptr;
     if (column.fixedEnd > area.dataEnd - area.start) {
         *cut = true;
         return nullptr;
@@ -125,13 +144,13 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
     if (end <= start) return;
     const uint32_t areaLength = end - start;
 
-    if (formatRevision <= 2) {
+    if (formatRevision < kFirstRevisionWithTagFlags) {
         // Consecutive runs {id, word, data}.
         uint32_t o = 0;
         while (4 <= areaLength - o) {
             const uint16_t id = ReadU16(node + start + o);
             const uint16_t w = ReadU16(node + start + o + 2);
-            const uint32_t dataLength = w & 0x0FFFU;
+            const uint32_t dataLength = w & kRunLengthMask;
             const uint32_t data = o + 4;
             if (dataLength > areaLength - data) {
                 PassOverDamaged(DamageKind::kValue);  // this run and those after it
@@ -139,7 +158,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
             }
             TaggedEntry e;
             e.id = id;
-            if ((w & 0xF000U) == 0x8000U && dataLength >= 1) {
+            if ((w & kRunFormMask) == kRunWithFlagByte && dataLength >= 1) {
                 e.flagByte = node[start + data];
                 e.offset = start + data + 1;
                 e.length = dataLength - 1;
@@ -202,8 +221,8 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         const uint16_t id = ReadU16(node + start + 4 * i);
         const uint16_t ib = ReadU16(node + start + 4 * i + 2);
         const uint32_t o = ib & mask;
-        const bool isNull = small && (ib & 0x2000U) != 0;
-        const bool hasFlagByte = !small || (ib & 0x4000U) != 0;
+        const bool isNull = small && (ib & kTaggedNullBit) != 0;
+        const bool hasFlagByte = !small || (ib & kTaggedFlagByteBit) != 0;
         // An entry of a column the table's list does not hold ends the array. So does an entry
         // that cannot be read, which is damage: it and the entries after it are passed over.
         if (id != 0 && !layout.HasId(id)) break;
@@ -221,7 +240,7 @@ void CEsePageDecoder::ParseTaggedArea(const RecordLayout& layout, const uint8_t*
         previousOffset = o;
         previousNull = isNull;
         previousMarker = isNull ? 0xFF : (hasFlagByte ? 1 : 0);
-        previousDerived = (ib & 0x8000U) != 0;
+        previousDerived = (ib & kTaggedDerivedBit) != 0;
         havePrevious = true;
     }
     if (havePrevious) completePrevious(areaLength);
@@ -233,7 +252,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                               int64_t folderFilter, int64_t searchKey, uint8_t varLast,
                               CRowValues& row) {
     // Row filters of the newer layout.
-    if (formatRevision >= 17) {
+    if (HasNewerLayout(formatRevision)) {
         if (folderFilter != 0 &&
             !FixedColumnHolds(layout, node, F, C, size, layout.q6748, folderFilter))
             return false;
@@ -259,7 +278,8 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
             varCount = 0;
         }
         varData = C + 2 * varCount;
-        const uint32_t lastEnd = varCount ? ReadU16(node + C + 2 * (varCount - 1)) & 0x7FFFU : 0;
+        const uint32_t lastEnd =
+            varCount ? ReadU16(node + C + 2 * (varCount - 1)) & kVariableEndMask : 0;
         if (lastEnd > size - varData) {
             // The variable data runs past the record: the values past its end and the tagged
             // area are passed over.
@@ -303,7 +323,7 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
     refilledCount_ = 0;
 
     const CColumnDefList& primary = table->primary;
-    const bool decompress = formatRevision >= 17;
+    const bool decompress = HasNewerLayout(formatRevision);
     // Records of the first revisions have no flag byte before their tagged values.
     const bool flagsTellSeparated = formatRevision >= kFirstRevisionWithTagFlags;
 
@@ -370,9 +390,9 @@ bool CEsePageDecoder::FillRow(const RecordLayout& layout, const CTableDef* table
                 if (column.id >= 128 && index < varCount) {
                     const uint16_t word = ReadU16(node + C + 2 * index);
                     const uint32_t begin =
-                        index ? (ReadU16(node + C + 2 * (index - 1)) & 0x7FFFU) : 0;
-                    const uint32_t end = word & 0x7FFFU;
-                    if ((word & 0x8000U) == 0 && end > begin) {
+                        index ? (ReadU16(node + C + 2 * (index - 1)) & kVariableEndMask) : 0;
+                    const uint32_t end = word & kVariableEndMask;
+                    if ((word & kVariableNullBit) == 0 && end > begin) {
                         if (end > size - varData) {
                             if (!variableDataCut) PassOverDamaged(DamageKind::kValue);
                         } else {

@@ -3,26 +3,27 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "ese/catalog.h"
 #include "ese/page_decoder.h"
 
 int GetFixedColumnSize(uint32_t columnType) {
-    switch (columnType) {
-        case 0:
-        case 1:
-        case 2:
+    switch (static_cast<EseColumnType>(columnType)) {
+        case EseColumnType::kNil:
+        case EseColumnType::kBit:
+        case EseColumnType::kUnsignedByte:
             return 1;
-        case 3:
-        case 17:
+        case EseColumnType::kShort:
+        case EseColumnType::kUnsignedShort:
             return 2;
-        case 4:
-        case 6:
+        case EseColumnType::kLong:
+        case EseColumnType::kSingle:
             return 4;
-        case 5:
-        case 7:
-        case 8:
-        case 15:
+        case EseColumnType::kCurrency:
+        case EseColumnType::kDouble:
+        case EseColumnType::kDateTime:
+        case EseColumnType::kLongLong:
             return 8;
-        case 16:
+        case EseColumnType::kGuid:
             return 16;
         default:
             return 0;
@@ -32,11 +33,15 @@ int GetFixedColumnSize(uint32_t columnType) {
 namespace {
 
 bool IsFixedType(uint32_t type) {
-    return type <= 8 || (type >= 15 && type <= 17);
+    return type <= static_cast<uint32_t>(EseColumnType::kDateTime) ||
+           (type >= static_cast<uint32_t>(EseColumnType::kLongLong) &&
+            type <= static_cast<uint32_t>(EseColumnType::kUnsignedShort));
 }
 
 bool IsSizedType(uint32_t type) {
-    return type == 9 || type == 10 || type == 14;
+    const auto columnType = static_cast<EseColumnType>(type);
+    return columnType == EseColumnType::kBinary || columnType == EseColumnType::kText ||
+           columnType == EseColumnType::kUnsignedLong;
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ size_t SixteenBitTextLength(const uint8_t* data, int64_t length, int64_t offset)
     if (data == nullptr || offset < 0) return 0;
     size_t count = 0;
     for (int64_t q = offset; q < length; q += 2) {
-        const uint8_t high = q + 1 < length ? data[q + 1] : 0;
-        if (data[q] == 0 && high == 0) break;
+        if (SixteenBitUnitAt(data, length, q) == 0) break;
         ++count;
     }
     return count;
@@ -33,9 +32,8 @@ std::u16string ReadSixteenBitText(const uint8_t* data, int64_t length, int64_t o
     const size_t count = SixteenBitTextLength(data, length, offset);
     std::u16string text(count, u'\0');
     for (size_t k = 0; k < count; ++k) {
-        const int64_t q = offset + static_cast<int64_t>(2 * k);
-        const uint8_t high = q + 1 < length ? data[q + 1] : 0;
-        text[k] = static_cast<char16_t>(data[q] | (high << 8));
+        text[k] = static_cast<char16_t>(
+            SixteenBitUnitAt(data, length, offset + static_cast<int64_t>(2 * k)));
     }
     return text;
 }

@@ -22,6 +22,13 @@ inline uint64_t ReadLittleEndian(const uint8_t* p, int count) {
     for (int i = count - 1; i >= 0; --i) value = (value << 8) | p[i];
     return value;
 }
+// The eight bytes of `value` in reverse order: a number read little-endian as it reads
+// big-endian.
+inline uint64_t ReverseBytes64(uint64_t value) {
+    uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i, value >>= 8) reversed = (reversed << 8) | (value & 0xFF);
+    return reversed;
+}
 // A big-endian read of `count` bytes (at most 8).
 inline uint64_t ReadBigEndian(const uint8_t* p, int count) {
     uint64_t value = 0;

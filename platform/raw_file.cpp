@@ -66,8 +66,8 @@ size_t CRawFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
     if (fd_ < 0 || offset < 0) return 0;
     auto* out = static_cast<char*>(buffer);
     if (count > 0 && count <= kReadAheadBytes / 2) {
-        if (aheadLength_ > 0 && offset >= aheadOffset_ &&
-            static_cast<uint64_t>(offset - aheadOffset_) + count <= aheadLength_) {
+        if (aheadLength_ > 0 && offset >= aheadOffset_ && count <= aheadLength_ &&
+            static_cast<uint64_t>(offset - aheadOffset_) <= aheadLength_ - count) {
             std::memcpy(out, ahead_.get() + (offset - aheadOffset_), count);
             lastEnd_ = offset + static_cast<int64_t>(count);
             return count;

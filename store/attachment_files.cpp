@@ -33,7 +33,7 @@ constexpr char16_t kReplacementFileName[] = u"attachment";
 }  // namespace
 
 uint32_t CEdbReader::LongValueRootOfRowSet(const std::u16string& rowSetName) const {
-    if (formatRevision >= 17) return LongValueRootOf(SelectedBodyTable());
+    if (HasNewerLayout(formatRevision)) return LongValueRootOf(SelectedBodyTable());
     return LongValueRootOf(rowSetName);
 }
 
@@ -58,7 +58,7 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
     // From revision 17 on the attachment rows are rows of the selected folder's body table.
     CTableDef bodyRows(u"1-23");
     uint32_t bodyRoot = 0;
-    if (formatRevision >= 17)
+    if (HasNewerLayout(formatRevision))
         bodyRoot = OpenTableForWalk(SelectedBodyTable(), TableColumns::kOwn, &bodyRows);
 
     // The walk of each table, with its key columns found once. The texts a row keeps apart are in
@@ -71,7 +71,7 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
         AttachmentRowWalk walk;
     };
     std::vector<OlderTable> older;
-    if (formatRevision <= 16)
+    if (!HasNewerLayout(formatRevision))
         for (CTableDef* table :
              {&attach23Table, &attach24Table, &attachATable, &attach25Table, &attach26Table}) {
             const uint32_t root = OpenTableForWalk(table->name, TableColumns::kGivenByScan, table);
@@ -84,7 +84,7 @@ void CEdbReader::LoadAttachmentRows(const CColumnValue& keyList, CAttachmentList
         if (list->Count() >= kMaxItemAttachments) break;
         // A zero key matches no row: nothing is walked for it.
         if (key == 0 || !walked.insert(key).second) continue;
-        if (formatRevision >= 17) {
+        if (HasNewerLayout(formatRevision)) {
             if (bodyRoot == 0) continue;
             VisitedPages visited;
             WalkPageTree(bodyRoot, visited, &bodyRows, key, std::string(), &bodyWalk);

@@ -59,7 +59,7 @@ bool CEdbReader::WriteColumnValueToFile(const CColumnValue* value, const std::st
     std::vector<std::u16string> owners;
     if (!ownerTable.empty()) {
         owners.emplace_back(ownerTable);
-    } else if (formatRevision >= 17) {
+    } else if (HasNewerLayout(formatRevision)) {
         owners.push_back(SelectedBodyTable());
     } else if (attachment) {
         owners = {u"1-23", u"1-24", u"1-A", u"1-25", u"1-26"};
@@ -167,7 +167,7 @@ bool FileContainsLzfuMagic(int fd, int64_t size) {
     uint8_t buffer[kPiece + 3];
     size_t kept = 0;       // bytes carried over from the previous piece
     int64_t windowAt = 0;  // file position of buffer[0]
-    while (windowAt + static_cast<int64_t>(kept) < size) {
+    while (static_cast<int64_t>(kept) < size - windowAt) {
         const size_t got =
             ReadBytesAt(fd, windowAt + static_cast<int64_t>(kept), buffer + kept, kPiece);
         if (got == 0) return false;
@@ -175,7 +175,7 @@ bool FileContainsLzfuMagic(int fd, int64_t size) {
         const void* hit = ::memmem(buffer, available, "LZFu", 4);
         while (hit != nullptr) {
             const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - buffer);
-            if (windowAt + static_cast<int64_t>(at) + 4 < size) return true;
+            if (4 < size - windowAt - static_cast<int64_t>(at)) return true;
             hit = ::memmem(buffer + at + 1, available - at - 1, "LZFu", 4);
         }
         kept = std::min<size_t>(available, 3);
@@ -239,6 +239,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
             lzfu.Feed(chunk, got);
         }
         lzfu.Finish();
+        if (lzfu.CutBeforeItsEnd()) decoder.PassOverDamaged(DamageKind::kValue);
         written = text.Append("}}");
     } else {
         uint8_t chunk[65536];

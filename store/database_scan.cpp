@@ -73,7 +73,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
     // The folder tables: one for the older layout, one per mailbox (and public store) after.
     SetControlText(stepText, kTextFolders);
     currentRecord = nullptr;
-    if (formatRevision <= 16) {
+    if (!HasNewerLayout(formatRevision)) {
         LoadFolderTable(u"Folders", visited);
     } else {
         std::vector<std::u16string> names;
@@ -95,7 +95,7 @@ bool CEdbReader::ScanDatabase(const std::string& edbPath, const std::string& stm
     currentRecord = nullptr;
     BuildFolderTree();
 
-    if (formatRevision >= 17) return true;
+    if (HasNewerLayout(formatRevision)) return true;
 
     // The item table and the attachment tables of the older layout get their columns.
     SetControlText(stepText, kTextMessages);

@@ -60,7 +60,8 @@ uint8_t CEdbReader::DispatchTableRow(CTableDef* table, CRowValues* row, int64_t 
     const RowSetKind kind = RowSetKindOfTable(*table);
 
     if (kind == RowSetKind::kCatalog) {
-        AddCatalogRow(*row, &catalog, &catalogColumns);
+        if (!AddCatalogRow(*row, &catalog, &catalogColumns))
+            decoder.PassOverDamaged(DamageKind::kRecord);
         return 0;
     }
 

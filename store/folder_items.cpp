@@ -57,7 +57,7 @@ bool CEdbReader::LoadFolderItems(TreeItem item, IItemGrid* grid) {
     // folder table's name with "FOLDERS" replaced by "MSGHEADER": the table of its mailbox, or in
     // a public store the folder's own (its folder table's name followed by "-" and its id).
     std::u16string table;
-    if (formatRevision >= 17) {
+    if (HasNewerLayout(formatRevision)) {
         std::u16string folderId;
         int64_t folderId64 = 0;
         const std::u16string record = FindFolderRecordByItem(item, &folderId, &folderId64);
@@ -98,7 +98,7 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
     const int64_t key = SwapInt64Bytes(storedKey);
 
     // The newer layout keeps several folders' items in one table: only the selected folder's.
-    if (formatRevision >= 17 && !SelectedFolderId.empty() &&
+    if (HasNewerLayout(formatRevision) && !SelectedFolderId.empty() &&
         row->GetHex(column.folder) != SelectedFolderId)
         return;
 

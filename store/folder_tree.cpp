@@ -208,7 +208,7 @@ bool CEdbReader::BuildFolderTree() {
     const size_t folderCount = AllFolderCount(*this);
     visitedMailboxNumbers.reserve(folderCount);
     visitedFolderIds.reserve(folderCount);
-    if (formatRevision < 17) {
+    if (!HasNewerLayout(formatRevision)) {
         insertedItems.reserve(folderCount + mailboxNumbers.size());
         insertedIds.reserve(folderCount + mailboxNumbers.size());
     }
@@ -230,7 +230,7 @@ bool CEdbReader::BuildFolderTree() {
             if (builder.IsInserted(builder.FindNumber(number))) continue;
             const TreeItem item = builder.Insert(name, kImageMailbox, rootItem);
             treeControl->Expand(rootItem);
-            if (formatRevision >= 17)
+            if (HasNewerLayout(formatRevision))
                 currentRecord = FindMailboxFoldersByName(u"FOLDERS-" + FormatFolderIdShort(number));
             else
                 builder.AddInserted(item, number, builder.Number(number));
@@ -243,7 +243,7 @@ bool CEdbReader::BuildFolderTree() {
         const TreeItem publicItem = builder.Insert(kPublicFolder, kImageMailbox, rootItem);
         rootItem = publicItem;
         CMailboxFolders* lists = &folders;
-        if (formatRevision >= 17) {
+        if (HasNewerLayout(formatRevision)) {
             currentRecord = FindMailboxFoldersByName(u"FOLDERS");
             lists = currentRecord;
         }
@@ -267,7 +267,7 @@ bool CEdbReader::BuildFolderTree() {
             const TreeItem item =
                 builder.Insert(name, GetFolderImage(lists->containerClasses[at]), parent);
             if (name == kIpmSubtree) subtreeItem = item;
-            if (formatRevision >= 17) {
+            if (HasNewerLayout(formatRevision)) {
                 if (lists->treeItems.size() <= at) lists->treeItems.resize(at + 1, 0);
                 lists->treeItems[at] = item;
             }

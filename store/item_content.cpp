@@ -43,7 +43,7 @@ void CEdbReader::LoadItemContent(int itemType, const int64_t* key, std::u16strin
     // are read from the long-value tree of the table walked.
     const int64_t searchKey = key ? *key : 0;
     if (searchKey != 0) {
-        if (formatRevision <= 16) {
+        if (!HasNewerLayout(formatRevision)) {
             const uint32_t root = OpenTableForWalk(u"Msg", TableColumns::kGivenByScan, &msgTable);
             if (root != 0) {
                 ItemBodyWalk walk(msgTable, record);

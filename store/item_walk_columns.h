@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ese/database_header.h"
 #include "ese/table_def.h"
 
 struct CAttachmentList;
@@ -22,7 +23,7 @@ struct ItemBodyWalk {
 // the list the matching rows are added to.
 struct AttachmentRowWalk {
     AttachmentRowWalk(const CTableDef& table, int32_t formatRevision, CAttachmentList* target)
-        : own(table.GetColumnIndex(formatRevision <= 16 ? u"Q3f88" : u"N65f9")),
+        : own(table.GetColumnIndex(!HasNewerLayout(formatRevision) ? u"Q3f88" : u"N65f9")),
           item(table.GetColumnIndex(u"Q674a")),
           list(target) {}
 

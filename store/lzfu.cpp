@@ -65,7 +65,7 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
                 position = (position + 1) & kMask;
                 *out++ = byte;
             } else {
-                const uint32_t reference = uint32_t{input[p]} << 8 | input[p + 1];
+                const auto reference = static_cast<uint32_t>(ReadBigEndian(input + p, 2));
                 p += 2;
                 const uint32_t offset = reference >> 4;
                 if (offset == position) {
@@ -104,7 +104,8 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
         uint32_t reference = 0;
         if (pendingHigh_ >= 0) {
             // The second byte of a reference begun at the end of the previous piece.
-            reference = static_cast<uint32_t>(pendingHigh_) << 8 | input[p++];
+            const uint8_t split[2] = {static_cast<uint8_t>(pendingHigh_), input[p++]};
+            reference = static_cast<uint32_t>(ReadBigEndian(split, 2));
             pendingHigh_ = -1;
         } else {
             if (control_ <= 1) {
@@ -121,7 +122,7 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
                 pendingHigh_ = input[p++];
                 continue;
             }
-            reference = uint32_t{input[p]} << 8 | input[p + 1];
+            reference = static_cast<uint32_t>(ReadBigEndian(input + p, 2));
             p += 2;
         }
         const uint32_t offset = reference >> 4;
@@ -139,6 +140,6 @@ bool CLzfuDecoder::Feed(const uint8_t* input, size_t length) {
 
 bool CLzfuDecoder::Finish() {
     // Input that ran out before the end reference: a damaged (cut) stream.
-    if (!ended_) PassOverDamaged(DamageKind::kValue);
+    if (!ended_) cut_ = true;
     return Flush();
 }

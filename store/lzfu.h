@@ -19,8 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ese/damage_counts.h"
-
 constexpr size_t kRtfHeaderSize = 16;
 constexpr uint32_t kRtfTypeLzfu = 0x75465A4C;  // "LZFu"
 constexpr uint32_t kRtfTypeMela = 0x414C454D;  // "MELA"
@@ -52,8 +50,9 @@ class ILzfuSink {
 
 // Decodes one LZFu stream handed over in pieces of any size. At most `outputLimit` bytes are
 // produced; the input is never read beyond the pieces given and the sink never receives more.
-// A stream that runs out before its end reference is damaged: what it gave is kept, and it is
-// counted as a value passed over.
+// A stream that runs out before its end reference is damaged: what it gave is kept, and
+// CutBeforeItsEnd says so after Finish, for the caller to count it with the other damage of its
+// database.
 class CLzfuDecoder {
   public:
     CLzfuDecoder(ILzfuSink* sink, uint64_t outputLimit);
@@ -66,10 +65,10 @@ class CLzfuDecoder {
 
     bool Ended() const { return ended_; }
     bool SawEndMarker() const { return sawEnd_; }
-    const CDamageCounts& Damage() const { return damage_; }
+    // The input ran out before the end reference, the output limit or a refusal of the sink.
+    bool CutBeforeItsEnd() const { return cut_; }
 
   private:
-    void PassOverDamaged(DamageKind kind) { damage_.Count(kind); }
     // One decoded byte into the ring and the output; false when decoding ends with it.
     bool Emit(uint8_t byte);
     bool Flush();
@@ -83,7 +82,7 @@ class CLzfuDecoder {
     int pendingHigh_ = -1;  // first byte of a reference split between two pieces, -1 none
     bool ended_ = false;
     bool sawEnd_ = false;
-    CDamageCounts damage_;
+    bool cut_ = false;
     // Decoded bytes not yet handed to the sink; never more than sizeof out_ - kLzfuTokenMost
     // before a token.
     uint8_t out_[65536];

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ese/btree_walk.h"
+#include "ese/catalog.h"
 #include "ese/column_compression.h"
+#include "ese/ese_database.h"
 #include "tests/ese/page_builder.h"
 #include "tests/support/file_bytes.h"
 
@@ -257,3 +259,41 @@ TEST(DamageCounts, CompressedValuesSayWhenTheirDataIsDamaged) {
 }
 
 }  // namespace
+
+// A catalog row whose Type cannot be read (the record holds no Type, or holds it NULL) is passed
+// over and counted; the table row beside it is read.
+TEST(DamageCounts, CatalogRowsWithoutTheirType) {
+    // A catalog record: the fixed columns ObjidTable, Type, Id, ColtypOrPgnoFDP and SpaceUsage up
+    // to `lastFixed`, their null bitmap, and the variable column Name.
+    auto catalogRecord = [](uint8_t lastFixed, uint8_t nullBitmap, const std::string& name) {
+        ByteVec fixed;
+        AppendU32(fixed, 9);                      // ObjidTable
+        if (lastFixed >= 2) AppendU16(fixed, 1);  // Type: a table
+        if (lastFixed >= 5) {
+            AppendU32(fixed, 9);   // Id
+            AppendU32(fixed, 40);  // root page
+            AppendU32(fixed, 0);   // SpaceUsage
+        }
+        ByteVec record = {lastFixed, 128};
+        AppendU16(record, static_cast<uint16_t>(4 + fixed.size() + 1));
+        record.insert(record.end(), fixed.begin(), fixed.end());
+        record.push_back(nullBitmap);
+        AppendU16(record, static_cast<uint16_t>(name.size()));
+        record.insert(record.end(), name.begin(), name.end());
+        return record;
+    };
+    PageFile file(kSize);
+    file.Put(kRoot, Leaf({catalogRecord(5, 0, "Kept"), catalogRecord(1, 0, "NoType"),
+                          catalogRecord(5, 0x02, "NullType")},
+                         kCatalogObjid));
+    file.Open();
+    CEseDatabase database("");
+    ASSERT_TRUE(database.file.Open(file.path, false));
+    PointDecoderAt(&database.file, kSize, &database.decoder);
+    database.decoder.formatRevision = file.decoder.formatRevision;
+    database.ReadCatalog();
+    ASSERT_EQ(database.Tables().size(), 1u);
+    EXPECT_EQ(database.Tables()[0].name, u"Kept");
+    EXPECT_EQ(database.decoder.Damage().Of(DamageKind::kRecord), 2u);
+    EXPECT_EQ(database.decoder.Damage().Total(), 2u);
+}

@@ -139,7 +139,7 @@ TEST(PageReads, PagesAreFoundOnePageIntoTheFile) {
     file.Put(0, zero);
     file.Put(5, five);
     CEsePageDecoder& decoder = file.Open();
-    auto buffer = std::make_unique<uint8_t[]>(kPageBufferSize);
+    auto buffer = std::make_unique<uint8_t[]>(kLargestPageSize);
     ASSERT_TRUE(decoder.ReadPage(0, buffer.get()));
     EXPECT_EQ(ReadU32(buffer.get() + 24), 11u);
     ASSERT_TRUE(decoder.ReadPage(5, buffer.get()));
@@ -157,8 +157,8 @@ TEST(PageReads, AShortLastPageReadsAsZeroBeyondTheFile) {
     file.Put(1, page);
     CEsePageDecoder& decoder = file.Open();
     decoder.fileSize -= 100;  // as if the file ended 100 bytes into the page's end
-    auto buffer = std::make_unique<uint8_t[]>(kPageBufferSize);
-    std::fill(buffer.get(), buffer.get() + kPageBufferSize, 0xEE);
+    auto buffer = std::make_unique<uint8_t[]>(kLargestPageSize);
+    std::fill(buffer.get(), buffer.get() + kLargestPageSize, 0xEE);
     ASSERT_TRUE(decoder.ReadPage(1, buffer.get()));
     EXPECT_EQ(ReadU32(buffer.get() + 24), 0xABCDEF01u);
 }

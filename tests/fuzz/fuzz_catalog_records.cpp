@@ -1,7 +1,8 @@
 // Fuzz target: a run of catalog leaf nodes made from the input, decoded by two readers, one whose
 // decoder asks the record peek first (repeated column definitions added undecoded) and one that
 // decodes every record. Both must keep the same catalog: the same tables and long-value trees,
-// and the same column rows for every owner. Any difference aborts.
+// and the same column rows for every owner, and count the same records passed over (a record
+// the peek takes is never one). Any difference aborts.
 //
 // Input: byte 0 picks the page size (bits 0-1) and revision (bits 2-3). Then a run of chunks,
 // each starting with a control byte: bit 0 set repeats the previous node with its owner (record
@@ -101,13 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.catalog = CCatalogMap();
         reader.SetDatabaseFormat(kPageSizes[control & 3], kRevisions[(control >> 2) & 3]);
         CTableDef* catalog = reader.FindTableDef(u"MSysObjects");
+        const uint64_t recordsBefore = reader.decoder.Damage().Of(DamageKind::kRecord);
         for (const std::vector<uint8_t>& node : nodes) {
             if (node.empty()) continue;
             std::vector<uint8_t> copy(node);
             reader.decoder.DecodeLeafRecord(catalog, copy.data(),
                                             static_cast<uint32_t>(copy.size()), 0, nullptr, 0);
         }
-        described[which] = Describe(reader, owners);
+        described[which] =
+            Describe(reader, owners) + "|" +
+            std::to_string(reader.decoder.Damage().Of(DamageKind::kRecord) - recordsBefore);
     }
     if (described[0] != described[1]) std::abort();
     return 0;

@@ -1,7 +1,7 @@
 // Fuzz target: a compressed RTF stream decoded from the input, handed over in pieces whose sizes
 // the input's first byte chooses, under an output limit from its second byte. The decoder must
-// never give more than the limit, nor more than eight times the stream, and the same text
-// whatever the pieces.
+// never give more than the limit, nor more than eight times the stream, and the same text, and
+// the same answer whether the stream was cut before its end, whatever the pieces.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +20,8 @@ class Collect : public ILzfuSink {
     std::vector<uint8_t> out;
 };
 
-std::vector<uint8_t> Decode(const uint8_t* data, size_t size, size_t piece, uint64_t limit) {
+std::vector<uint8_t> Decode(const uint8_t* data, size_t size, size_t piece, uint64_t limit,
+                            bool* cut) {
     Collect sink;
     CLzfuDecoder decoder(&sink, limit);
     for (size_t p = 0; p < size; p += piece) {
@@ -28,6 +29,7 @@ std::vector<uint8_t> Decode(const uint8_t* data, size_t size, size_t piece, uint
         if (!decoder.Feed(data + p, n)) break;
     }
     decoder.Finish();
+    *cut = decoder.CutBeforeItsEnd();
     return sink.out;
 }
 
@@ -39,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t limit = data[1] == 0 ? ~uint64_t{0} : uint64_t{data[1]} * 97;
     const uint8_t* stream = data + 2;
     const size_t length = size - 2;
-    const std::vector<uint8_t> whole = Decode(stream, length, length ? length : 1, limit);
+    bool wholeCut = false;
+    bool piecesCut = false;
+    const std::vector<uint8_t> whole =
+        Decode(stream, length, length ? length : 1, limit, &wholeCut);
     if (whole.size() > limit || whole.size() > length * kLzfuExpansionMost) std::abort();
-    if (Decode(stream, length, piece, limit) != whole) std::abort();
+    if (Decode(stream, length, piece, limit, &piecesCut) != whole) std::abort();
+    if (piecesCut != wholeCut) std::abort();
     return 0;
 }

@@ -25,7 +25,7 @@ void Require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static CEsePageDecoder decoder;
-    static std::unique_ptr<uint8_t[]> page(new uint8_t[kPageBufferSize]);
+    static std::unique_ptr<uint8_t[]> page(new uint8_t[kLargestPageSize]);
 
     // Byte 0: page size (bits 0-1), revision (bits 2-4), all-slots flag (bit 5).
     const uint8_t control = data[0];
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input fills the page from its start; a short input is mirrored to the page's end so
     // that the tag array (which grows backwards from the end) is reached by small inputs too.
     uint8_t* buffer = page.get();
-    std::memset(buffer, 0, kPageBufferSize);
+    std::memset(buffer, 0, kLargestPageSize);
     const size_t head = std::min<size_t>(size, static_cast<size_t>(pageSize));
     std::memcpy(buffer, data, head);
     if (size < static_cast<size_t>(pageSize) && size > 40) {

@@ -194,30 +194,29 @@ TEST(LzfuDecoder, DamagedStreamsStayInsideTheirBounds) {
     }
 }
 
-// A stream that runs out before its end reference is counted as a damaged value; one that meets
-// its end, or is stopped by the output limit, is not.
+// A stream that runs out before its end reference is damaged; one that meets its end, or is
+// stopped by the output limit, is not.
 TEST(LzfuDecoder, AStreamCutBeforeItsEndIsCountedAsDamaged) {
     const Bytes references = Bytes(16, 0) + B({0xFF, 0, 0x0F, 0, 0x1F, 0, 0x2F, 0, 0x3F});
     struct Case {
         const char* what;
         Bytes value;
         uint64_t limit;
-        uint64_t damaged;
+        bool damaged;
     };
     const Case cases[] = {
-        {"a whole stream", kHelloWorld, ~uint64_t{0}, 0},
+        {"a whole stream", kHelloWorld, ~uint64_t{0}, false},
         {"cut inside a reference", Bytes(kHelloWorld.begin(), kHelloWorld.end() - 1), ~uint64_t{0},
-         1},
-        {"references without an end", references, ~uint64_t{0}, 1},
-        {"references stopped by the limit", references, 20, 0},
+         true},
+        {"references without an end", references, ~uint64_t{0}, true},
+        {"references stopped by the limit", references, 20, false},
     };
     for (const Case& c : cases) {
         Collect sink;
         CLzfuDecoder decoder(&sink, c.limit);
         decoder.Feed(c.value.data() + kRtfHeaderSize, c.value.size() - kRtfHeaderSize);
         decoder.Finish();
-        EXPECT_EQ(decoder.Damage().Of(DamageKind::kValue), c.damaged) << c.what;
-        EXPECT_EQ(decoder.Damage().Total(), c.damaged) << c.what;
+        EXPECT_EQ(decoder.CutBeforeItsEnd(), c.damaged) << c.what;
     }
 }
 
@@ -318,6 +317,33 @@ TEST_F(RtfFile, FormsAndBounds) {
     EXPECT_EQ(reader.DecompressRtfToFile(""), "");
     const std::string missing = tmp.Path() + "/missing.txt";
     EXPECT_EQ(reader.DecompressRtfToFile(missing), missing);
+}
+
+// A body whose stream is cut before its end reference is shown as far as it goes and counted
+// with the database's damage; a whole one, a MELA body and one stopped by its bound are not.
+TEST_F(RtfFile, ACutStreamIsCountedWithTheDatabasesDamage) {
+    const Bytes whole = esewriter::LzfuCompress(Narrow("{\\rtf1 hello}"));
+    Bytes hugeRaw(16, 0);
+    std::copy_n("LZFu", 4, hugeRaw.begin() + 8);
+    hugeRaw =
+        hugeRaw + B({0xFF, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F});
+    struct Case {
+        const char* what;
+        Bytes value;
+        uint64_t damaged;
+    };
+    const Case cases[] = {
+        {"a whole stream", whole, 0},
+        {"the same stream cut before its end", Bytes(whole.begin(), whole.end() - 2), 1},
+        {"references stopped by eight times the stream", hugeRaw, 0},
+        {"MELA", esewriter::MelaWrap(Narrow("{\\rtf1 plain}")), 0},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = reader.decoder.Damage().Of(DamageKind::kValue);
+        EXPECT_NE(Run(c.value), "<kept>") << c.what;
+        EXPECT_EQ(reader.decoder.Damage().Of(DamageKind::kValue) - before, c.damaged) << c.what;
+        EXPECT_EQ(reader.decoder.Damage().Total() - before, c.damaged) << c.what;
+    }
 }
 
 TEST_F(RtfFile, RealBodiesDecodeByteForByte) {

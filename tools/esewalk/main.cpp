@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ese/catalog.h"
 #include "ese/ese_database.h"
 #include "platform/disk_folders.h"
 #include "platform/temp_folders.h"
@@ -33,8 +34,8 @@ void PrintRow(const CTableDef* table, const CRowValues* row, uint64_t number) {
     for (int i = 0; i < row->Count(); ++i) {
         const CColumnValue* value = row->GetValue(i);
         if (value == nullptr || value->Empty()) continue;
-        const uint32_t type = table->primary.types[static_cast<size_t>(i)];
-        const bool text = type == 10 || type == 12;
+        const auto type = static_cast<EseColumnType>(table->primary.types[static_cast<size_t>(i)]);
+        const bool text = type == EseColumnType::kText || type == EseColumnType::kLongText;
         std::u16string shown = text ? value->ToString() : value->ToHex();
         if (!text && !shown.empty() && shown.front() == u' ') shown.erase(0, 1);
         std::printf("  %s: %s\n", Utf8(table->primary.names[static_cast<size_t>(i)]).c_str(),
