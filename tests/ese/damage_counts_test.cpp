@@ -266,7 +266,7 @@ TEST(DamageCounts, CatalogRowsWithoutTheirType) {
     // A catalog record: the fixed columns ObjidTable, Type, Id, ColtypOrPgnoFDP and SpaceUsage up
     // to `lastFixed`, their null bitmap, and the variable column Name.
     auto catalogRecord = [](uint8_t lastFixed, uint8_t nullBitmap, const std::string& name) {
-        ByteVec fixed;
+        Bytes fixed;
         AppendU32(fixed, 9);                      // ObjidTable
         if (lastFixed >= 2) AppendU16(fixed, 1);  // Type: a table
         if (lastFixed >= 5) {
@@ -274,7 +274,7 @@ TEST(DamageCounts, CatalogRowsWithoutTheirType) {
             AppendU32(fixed, 40);  // root page
             AppendU32(fixed, 0);   // SpaceUsage
         }
-        ByteVec record = {lastFixed, 128};
+        Bytes record = {lastFixed, 128};
         AppendU16(record, static_cast<uint16_t>(4 + fixed.size() + 1));
         record.insert(record.end(), fixed.begin(), fixed.end());
         record.push_back(nullBitmap);
