@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/seeds/seed_folder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/writer/lzfu_encoder.h"
 
@@ -103,18 +104,8 @@ int WriteRealSeeds(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_lzfu_seeds FOLDER\n");
-        return 2;
-    }
-    const fs::path folder = argv[1];
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "cannot make %s: %s\n", argv[1], error.message().c_str());
-        return 1;
-    }
+    fs::path folder;
+    if (!MakeSeedFolder(argc, argv, "fuzz_lzfu_seeds", &folder)) return argc == 2 ? 1 : 2;
     bool ok = true;
     for (uint32_t length = 2; length <= 17; ++length)
         ok = WriteSeed(folder, "run-" + std::to_string(length), 0, RunOfReferences(length)) && ok;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "store/lzfu.h"
+#include "tests/fuzz/seeds/seed_folder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/hostile_html_rtf.h"
 
@@ -69,18 +70,8 @@ int WriteRealSeeds(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_rtf_view_seeds FOLDER\n");
-        return 2;
-    }
-    const fs::path folder = argv[1];
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "cannot make %s: %s\n", argv[1], error.message().c_str());
-        return 1;
-    }
+    fs::path folder;
+    if (!MakeSeedFolder(argc, argv, "fuzz_rtf_view_seeds", &folder)) return argc == 2 ? 1 : 2;
     std::vector<std::pair<std::string, std::string>> made = {
         {"formats",
          "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fcharset128 M;}}"
