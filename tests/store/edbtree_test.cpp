@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/store/exchange_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -260,6 +262,48 @@ TEST(EdbtreeItem, SaveCopiesTheWorkFolder) {
         rest = match.suffix();
     }
     EXPECT_EQ(copied, 2);
+}
+
+// Attachments whose rows share one value are one file of the work folder under many names; the
+// saved copy keeps them one file, so a damaged item that repeats its data cannot multiply it.
+TEST(EdbtreeItem, SaveKeepsTheNamesOfOneFileAsOneCopy) {
+    FreshTmpdir tmp;
+    constexpr size_t kRows = 16;
+    constexpr uint64_t kValueBytes = 64 * 1024;
+    std::string attachments;
+    for (size_t i = 0; i < kRows; ++i)
+        attachments += std::string(i == 0 ? "" : ",") + R"({"name": "same.bin", "data": {"repeat":
+            "A", "size": )" +
+                       std::to_string(kValueBytes) +
+                       R"(, "storage": "separated", "share": "one"}})";
+    const std::string json = InboxDatabaseJson(
+        "exchange2003", "Alice",
+        R"([{"key": "0001000100000001", "subject": "Files", "from": "Bob", "attachments": [)" +
+            attachments + "]}]");
+    const esewriter::ExchangeDescription description =
+        esewriter::ExchangeDescriptionFromJson(esewriter::JsonValue::Parse(json), tmp.Path());
+    const std::string edb = tmp.Path() + "/items.edb";
+    esewriter::WriteExchangeDatabase(description, edb, tmp.Path() + "/items.stm");
+
+    const std::string save = tmp.Path() + "/saved";
+    const ToolRun run =
+        RunTool("edbtree", Quoted(edb) + " --item Alice/Inbox 1 --save " + Quoted(save));
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::set<std::pair<dev_t, ino_t>> files;
+    size_t names = 0;
+    uint64_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(save)) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        if (!S_ISREG(info.st_mode) || entry.path().filename().string().rfind("same", 0) != 0)
+            continue;
+        ++names;
+        if (files.emplace(info.st_dev, info.st_ino).second)
+            bytes += static_cast<uint64_t>(info.st_size);
+    }
+    EXPECT_EQ(names, kRows);
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(bytes, kValueBytes);
 }
 
 // The database names the attachment files: what DIR holds under those names, a file or a link,

@@ -14,18 +14,22 @@
 // "navigate: NAME (SIZE bytes)" and "rtf: NAME (SIZE bytes)" for the files shown, "plain: TEXT".
 // With --save, the files of the work folder are copied into DIR (created when missing). The
 // database names the attachment files, so nothing already in DIR is replaced or followed: a copy
-// whose name is taken there, by a file or a link, gets the next free number ("x (2).pdf").
+// whose name is taken there, by a file or a link, gets the next free number ("x (2).pdf"); names
+// of one file in the work folder (hard links) are saved as links to one copy.
 // Exit status: 0 when it could run (also when the folder of --list or --item is not in the tree
 // or has no N-th item), 1 when the file cannot be read as an ESE database, 2 on wrong arguments
 // or a refused private temporary folder.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "ese/database_header.h"
 #include "platform/descriptor_io.h"
@@ -104,7 +108,9 @@ bool CopyAll(int in, int out) {
 }
 
 // Copies the files of the work folder into `saveFolder` (made when missing), each created new
-// under the first free numbered form of its name.
+// under the first free numbered form of its name. Names of one file there (the attachments whose
+// rows share one value) stay names of one copy: a hard link to the first, so the copy is no larger
+// than the work folder, however often a damaged item repeats its data.
 void SaveWorkFolder(const std::string& workFolder, const std::string& saveFolder) {
     std::error_code error;
     std::filesystem::create_directories(saveFolder, error);
@@ -114,17 +120,28 @@ void SaveWorkFolder(const std::string& workFolder, const std::string& saveFolder
         return;
     }
     CNumberedFileMaker copies(targetFd);
+    // The copy made of each file of the work folder, by its device and inode.
+    std::map<std::pair<dev_t, ino_t>, std::string> copyOf;
     for (const auto& entry : std::filesystem::directory_iterator(workFolder, error)) {
         if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
         const int in = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const std::u16string name = Utf8ToUtf16(entry.path().filename().string());
         std::string created;
-        const int out =
-            in < 0 ? -1 : copies.Create(Utf8ToUtf16(entry.path().filename().string()), &created);
+        struct stat info {};
+        const bool known = in >= 0 && ::fstat(in, &info) == 0;
+        const auto copy = known ? copyOf.find({info.st_dev, info.st_ino}) : copyOf.end();
+        if (copy != copyOf.end() && copies.Link(copy->second, name, &created)) {
+            ::close(in);
+            continue;
+        }
+        const int out = in < 0 ? -1 : copies.Create(name, &created);
         bool copied = out >= 0 && CopyAll(in, out);
         if (out >= 0 && ::close(out) != 0) copied = false;
         if (!copied) {
             if (out >= 0) ::unlinkat(targetFd, created.c_str(), 0);
             std::fprintf(stderr, "edbtree: cannot copy %s\n", entry.path().c_str());
+        } else if (known) {
+            copyOf.emplace(std::make_pair(info.st_dev, info.st_ino), created);
         }
         if (in >= 0) ::close(in);
     }
