@@ -715,7 +715,11 @@ void RtfReader::FinishFont() {
     if (codePage <= 0 && fontCharset_ >= 0) codePage = RtfCharsetToCodePage(fontCharset_);
     QString name;
     decoder_.Decode(fontNameBytes_, codePage > 0 ? codePage : documentCodePage_, name);
-    fonts_[fontIndex_] = FontInfo{name.trimmed(), codePage > 0 ? codePage : 0};
+    name = name.trimmed();
+    // Bodies converted from HTML keep the font-family's quotes: "Courier New" names Courier New.
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2).trimmed();
+    fonts_[fontIndex_] = FontInfo{name, codePage > 0 ? codePage : 0};
     fontNameBytes_.clear();
 }
 

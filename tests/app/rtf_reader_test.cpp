@@ -270,6 +270,26 @@ TEST_F(RtfReaderTest, CharacterFormattingFollowsGroups) {
     EXPECT_EQ(reset.fontFamilies().toStringList(), QStringList{"Arial"});
 }
 
+// Bodies converted from HTML name a font as the HTML's font-family did, in double quotes; the
+// family is the name within them.
+TEST_F(RtfReaderTest, FontNamesInQuotesAreTheNamesWithin) {
+    const struct {
+        const char* what;
+        const char* table;
+        const char* family;
+    } cases[] = {
+        {"quoted", "{\\f0\\fswiss \"Courier New\";}", "Courier New"},
+        {"quoted with blanks around", "{\\f0 \"Courier New\" ;}", "Courier New"},
+        {"a lone quote kept", "{\\f0 \"Courier;}", "\"Courier"},
+        {"quotes inside kept", "{\\f0 Big \"B\" Sans;}", "Big \"B\" Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl") + c.table + "}\\f0 text}");
+        EXPECT_EQ(FormatOf("text").fontFamilies().toStringList(), QStringList{c.family});
+    }
+}
+
 TEST_F(RtfReaderTest, ColoursComeFromColourTable) {
     Load(
         "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green255"
