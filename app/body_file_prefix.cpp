@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/preview_scheme.h"
+#include "platform/coding.h"
 #include "platform/text_codec.h"
 
 bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix) {
@@ -28,9 +29,9 @@ QString TextOfBodyBytes(const QByteArray& bytes) {
     }
     QString text;
     text.reserve(bytes.size() / 2);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     for (qsizetype at = 0; bytes.size() - at >= 2; at += 2) {
-        const char16_t unit = static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) |
-                                                    static_cast<uint8_t>(bytes[at + 1]) << 8);
+        const char16_t unit = ReadU16(data + at);
         if (unit == 0) break;
         text.append(QChar(unit));
     }

@@ -12,15 +12,15 @@
 //   is never kept in the project.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "store/lzfu.h"
 #include "tests/fuzz/seeds/seed_folder.h"
-#include "tests/support/file_bytes.h"
+#include "tests/support/real_rtf_bodies.h"
 #include "tests/writer/lzfu_encoder.h"
 
 namespace {
@@ -74,28 +74,18 @@ Bytes MixedTokens(uint32_t seed) {
     return tokens.Take();
 }
 
-uint32_t ReadLe32(const Bytes& bytes, size_t at) {
-    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-           uint32_t{bytes[at + 3]} << 24;
-}
-
 // Seeds from the real compressed RTF bodies of more than 64 KiB of text; their count.
 int WriteRealSeeds(const fs::path& folder) {
-    const char* root = std::getenv("VANTOR_TESTDATA");
-    if (root == nullptr || *root == '\0') return 0;
-    const fs::path bodies = fs::path(root) / "mail" / "rtf";
-    std::error_code error;
     int written = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(bodies, error)) {
-        if (entry.path().extension() != ".bin") continue;
-        const Bytes value = ReadFileBytes(entry.path().string());
-        // Header: compressed size, raw size, compression type "LZFu", CRC; the stream after it.
-        // The raw size only chooses the bodies here.
-        if (value.size() <= 16 || ReadLe32(value, 8) != 0x75465A4C ||
-            ReadLe32(value, 4) <= kBufferSize)
+    for (const RealRtfBody& body : RealRtfBodies()) {
+        const Bytes& value = body.value;
+        // The raw size only chooses the bodies here; the stream follows the header.
+        RtfHeader header;
+        if (!ReadRtfHeader(value.data(), value.size(), &header) || value.size() == kRtfHeaderSize ||
+            header.compressionType != kRtfTypeLzfu || header.rawSize <= kBufferSize)
             continue;
-        const Bytes stream(value.begin() + 16, value.end());
-        if (!WriteSeed(folder, "real-" + entry.path().stem().string(), 0, stream)) return -1;
+        const Bytes stream(value.begin() + kRtfHeaderSize, value.end());
+        if (!WriteSeed(folder, "real-" + body.name, 0, stream)) return -1;
         ++written;
     }
     return written;

@@ -10,7 +10,6 @@
 //   decoded. It is read when the seeds are written and is never kept in the project.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "tests/fuzz/seeds/seed_folder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/hostile_html_rtf.h"
+#include "tests/support/real_rtf_bodies.h"
 
 namespace {
 
@@ -43,14 +43,9 @@ class Collect : public ILzfuSink {
 
 // The RTF of each real compressed body; -1 when a seed cannot be written.
 int WriteRealSeeds(const fs::path& folder) {
-    const char* root = std::getenv("VANTOR_TESTDATA");
-    if (root == nullptr || *root == '\0') return 0;
-    const fs::path bodies = fs::path(root) / "mail" / "rtf";
-    std::error_code error;
     int written = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(bodies, error)) {
-        if (entry.path().extension() != ".bin") continue;
-        const Bytes value = ReadFileBytes(entry.path().string());
+    for (const RealRtfBody& body : RealRtfBodies()) {
+        const Bytes& value = body.value;
         RtfHeader header;
         if (!ReadRtfHeader(value.data(), value.size(), &header)) continue;
         Collect rtf;
@@ -61,7 +56,7 @@ int WriteRealSeeds(const fs::path& folder) {
         } else {
             rtf.Put(value.data() + kRtfHeaderSize, value.size() - kRtfHeaderSize);
         }
-        if (!WriteSeed(folder, "real-" + entry.path().stem().string(), rtf.text)) return -1;
+        if (!WriteSeed(folder, "real-" + body.name, rtf.text)) return -1;
         ++written;
     }
     return written;
