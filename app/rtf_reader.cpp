@@ -426,6 +426,21 @@ void RtfReader::CloseGroup() {
             fallback.setPosition(fallbackStart_);
             fallback.setPosition(fallbackEnd_, QTextCursor::KeepAnchor);
             fallback.removeSelectedText();
+            // Table text read after it moves back by as much.
+            const int removed = fallbackEnd_ - fallbackStart_;
+            for (auto& levelRow : pendingRows_) {
+                PendingRow& row = levelRow.second;
+                for (auto range = row.unshaded.rbegin();
+                     range != row.unshaded.rend() && range->end > fallbackStart_; ++range) {
+                    auto moved = [&](int position) {
+                        return position >= fallbackEnd_    ? position - removed
+                               : position > fallbackStart_ ? fallbackStart_
+                                                           : position;
+                    };
+                    range->start = moved(range->start);
+                    range->end = moved(range->end);
+                }
+            }
             fallbackStart_ = fallbackEnd_ = -1;
         }
     } else if (closingFallback) {

@@ -415,6 +415,10 @@ TEST_F(RtfReaderTest, ShadingIsPaintedBehindItsText) {
          "word",
          {}},
         {"white on nothing", "\\cf1 word", "word", {}},
+        {"list item in a cell, its fallback taken out",
+         "\\trowd\\clcbpat2\\cellx1000\\clcbpat3\\cellx2000\\pard\\intbl x\\cell\\pard\\intbl"
+         "{\\pntext *\\tab}{\\*\\pn\\pnlvlblt}\\cf1 word\\cell\\row",
+         "word", red},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
