@@ -55,6 +55,10 @@ constexpr size_t kMaxRowCells = 64;
 constexpr int kMaxTableLevel = 64;
 // Characters of the text before and after a list's number (\pntxtb, \pntxta): 32 at most.
 constexpr qsizetype kMaxListTextBytes = 32;
+// Paragraphs of one list. The text library marks every paragraph of a list for a new layout when
+// one is added, a time that grows with the square of a list's length: a longer list goes on in a
+// list of its own (numbers restart there where the library cannot set a list's first number).
+constexpr int kMaxListItems = 256;
 // Indents are given in twips (1440 to the inch); the document lays out in pixels at 96 to the inch.
 constexpr double kPixelsPerTwip = 96.0 / 1440.0;
 // The indent of a list paragraph that gives none (a quarter inch, as Word writes \pnindent360).
@@ -281,6 +285,8 @@ class RtfReader {
     ListProps listBeingRead_;                // inside \pn
     QTextList* list_ = nullptr;              // the list the last paragraph was added to
     ListProps listProps_;                    // what that list was made of
+    int listStart_ = 1;                      // its first number
+    int listItems_ = 0;                      // its paragraphs
     // Where the \pntext fallback of the paragraph being read was shown: it is taken out when the
     // paragraph turns out to be a list item.
     int fallbackStart_ = -1;
@@ -644,7 +650,7 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
         case RtfWord::RowEnd:
             // A nested row ends in its properties (handled above); a \nestrow outside them ends
             // the row as well.
-            EndRow(entry.character != 0);
+            if (destination == Destination::Text) EndRow(entry.character != 0);
             break;
         case RtfWord::Character:
             EmitChar(entry.character);
@@ -764,6 +770,11 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
         case RtfWord::ListTextAfter:
             break;  // outside \pn: no meaning
         case RtfWord::NestedTableProperties:
+            // Only a shown row ends in them: in an embedded object's data they show nothing.
+            if (destination != Destination::Text) {
+                destination = Destination::Skip;
+                break;
+            }
             destination = Destination::NestedRowProperties;
             nestedRowDefinition_ = RowDefinition{};
             break;
@@ -1001,11 +1012,14 @@ void RtfReader::ApplyList() {
         }
         return;
     }
-    const bool continues = list_ != nullptr && listProps_ == props && block.previous().isValid() &&
-                           block.previous().textList() == list_;
-    if (continues) {
+    const bool alike = list_ != nullptr && listProps_ == props && block.previous().isValid() &&
+                       block.previous().textList() == list_;
+    if (alike && listItems_ < kMaxListItems) {
         if (block.textList() != list_) list_->add(block);
+        ++listItems_;
     } else {
+        // A long list goes on in a list of its own, numbered on where the text library can.
+        const int start = alike ? listStart_ + listItems_ : std::max(props.start, 1);
         QTextListFormat format;
         format.setIndent(0);
         if (props.kind == ListKind::Bullet) {
@@ -1029,13 +1043,15 @@ void RtfReader::ApplyList() {
                     break;
             }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-            format.setStart(std::max(props.start, 1));
+            format.setStart(start);
 #endif
             format.setNumberPrefix(props.before);
             format.setNumberSuffix(props.after);
         }
         list_ = cursor_.createList(format);
         listProps_ = props;
+        listStart_ = start;
+        listItems_ = 1;
     }
     // The text stands at the left indent (or the numbering's indent) and the number hangs
     // before it.

@@ -225,6 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"before\nx\ty\t\nafter\tlast\t\nend"},
         TextCase{"NestedRowWithoutItsProperties", "{\\rtf1\\intbl\\itap2 a\\nestcell\\nestrow b}",
                  u"a\t\nb"},
+        TextCase{"RowEndsInAnObjectShowNothing",
+                 "{\\rtf1 a{\\object{\\*\\objdata 01}x\\row{\\*\\nesttableprops\\nestrow}"
+                 "\\nestrow{\\result b}}c}",
+                 u"abc"},
         TextCase{"NestedRowPropertiesShowNoText",
                  "{\\rtf1 a{\\*\\nesttableprops\\trowd hidden\\'e9{\\b x}\\cellx1}b}", u"ab"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -482,6 +486,23 @@ TEST_F(RtfReaderTest, OldListsAreListsWithAHangingIndent) {
     EXPECT_NE(c.textList(), a.textList());
     EXPECT_EQ(c.textList()->itemText(c), "i)");
     EXPECT_EQ(document_.findBlockByNumber(3).textList(), nullptr);
+
+    // A list of thousands of items: each is shown as an item.
+    const int items = 3000;
+    QByteArray many = "{\\rtf1";
+    for (int i = 0; i < items; ++i)
+        many += "{\\pntext *\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\li360 item\\par";
+    many += "\\pard end}";
+    Load(many);
+    ASSERT_EQ(document_.blockCount(), items + 1);
+    int listed = 0;
+    for (QTextBlock block = document_.begin(); block != document_.end(); block = block.next()) {
+        if (block.textList() != nullptr && block.text() == "item" &&
+            block.textList()->format().style() == QTextListFormat::ListDisc)
+            ++listed;
+    }
+    EXPECT_EQ(listed, items);
+    EXPECT_EQ(document_.lastBlock().textList(), nullptr);
 }
 
 // A symbol font's name is not read in the font's symbols.
