@@ -77,24 +77,26 @@ bool IsSamePage(const QUrl& a, const QUrl& b) {
 
 // The message shown when the renderer ends abnormally: what happened, and the file shown. In
 // short lines: the control does not wrap them.
-QString RendererEndedMessageOf(QWebEnginePage::RenderProcessTerminationStatus status,
-                               int exitCode, const QString& path) {
+QString RendererEndedMessageOf(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode,
+                               const QString& path) {
     QString what;
     switch (status) {
         case QWebEnginePage::CrashedTerminationStatus:
             what = QString("crashed (exit code %1).").arg(exitCode);
             break;
         case QWebEnginePage::KilledTerminationStatus:
-            what = QString("was killed (exit code %1):\nended by the system or another program, as "
-                           "when memory runs out.")
+            what = QString(
+                       "was killed (exit code %1):\nended by the system or another program, as "
+                       "when memory runs out.")
                        .arg(exitCode);
             break;
         default:
             what = QString("ended abnormally (exit code %1).").arg(exitCode);
             break;
     }
-    return QString("This body is not shown.\nThe web engine's process that draws it %1\n"
-                   "The body is in the file %2")
+    return QString(
+               "This body is not shown.\nThe web engine's process that draws it %1\n"
+               "The body is in the file %2")
         .arg(what, path);
 }
 
@@ -274,7 +276,8 @@ void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
     SetBrowserNote(note);
     schemeHandler_->SetFolder(QFileInfo(shown).absolutePath());
     blocker_->SetShownFile(archive ? shown : QString());
-    wantedUrl_ = archive ? QUrl::fromLocalFile(shown) : PreviewUrlOfFile(QFileInfo(shown).fileName());
+    wantedUrl_ =
+        archive ? QUrl::fromLocalFile(shown) : PreviewUrlOfFile(QFileInfo(shown).fileName());
     wantedPath_ = original;
     wantedPending_ = true;
     wantedStarted_ = false;

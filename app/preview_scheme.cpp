@@ -21,7 +21,8 @@ namespace {
 constexpr qint64 kReadingSample = 1 << 20;
 
 bool IsHtmlName(const QString& name) {
-    return name.endsWith(".html", Qt::CaseInsensitive) || name.endsWith(".htm", Qt::CaseInsensitive);
+    return name.endsWith(".html", Qt::CaseInsensitive) ||
+           name.endsWith(".htm", Qt::CaseInsensitive);
 }
 
 }  // namespace

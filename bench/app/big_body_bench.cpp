@@ -164,8 +164,10 @@ int RunChild(const std::string& kind, const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     // A small body of the same kind first, so that the engine's and the fonts' start is not
     // counted.
-    const std::string warm =
-        folder + (text ? "/warm.txt" : html ? "/warm.html" : mime ? "/warm.mht" : "/warm.rtf");
+    const std::string warm = folder + (text   ? "/warm.txt"
+                                       : html ? "/warm.html"
+                                       : mime ? "/warm.mht"
+                                              : "/warm.rtf");
     if (mime)
         WriteBody(warm, "mime", 100);
     else
@@ -187,9 +189,9 @@ int RunChild(const std::string& kind, const std::string& path) {
     // An item's HTML body is shown through the web archive built from it.
     const auto show = [&](const std::string& file) {
         if (html)
-            host.NavigateContentBrowser(
-                BuildMhtFile(folder, file, {}, std::u16string(), std::u16string(),
-                             std::u16string(), std::u16string()));
+            host.NavigateContentBrowser(BuildMhtFile(folder, file, {}, std::u16string(),
+                                                     std::u16string(), std::u16string(),
+                                                     std::u16string()));
         else if (browser)
             host.NavigateContentBrowser(file);
         else
@@ -269,13 +271,13 @@ int main(int argc, char** argv) {
               std::to_string(::getpid());
     std::filesystem::create_directories(dir);
 
-    std::printf("%-5s %6s %12s %9s %9s %12s %9s %10s %8s %3s\n", "kind", "MiB", "bytes",
-                "shown_s", "stall_s", "characters", "own_MiB", "engine_MiB", "tree_MiB", "ok");
+    std::printf("%-5s %6s %12s %9s %9s %12s %9s %10s %8s %3s\n", "kind", "MiB", "bytes", "shown_s",
+                "stall_s", "characters", "own_MiB", "engine_MiB", "tree_MiB", "ok");
     std::fflush(stdout);
     for (const QString& kind : kinds) {
         for (const QString& size : sizes) {
             const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
-            const char* extension = rtf                ? ".rtf"
+            const char* extension = rtf              ? ".rtf"
                                     : kind == "html" ? ".html"
                                     : kind == "mime" ? ".mht"
                                                      : ".txt";

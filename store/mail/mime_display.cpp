@@ -185,9 +185,11 @@ bool DecodedPrefix(GMimeObject* part, uint64_t most, std::string* prefix, uint64
 // A text part of the same type and character set as `text` holding `bytes` (decoded).
 GMimeObject* TextPartWith(GMimeObject* text, const std::string& bytes) {
     GMimeContentType* type = g_mime_object_get_content_type(text);
-    GMimeTextPart* part = g_mime_text_part_new_with_subtype(g_mime_content_type_get_media_subtype(type));
+    GMimeTextPart* part =
+        g_mime_text_part_new_with_subtype(g_mime_content_type_get_media_subtype(type));
     const char* charset = g_mime_object_get_content_type_parameter(text, "charset");
-    if (charset != nullptr) g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", charset);
+    if (charset != nullptr)
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", charset);
     const char* location = g_mime_part_get_content_location(GMIME_PART(text));
     if (location != nullptr) g_mime_part_set_content_location(GMIME_PART(part), location);
     MimeRef<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));

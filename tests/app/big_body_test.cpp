@@ -216,7 +216,8 @@ TEST(BigBodyTest, LongHtmlAndMimeBodiesShowTheirStartAndANoteOnTheRest) {
         EXPECT_TRUE(note.endsWith(path)) << note.toStdString();
         EXPECT_LT(host.Browser()->geometry().bottom(), host.height() - 10);
         EXPECT_TRUE(WaitForInk(host));
-        SaveScreenshot(host, QString("preview-long-html-body-") + (c.name.endsWith(".mht") ? "mime" : "file"));
+        SaveScreenshot(
+            host, QString("preview-long-html-body-") + (c.name.endsWith(".mht") ? "mime" : "file"));
         // The whole body stays in its file.
         EXPECT_EQ(QFileInfo(path).size(), c.bytes.size());
     }

@@ -1,7 +1,6 @@
 // The content browser shows text, HTML and MIME files without running scripts and without any
 // request leaving the machine.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <QDir>
@@ -147,8 +146,8 @@ TEST_F(WebViewTest, LastBodyAskedForIsShownWhateverTheIntervals) {
     for (int i = 0; i < kBodies; ++i) {
         const QString folder = dir.filePath(QString("item-%1").arg(i));
         ASSERT_TRUE(QDir().mkpath(folder));
-        paths << folder + QString("/{0F8FAD5B-D9CB-469F-A165-7086772895%1}.html").arg(i, 2, 10,
-                                                                                   QChar('0'));
+        paths << folder + QString("/{0F8FAD5B-D9CB-469F-A165-7086772895%1}.html")
+                              .arg(i, 2, 10, QChar('0'));
         QByteArray body = "<html><body><p>BODY-" + QByteArray::number(i) + "</p>";
         // Bodies of a few sizes, so that loads take different times.
         for (int line = 0; line < 400 * (i % 3); ++line)

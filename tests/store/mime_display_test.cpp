@@ -179,7 +179,8 @@ std::string AlternativeMessage(const std::string& type, const std::string& encod
            "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nshort text\r\n"
            "--a\r\nContent-Type: " +
            type + "; charset=utf-8\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" +
-           encoded + "\r\n--a--\r\n--r\r\nContent-Type: image/png\r\nContent-ID: <pic@x>\r\n\r\n"
+           encoded +
+           "\r\n--a--\r\n--r\r\nContent-Type: image/png\r\nContent-ID: <pic@x>\r\n\r\n"
            "png\r\n--r--\r\n";
 }
 
