@@ -91,8 +91,8 @@ class CNumberedFileMaker {
     // `createdName` (UTF-8); -1 when no form could be made (errno set).
     int Create(const std::u16string& name, std::string* createdName);
     // Makes a hard link to the file `existing` (a name in the folder, or an absolute path; UTF-8;
-    // a link there is not followed) under the first free form of `name`, which goes in `createdName`; false when no
-    // form could be made (errno set).
+    // a link there is not followed) under the first free form of `name`, which goes in
+    // `createdName`; false when no form could be made (errno set).
     bool Link(const std::string& existing, const std::u16string& name, std::string* createdName);
 
   private:

@@ -133,8 +133,8 @@ class CEdbReader {
                                             size_t most);
     // Writes the long value `longValueId` of the tree at `longValueRoot` into `out`, at most
     // `most` bytes.
-    void StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out,
-                         int64_t most, int64_t* declaredSize = nullptr);
+    void StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out, int64_t most,
+                         int64_t* declaredSize = nullptr);
     // The size the root of the long value declares (at most kLongValueMost), read without its
     // data; -1 when no root could be read.
     int64_t LongValueDeclaredSize(uint32_t longValueRoot, uint32_t longValueId);

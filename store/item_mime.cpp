@@ -28,7 +28,8 @@ std::string CEdbReader::BuildHtmlArchive(const std::string& folder, const std::s
     if (budget == nullptr) budget = &ownBudget;
     std::vector<MhtAttachment> parts = MhtAttachmentsOf(attachments, attachmentPaths);
     const auto leftOutOfView = [&](const MhtAttachment& part) {
-        budget->AddLeftOut(u"the copy of " + QuotedNameForNote(Utf8ToUtf16(GetFileNamePart(part.path))) +
+        budget->AddLeftOut(u"the copy of " +
+                           QuotedNameForNote(Utf8ToUtf16(GetFileNamePart(part.path))) +
                            u" in the HTML view");
     };
 

@@ -47,7 +47,8 @@ void CEdbReader::ShowItemInPanes(CItemContentFiles& files, int itemType,
     for (const std::string& path : files.textPaths) {
         if (path.empty() || host == nullptr) continue;
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && !shownTexts.emplace(info.st_dev, info.st_ino).second)
+        if (::stat(path.c_str(), &info) == 0 &&
+            !shownTexts.emplace(info.st_dev, info.st_ino).second)
             continue;
         host->NavigateContentBrowser(path);
     }
@@ -67,9 +68,8 @@ void CEdbReader::ShowItemInPanes(CItemContentFiles& files, int itemType,
 
     if (!html.empty() && host != nullptr) {
         if (files.mimePath.empty()) {
-            host->NavigateContentBrowser(
-                BuildHtmlArchive(workFolder, html, attachments, attachmentPaths, files.dateText,
-                                 &files.budget));
+            host->NavigateContentBrowser(BuildHtmlArchive(
+                workFolder, html, attachments, attachmentPaths, files.dateText, &files.budget));
         } else {
             host->NavigateContentBrowser(html);
         }

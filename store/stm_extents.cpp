@@ -64,9 +64,8 @@ bool CStmRangeCopier::Finish() {
     return WriteBuffer();
 }
 
-std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
-                                               const CRawFile& stmFile, uint64_t most,
-                                               bool* cut) {
+std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile,
+                                               uint64_t most, bool* cut) {
     if (cut != nullptr) *cut = false;
     if (!stmFile.IsOpen() || most == 0) return {};
     const int64_t stmSize = stmFile.Size();

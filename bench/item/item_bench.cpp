@@ -264,8 +264,8 @@ esewriter::ExchangeDescription DescribeHostile(uint32_t revision, uint32_t pageS
     for (size_t n = 0; n < 2; ++n) {
         ExchangeValue data;
         data.storage = LongValueStorage::Separated;
-        data.generated = esewriter::GeneratedBytes{n ? "second attachment " : "first attachment ",
-                                                   512u << 20};
+        data.generated =
+            esewriter::GeneratedBytes{n ? "second attachment " : "first attachment ", 512u << 20};
         large.attachmentRows.push_back(
             Attachment(large.key, n, "large" + std::to_string(n) + ".bin", data));
     }
@@ -366,6 +366,9 @@ void RunHostile(const std::string& layout, const std::string& dataFolder) {
         const auto [files, bytes] = FolderContent(reader.decoder.GetWorkFolder());
         std::printf("  %-11s %9.3f s  %6zu attachments listed  %5zu files  %11ju bytes written\n",
                     item.subject.c_str(), seconds, listed, files, bytes);
+        for (const std::u16string& call : preview.calls)
+            if (call.rfind(u"leftout:", 0) == 0)
+                std::printf("              note: %s\n", Utf16ToUtf8(call.substr(8)).c_str());
     }
 }
 

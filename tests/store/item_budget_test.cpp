@@ -182,7 +182,8 @@ TEST_P(ItemBudgetTest, FilesStayWithinTheBudget) {
 // how much was left out.
 TEST_P(ItemBudgetTest, BodyCutByTheBudgetHoldsItsStart) {
     const std::string text = LongText("Body ", 300 * 1024);
-    Open(Item(R"("N8223": {"text": ")" + text + R"(", "charset": "8bit", "storage": "separated"})"));
+    Open(
+        Item(R"("N8223": {"text": ")" + text + R"(", "charset": "8bit", "storage": "separated"})"));
     reader->itemFilesBytesMost = 100 * 1024;
     Load(kItem);
     const std::vector<std::string> bodies = FilesWith(WorkFolder(), {".txt"});
@@ -202,9 +203,14 @@ TEST(ItemBudgetNoteTest, ByteCountsAndLists) {
         uint64_t bytes;
         const char16_t* text;
     } counts[] = {
-        {0, u"0 bytes"},          {1, u"1 byte"},          {1023, u"1023 bytes"},
-        {1024, u"1 KiB"},         {1536, u"1.5 KiB"},      {300u << 20, u"300 MiB"},
-        {uint64_t{1} << 30, u"1 GiB"}, {uint64_t{5} << 39, u"2.5 TiB"},
+        {0, u"0 bytes"},
+        {1, u"1 byte"},
+        {1023, u"1023 bytes"},
+        {1024, u"1 KiB"},
+        {1536, u"1.5 KiB"},
+        {300u << 20, u"300 MiB"},
+        {uint64_t{1} << 30, u"1 GiB"},
+        {uint64_t{5} << 39, u"2.5 TiB"},
     };
     for (const auto& c : counts) EXPECT_EQ(ByteCountText(c.bytes), c.text) << c.bytes;
 
@@ -215,7 +221,8 @@ TEST(ItemBudgetNoteTest, ByteCountsAndLists) {
     EXPECT_EQ(budget.Note(),
               u"Not written: p0, p1, p2, p3, p4, p5 and 3 more. The files of one item are kept "
               u"within 1 KiB, far above the message size limits of mail systems.");
-    EXPECT_EQ(QuotedNameForNote(std::u16string(70, u'n')), u"\"" + std::u16string(64, u'n') + u"...\"");
+    EXPECT_EQ(QuotedNameForNote(std::u16string(70, u'n')),
+              u"\"" + std::u16string(64, u'n') + u"...\"");
 }
 
 }  // namespace
