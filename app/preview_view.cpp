@@ -150,12 +150,24 @@ void CTesselMailPreviewView::SetDateText(const std::u16string& text) {
 
 void CTesselMailPreviewView::FillAttachmentList(const std::vector<std::u16string>& names) {
     list_->clear();
+    note_.clear();
     for (const std::u16string& raw : names) {
         QString name = QString::fromStdU16String(raw);
         if (!name.contains('.')) name += ".msg";
         list_->insertItem(0, new QListWidgetItem(IconForFileName(name), name));
     }
     listShown_ = !names.empty();
+    LayoutPreviewPanes(listShown_, width(), height());
+}
+
+void CTesselMailPreviewView::SetLeftOutNote(const std::u16string& text) {
+    if (text.empty()) return;
+    note_ = QString::fromStdU16String(text);
+    // The note leads the list, as plain text that cannot be selected.
+    auto* item = new QListWidgetItem(QIcon::fromTheme("dialog-warning"), note_);
+    item->setFlags(Qt::ItemIsEnabled);
+    list_->insertItem(0, item);
+    listShown_ = true;
     LayoutPreviewPanes(listShown_, width(), height());
 }
 

@@ -46,6 +46,9 @@ class CTesselMailPreviewView : public QWidget, public IMailPreviewView {
     void SetDateText(const std::u16string& text) override;
     void FillAttachmentList(const std::vector<std::u16string>& names) override;
     void SetItemDetailsText(const std::u16string& text) override;
+    void SetLeftOutNote(const std::u16string& text) override;
+    // The note shown first in the attachment list; empty when there is none.
+    QString LeftOutNote() const { return note_; }
 
     void LayoutPreviewPanes(bool list, int cx, int cy);
 
@@ -85,5 +88,6 @@ class CTesselMailPreviewView : public QWidget, public IMailPreviewView {
     QString subject_;
     QString date_ = "Date";
     bool labelShown_ = false;
+    QString note_;
     int itemType_ = 0;
 };

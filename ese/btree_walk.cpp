@@ -81,7 +81,8 @@ void CBTreeWalk::EnterPage(int64_t page, CTableDef* table, int64_t searchKey,
     switch (kind) {
         case kPageLongValueLeaf:
             if (longValueStream != nullptr) {
-                decoder_.ReadLongValueToStream(page, longValueStream, searchKey, longValueMost);
+                decoder_.ReadLongValueToStream(page, longValueStream, searchKey, longValueMost,
+                                               longValueDeclared);
             } else {
                 decoder_.ReadLongValueToFile(page, outputPath, searchKey);
             }

@@ -37,6 +37,9 @@ class CBTreeWalk {
     // bytes, instead of into the output file.
     std::FILE* longValueStream = nullptr;
     int64_t longValueMost = kLongValueMost;
+    // When set, gets the size the root of the long value read into `longValueStream` declares
+    // (-1 when none was read).
+    int64_t* longValueDeclared = nullptr;
 
     // Walks the tree from `page`. Every page of a tree carries the tree's object id: a child page
     // of another object is not entered, and when the table descriptor has an object id, a root

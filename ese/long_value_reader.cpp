@@ -180,11 +180,12 @@ bool CEsePageDecoder::ReadLongValueToFile(int64_t firstPage, const std::string& 
 }
 
 void CEsePageDecoder::ReadLongValueToStream(int64_t firstPage, std::FILE* out, int64_t searchKey,
-                                            int64_t most) {
+                                            int64_t most, int64_t* declaredSize) {
     if (out == nullptr) return;
     LongValueChain chain;
     chain.most = std::max<int64_t>(most, 0);
     uint32_t next = 0;
     int64_t page = firstPage;
     while (ReadLongValuePage(page, out, searchKey, chain, next)) page = next;
+    if (declaredSize != nullptr) *declaredSize = chain.totalSize;
 }

@@ -225,8 +225,11 @@ class CEsePageDecoder {
     // the size the value's root declares, and at kLongValueMost. False when the file could not
     // be created.
     bool ReadLongValueToFile(int64_t firstPage, const std::string& path, int64_t searchKey);
-    // The same into an open stream, writing at most `most` bytes.
-    void ReadLongValueToStream(int64_t firstPage, std::FILE* out, int64_t searchKey, int64_t most);
+    // The same into an open stream, writing at most `most` bytes. `declaredSize`, when given,
+    // gets the size the value's root declares, -1 when no root was read (with `most` 0 the
+    // chain is read only up to the root's page).
+    void ReadLongValueToStream(int64_t firstPage, std::FILE* out, int64_t searchKey, int64_t most,
+                               int64_t* declaredSize = nullptr);
 
     // ----- Damage -----
     // Every piece of damaged input this decoder, or a walk through it, passes over goes through

@@ -127,12 +127,14 @@ bool CEdbReader::WriteAttachmentData(const CAttachmentList& list, size_t index, 
 }
 
 void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
-                                     const CAttachmentList& list) {
+                                     const CAttachmentList& list, CItemFileBudget* budget) {
     const std::string appTemp = GetAppTempFolder();
     const std::string listPath =
         appTemp.empty() ? std::string() : appTemp + kAttachmentListFileName;
     if (!listPath.empty()) RemoveFile(listPath);
     if (list.Count() == 0) return;
+    CItemFileBudget ownBudget(itemFilesBytesMost);
+    if (budget == nullptr) budget = &ownBudget;
 
     // The list file is a by-product: the attachments are written without it as well.
     const FileDescriptor listFile(listPath.empty() ? -1 : CreateNewFile(listPath));
@@ -142,10 +144,17 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
     const int folderFd = folderFile.Get();
     CNumberedFileMaker files(folderFd);
 
-    // Each long value is read and written once: by its tree root and id, the file made for it
-    // ("" when none could be). Rows that name it again get a hard link to that file.
-    std::map<std::pair<uint32_t, uint32_t>, std::string> valueFiles;
-    uint64_t written = 0;  // attachment data written so far, at most itemAttachmentBytesMost
+    // An attachment left out for the budget: named in the note, passed over as a damaged value.
+    // Once one is, the data of those after it is passed over as well (links to files written
+    // cost nothing and are still made).
+    bool budgetReached = false;
+    const auto leftOut = [&](const std::u16string& name, int64_t size) {
+        budgetReached = true;
+        decoder.PassOverDamaged(DamageKind::kValue);
+        budget->AddLeftOut(
+            u"the attachment " + QuotedNameForNote(name) +
+            (size > 0 ? u" (" + ByteCountText(static_cast<uint64_t>(size)) + u")" : u""));
+    };
 
     for (size_t i = 0; i < list.Count(); ++i) {
         const std::u16string name = AttachmentFileName(list.fileNames[i], kReplacementFileName);
@@ -154,35 +163,54 @@ void CEdbReader::SaveAttachmentFiles(const std::string& folder, std::vector<std:
         std::string created;
         uint32_t longValueId = 0;
         const bool longValue = HoldsLongValueReference(list.data[i], formatRevision, &longValueId);
-        const std::pair<uint32_t, uint32_t> value(
-            longValue ? LongValueRootOfRowSet(list.sourceTables[i]) : 0, longValueId);
-        const auto seen = longValue ? valueFiles.find(value) : valueFiles.end();
+        const uint32_t root = longValue ? LongValueRootOfRowSet(list.sourceTables[i]) : 0;
+        // Each long value is read and written once per item (by its tree root and id, with the
+        // bodies): a later name of it gets a hard link to the first file.
+        const CItemFileBudget::ValueFile* seen =
+            longValue ? budget->FileOf(root, longValueId) : nullptr;
         if (folderFd < 0) {
             // No folder: no file for any attachment.
-        } else if (seen != valueFiles.end()) {
-            // A value that could not be written is not read again.
-            if (!seen->second.empty() && !files.Link(seen->second, name, &created)) {
+        } else if (seen != nullptr) {
+            if (!seen->path.empty() && !seen->whole) {
+                // A body that the budget cut: the attachment would be the cut part only.
+                leftOut(name, LongValueDeclaredSize(root, longValueId));
+            } else if (!seen->path.empty() && !files.Link(seen->path, name, &created)) {
+                // A value that could not be written is not read again.
                 created.clear();
                 decoder.PassOverDamaged(DamageKind::kValue);
             }
-        } else if (written >= itemAttachmentBytesMost && (longValue || !list.data[i].Empty())) {
-            // The item's bound is reached: its further data is passed over.
-            decoder.PassOverDamaged(DamageKind::kValue);
-        } else {
+        } else if (!longValue && list.data[i].Empty()) {
+            // No data: an empty file, which costs nothing.
             const int fd = files.Create(name, &created);
-            uint64_t bytes = 0;
-            if (fd >= 0 &&
-                !WriteAttachmentData(list, i, fd, itemAttachmentBytesMost - written, &bytes)) {
-                ::unlinkat(folderFd, created.c_str(), 0);
+            if (fd < 0) {
                 created.clear();
+            } else {
+                ::close(fd);
             }
-            if (fd < 0) created.clear();
-            written += bytes;
-            if (written > itemAttachmentBytesMost) {
-                written = itemAttachmentBytesMost;  // cut by the bound: damage passed over
-                decoder.PassOverDamaged(DamageKind::kValue);
+        } else {
+            // The data's size when it is known beforehand: a value that cannot fit is not read.
+            const int64_t size = longValue ? LongValueDeclaredSize(root, longValueId)
+                                           : static_cast<int64_t>(list.data[i].Length());
+            const uint64_t left = budget->Left();
+            if (budgetReached || left == 0 || (size >= 0 && static_cast<uint64_t>(size) > left)) {
+                leftOut(name, size);
+            } else {
+                const int fd = files.Create(name, &created);
+                uint64_t bytes = 0;
+                if (fd < 0) {
+                    created.clear();
+                } else if (!WriteAttachmentData(list, i, fd, left, &bytes)) {
+                    ::unlinkat(folderFd, created.c_str(), 0);
+                    created.clear();
+                    // Data longer than was left: the budget would have cut it.
+                    if (bytes > left) leftOut(name, size);
+                    bytes = 0;
+                }
+                budget->Count(bytes);
             }
-            if (longValue) valueFiles.emplace(value, created);
+            if (longValue)
+                budget->Remember(root, longValueId,
+                                 {created.empty() ? std::string() : folder + created, true});
         }
         const std::string path = created.empty() ? std::string() : folder + created;
         if (!path.empty() && listFd >= 0) {

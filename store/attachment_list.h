@@ -58,15 +58,8 @@ constexpr size_t kMaxAttachmentKeyListBytes = kMaxAttachmentKeys * kAttachmentKe
 // many rows under one key) gives more; each one listed costs a file in the work folder and its
 // data and texts in memory. Rows past it are left out, quietly, as damaged input is.
 constexpr size_t kMaxItemAttachments = kMaxAttachmentKeys;
-// The attachment data one item load writes into the work folder, at most. An attachment's value is
-// at most kLongValueMost, and in a sound database each attachment has a value of its own; yet
-// kMaxItemAttachments attachments of that size would be 8 TiB, which no mail system carries as one
-// message (message size limits stay far below one value's most). Twice the largest value leaves
-// room for any sound item, while rows that name large values again and again (damage, or a crafted
-// file) cannot fill the disk. The archive of an HTML body embeds this data once more in base64
-// (4 bytes for 3, and line ends); the bodies add at most a few values of kLongValueMost each and a
-// decompressed RTF body of kRtfTextMost.
-constexpr uint64_t kItemAttachmentBytesMost = 2 * static_cast<uint64_t>(kLongValueMost);
+// The attachment data an item load writes is bounded with its other files by the item's budget
+// (kItemFilesBytesMost, store/item_content_files.h).
 
 // The keys of a key list, in order, at most kMaxAttachmentKeys; zero keys are kept.
 std::vector<int64_t> ReadAttachmentKeys(const uint8_t* data, size_t length);
@@ -97,9 +90,9 @@ class CNumberedFileMaker {
     // Creates the file and returns its descriptor, open for writing, with the form made in
     // `createdName` (UTF-8); -1 when no form could be made (errno set).
     int Create(const std::u16string& name, std::string* createdName);
-    // Makes a hard link to the file `existing` (a name in the folder, UTF-8; a link there is not
-    // followed) under the first free form of `name`, which goes in `createdName`; false when no
-    // form could be made (errno set).
+    // Makes a hard link to the file `existing` (a name in the folder, or an absolute path; UTF-8;
+    // a link there is not followed) under the first free form of `name`, which goes in
+    // `createdName`; false when no form could be made (errno set).
     bool Link(const std::string& existing, const std::u16string& name, std::string* createdName);
 
   private:

@@ -30,6 +30,100 @@ std::string CEdbReader::SaveColumnToTempFile(const CColumnValue* value, const st
     return WriteColumnValueToFile(value, path, attachment, ownerTable) ? path : std::string();
 }
 
+std::string CEdbReader::WriteBodyFile(const CColumnValue* value, const std::string& extension,
+                                      const std::u16string& what, CItemFileBudget* budget) {
+    if (value == nullptr || budget == nullptr || value->Empty()) return {};
+    const std::string path = decoder.GetWorkFolder() + MakeGuidName() + extension;
+    // A body the budget cut or left out: named in the note (with what was left out when its size
+    // is known), and passed over as a damaged value.
+    const auto leftOut = [&](int64_t size, uint64_t written) {
+        decoder.PassOverDamaged(DamageKind::kValue);
+        if (written == 0) {
+            budget->AddLeftOut(u"the " + what +
+                               (size > 0 ? u" (" + ByteCountText(static_cast<uint64_t>(size)) + u")"
+                                         : std::u16string()));
+        } else if (size > 0 && static_cast<uint64_t>(size) > written) {
+            budget->AddLeftOut(ByteCountText(static_cast<uint64_t>(size) - written) + u" of the " +
+                               what);
+        } else {
+            budget->AddLeftOut(u"part of the " + what);
+        }
+    };
+
+    uint32_t id = 0;
+    if (!IsLongValueReference(*value, formatRevision)) {
+        // A value kept in the row: its length is known.
+        const uint64_t length = value->Length();
+        const uint64_t take = std::min(length, budget->Left());
+        if (take == 0) {
+            leftOut(static_cast<int64_t>(length), 0);
+            return {};
+        }
+        FileDescriptor out(CreateNewFile(path));
+        if (out.Get() < 0) return {};
+        if (!WriteAllBytes(out.Get(), value->Data(), static_cast<size_t>(take))) {
+            ::unlink(path.c_str());
+            return {};
+        }
+        budget->Count(take);
+        if (take < length) leftOut(static_cast<int64_t>(length), take);
+        return path;
+    }
+    if (!HoldsLongValueReference(*value, formatRevision, &id)) return {};
+    // The body table's long values (the older layout's "Msg", the newer one's folder body table).
+    const uint32_t root = LongValueRootOfRowSet(u"Msg");
+    if (root == 0) return {};
+
+    // A value written for an earlier slot: a link to its file, under this slot's extension.
+    if (const CItemFileBudget::ValueFile* known = budget->FileOf(root, id)) {
+        if (known->path.empty()) return {};
+        if (::link(known->path.c_str(), path.c_str()) != 0) {
+            decoder.PassOverDamaged(DamageKind::kValue);
+            return {};
+        }
+        if (!known->whole) budget->AddLeftOut(u"part of the " + what);
+        return path;
+    }
+
+    const int64_t declared = LongValueDeclaredSize(root, id);
+    const uint64_t left = budget->Left();
+    if (left == 0) {
+        leftOut(declared, 0);
+        budget->Remember(root, id, {});
+        return {};
+    }
+    const int fd = CreateNewFile(path);
+    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (out == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+        return {};
+    }
+    // One byte past what is left tells a value the budget cuts.
+    StreamLongValue(root, id, out,
+                    static_cast<int64_t>(std::min<uint64_t>(left + 1, kLongValueMost)));
+    const long end = std::ftell(out);
+    uint64_t written = end > 0 ? static_cast<uint64_t>(end) : 0;
+    bool ok = std::fflush(out) == 0 && std::ferror(out) == 0;
+    const bool cut = written > left;
+    if (cut) {
+        written = left;
+        ok = ::ftruncate(::fileno(out), static_cast<off_t>(left)) == 0 && ok;
+    }
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || written == 0) {
+        ::unlink(path.c_str());
+        budget->Remember(root, id, {});
+        return {};
+    }
+    budget->Count(written);
+    budget->Remember(root, id, {path, !cut});
+    if (cut) leftOut(declared, written);
+    return path;
+}
+
 namespace {
 
 // Whether the file holds at least one byte.
@@ -91,11 +185,12 @@ namespace {
 // preceded by a carriage return stored as CR LF.
 class RtfTextFile : public ILzfuSink {
   public:
-    explicit RtfTextFile(int fd) : fd_(fd) {}
+    // At most `most` bytes go into the file; the text stops where the next would pass it.
+    RtfTextFile(int fd, uint64_t most) : fd_(fd), most_(most) {}
     ~RtfTextFile() override = default;
 
     bool Put(const uint8_t* bytes, size_t length) override {
-        if (sawZero_ || failed_) return false;
+        if (sawZero_ || failed_ || full_) return false;
         const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(bytes, 0, length));
         if (zero != nullptr) {
             length = static_cast<size_t>(zero - bytes);
@@ -121,21 +216,35 @@ class RtfTextFile : public ILzfuSink {
             }
         }
         textLength_ += length;
-        return !sawZero_ && !failed_;
+        return !sawZero_ && !failed_ && !full_;
     }
     // Appends bytes that follow the text (they do not count as text).
     bool Append(const char* bytes) {
         if (sawZero_) return true;  // nothing follows a zero byte
+        appending_ = true;
         for (; *bytes != '\0'; ++bytes)
             if (!Add(static_cast<uint8_t>(*bytes))) return false;
         return true;
     }
     bool Close() { return Flush() && !failed_; }
     uint64_t TextLength() const { return textLength_; }
+    // Whether the bound on the file's bytes stopped the text.
+    bool Full() const { return full_; }
+    // Keeps `bytes` of the bound for bytes appended after the text.
+    void Reserve(uint64_t bytes) { reserved_ = bytes; }
 
   private:
     bool Add(uint8_t byte) { return AddRun(&byte, 1); }
     bool AddRun(const uint8_t* bytes, size_t length) {
+        const uint64_t bound = appending_ ? most_ : most_ - std::min(most_, reserved_);
+        const uint64_t room = bound - std::min(bound, added_);
+        bool fits = true;
+        if (length > room) {
+            length = static_cast<size_t>(room);
+            full_ = true;
+            fits = false;
+        }
+        added_ += length;
         while (length > 0) {
             if (used_ == sizeof buffer_ && !Flush()) return false;
             const size_t n = std::min(length, sizeof buffer_ - used_);
@@ -144,7 +253,7 @@ class RtfTextFile : public ILzfuSink {
             bytes += n;
             length -= n;
         }
-        return true;
+        return fits;
     }
     bool Flush() {
         if (!failed_ && !WriteAllBytes(fd_, buffer_, used_)) failed_ = true;
@@ -153,6 +262,11 @@ class RtfTextFile : public ILzfuSink {
     }
 
     int fd_;
+    uint64_t most_;
+    uint64_t added_ = 0;     // bytes given to the file so far
+    uint64_t reserved_ = 0;  // of `most_`, for the bytes appended after the text
+    bool appending_ = false;
+    bool full_ = false;
     uint8_t buffer_[65536];
     size_t used_ = 0;
     uint8_t previous_ = 0;
@@ -187,7 +301,8 @@ bool FileContainsLzfuMagic(int fd, int64_t size) {
 
 }  // namespace
 
-std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
+std::string CEdbReader::DecompressRtfToFile(const std::string& path, uint64_t most, bool* cut) {
+    if (cut != nullptr) *cut = false;
     if (path.empty()) return path;
     FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) return path;
@@ -214,7 +329,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
     ::unlink(target.c_str());
     FileDescriptor out(CreateNewFile(target));
     if (out.Get() < 0) return path;
-    RtfTextFile text(out.Get());
+    RtfTextFile text(out.Get(), most);
 
     // What is read of the value, and how much text it may give. The header's raw size bounds
     // nothing: in a damaged header it may be 0 or far too small, and the stream's own end
@@ -230,6 +345,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
 
     bool written = true;
     if (form == Form::kLzfu) {
+        text.Reserve(2);  // the closing "}}"
         CLzfuDecoder lzfu(&text, limit);
         uint8_t chunk[65536];
         for (int64_t position = start; position < size && !lzfu.Ended();) {
@@ -239,7 +355,7 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
             lzfu.Feed(chunk, got);
         }
         lzfu.Finish();
-        if (lzfu.CutBeforeItsEnd()) decoder.PassOverDamaged(DamageKind::kValue);
+        if (lzfu.CutBeforeItsEnd() && !text.Full()) decoder.PassOverDamaged(DamageKind::kValue);
         written = text.Append("}}");
     } else {
         uint8_t chunk[65536];
@@ -254,9 +370,10 @@ std::string CEdbReader::DecompressRtfToFile(const std::string& path) {
         }
     }
     written = text.Close() && written;
-    if (!written || text.TextLength() == 0) {
+    if (!written || (text.TextLength() == 0 && !text.Full())) {
         ::unlink(target.c_str());
         return path;
     }
+    if (cut != nullptr) *cut = text.Full();
     return target;
 }

@@ -19,7 +19,9 @@
 #include "ese/temp_record_file.h"
 #include "platform/raw_file.h"
 #include "store/attachment_list.h"
+#include "store/body_files.h"
 #include "store/column_text_resolver.h"
+#include "store/item_content_files.h"
 #include "store/item_grid.h"
 #include "store/mailbox_folders.h"
 #include "store/planner.h"
@@ -113,12 +115,14 @@ class CEdbReader {
     // value (its tree root and id) is read and written once: a later attachment naming it gets a
     // hard link to the first one's file. An attachment gets no file when no free name is left,
     // its data cannot be read or written, its link cannot be made, or the data written reached
-    // itemAttachmentBytesMost; the last two, and a value cut by that bound, count as damaged
-    // values.
+    // the item's budget (`budget`, shared with the item's bodies: a long value one of them wrote
+    // is linked, not written again; without it a budget of itemFilesBytesMost of its own); the
+    // last two count as damaged values, and an attachment left out for the budget is named in
+    // its note.
     void SaveAttachmentFiles(const std::string& folder, std::vector<std::string>* paths,
-                             const CAttachmentList& list);
-    // The attachment data SaveAttachmentFiles writes, at most, for one item.
-    uint64_t itemAttachmentBytesMost = kItemAttachmentBytesMost;
+                             const CAttachmentList& list, CItemFileBudget* budget = nullptr);
+    // The budget of the files one item load writes.
+    uint64_t itemFilesBytesMost = kItemFilesBytesMost;
 
     // ----- Separated values -----
     // The root page of the long-value tree of a table (by its catalog name); 0 when it has none.
@@ -129,8 +133,11 @@ class CEdbReader {
                                             size_t most);
     // Writes the long value `longValueId` of the tree at `longValueRoot` into `out`, at most
     // `most` bytes.
-    void StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out,
-                         int64_t most);
+    void StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out, int64_t most,
+                         int64_t* declaredSize = nullptr);
+    // The size the root of the long value declares (at most kLongValueMost), read without its
+    // data; -1 when no root could be read.
+    int64_t LongValueDeclaredSize(uint32_t longValueRoot, uint32_t longValueId);
     // The root of the long-value tree of the table of a row set ("Msg", "1-23", ...; from
     // revision 17 on the selected folder's body table); 0 when there is none.
     uint32_t LongValueRootOfRowSet(const std::u16string& rowSetName) const;
@@ -153,16 +160,28 @@ class CEdbReader {
     // The same to a given path; true when the file was written.
     bool WriteColumnValueToFile(const CColumnValue* value, const std::string& path, bool attachment,
                                 std::u16string_view ownerTable = {});
+    // Writes a body value of the item's row into the work folder (a new GUID name + `extension`)
+    // within `budget`, and returns its path, or "" when nothing was written. A long value is read
+    // and written once per item: a later slot naming it gets a hard link to the first file. A
+    // value longer than the budget leaves is written up to it (the body is shown in part), one
+    // met when nothing is left not at all; either is named in the note by `what` ("HTML body")
+    // and counted as a damaged value.
+    std::string WriteBodyFile(const CColumnValue* value, const std::string& extension,
+                              const std::u16string& what, CItemFileBudget* budget);
     // Turns the file of an RTF body value into "rrrtf.rtf" in the work folder and returns that
-    // path; the argument unchanged when no text came out of it (also when it is empty).
-    std::string DecompressRtfToFile(const std::string& path);
+    // path; the argument unchanged when no text came out of it (also when it is empty). The
+    // file holds at most `most` bytes; `cut`, when given, tells whether that bound cut the text.
+    std::string DecompressRtfToFile(const std::string& path, uint64_t most = kRtfTextMost,
+                                    bool* cut = nullptr);
     // Copies the item's MIME content out of the streaming file by the extent list in the file at
     // `listPath`, into a new ".mht" file of the work folder. Returns its path, or "" when the list
     // is refused, the output cannot be created or written, or the progress callback asked to stop
     // during the copy (no file is left then). Nothing is read outside the list or the streaming
     // file; a refused list, and each extent skipped or not held whole by the streaming file, is
     // counted as a damaged value by the decoder.
-    std::string BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile);
+    // At most `most` bytes are copied; `cut`, when given, tells whether that bound cut the copy.
+    std::string BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile,
+                                       uint64_t most = UINT64_MAX, bool* cut = nullptr);
 
     // ----- Fields -----
     CRawFile databaseFile;
@@ -249,11 +268,12 @@ class CEdbReader {
     static RowSetKind RowSetKindOf(const std::u16string& name);
     RowSetKind RowSetKindOfTable(const CTableDef& table);
     // The MIME archive of an HTML body with the attachment files written for it; the HTML path
-    // itself when no archive could be built.
+    // itself when no archive could be built or the HTML alone would not fit in `budget`. An
+    // attachment whose part would not fit is left out of the archive (and named in the note).
     std::string BuildHtmlArchive(const std::string& folder, const std::string& htmlPath,
                                  const CAttachmentList& attachments,
                                  const std::vector<std::string>& attachmentPaths,
-                                 const std::u16string& dateText);
+                                 const std::u16string& dateText, CItemFileBudget* budget);
     // Appends the names of the attachments of a MIME file.
     void ListMimeAttachmentNames(const std::string& mimePath, std::vector<std::u16string>* names);
     // Writes attachment `index`'s data into the new file `fd`, and closes it; `written` gets the

@@ -13,6 +13,9 @@ class IMailPreviewView {
                            int itemType) = 0;
     virtual void FillAttachmentList(const std::vector<std::u16string>& names) = 0;
     virtual void SetItemDetailsText(const std::u16string& text) = 0;
+    // A note, in plain words, of what the item's files left out (bodies cut, attachments without
+    // a file); shown with the attachment names until the next FillAttachmentList.
+    virtual void SetLeftOutNote(const std::u16string& text) = 0;
 };
 
 class IPreviewHost {

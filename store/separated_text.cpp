@@ -13,16 +13,33 @@ uint32_t CEdbReader::LongValueRootOf(std::u16string_view tableName) const {
 }
 
 void CEdbReader::StreamLongValue(uint32_t longValueRoot, uint32_t longValueId, std::FILE* out,
-                                 int64_t most) {
-    if (longValueRoot == 0 || longValueId == 0 || out == nullptr || most <= 0) return;
+                                 int64_t most, int64_t* declaredSize) {
+    if (declaredSize != nullptr) *declaredSize = -1;
+    // With `most` 0 only the declared size is asked for.
+    if (longValueRoot == 0 || longValueId == 0 || out == nullptr || most < 0) return;
+    if (most == 0 && declaredSize == nullptr) return;
     CBTreeWalk walk(decoder);
     walk.cancelCheck = cancelCheck;
     walk.cancelContext = cancelContext;
     walk.longValueStream = out;
     walk.longValueMost = most;
+    walk.longValueDeclared = declaredSize;
     VisitedPages visited;
     walk.Walk(longValueRoot, visited, nullptr, static_cast<int64_t>(uint64_t{longValueId} << 32),
               std::string(), nullptr);
+}
+
+int64_t CEdbReader::LongValueDeclaredSize(uint32_t longValueRoot, uint32_t longValueId) {
+    // Nothing is written into the stream: it only stands for the output.
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* nothing = ::open_memstream(&buffer, &size);
+    if (nothing == nullptr) return -1;
+    int64_t declared = -1;
+    StreamLongValue(longValueRoot, longValueId, nothing, 0, &declared);
+    std::fclose(nothing);
+    std::free(buffer);
+    return declared < 0 ? -1 : std::min(declared, kLongValueMost);
 }
 
 std::vector<uint8_t> CEdbReader::ReadLongValueBytes(uint32_t longValueRoot, uint32_t longValueId,

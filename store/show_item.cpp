@@ -1,6 +1,10 @@
 // Feeding the preview with a loaded item: header date and recipients, the bodies in their order,
 // the attachment list, the details text and, for appointments, the calendar date.
+#include <sys/stat.h>
+
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/date_text.h"
@@ -37,9 +41,17 @@ void CEdbReader::ShowItemInPanes(CItemContentFiles& files, int itemType,
     IPreviewHost* host = previewHost;
     if (view != nullptr) view->SetDateText(files.dateText);
 
-    // The bodies: each navigation replaces the one before, so the last one stays in view.
-    for (const std::string& path : files.textPaths)
-        if (!path.empty() && host != nullptr) host->NavigateContentBrowser(path);
+    // The bodies: each navigation replaces the one before, so the last one stays in view. Text
+    // slots that name one value share one file (links): it is shown once.
+    std::set<std::pair<dev_t, ino_t>> shownTexts;
+    for (const std::string& path : files.textPaths) {
+        if (path.empty() || host == nullptr) continue;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 &&
+            !shownTexts.emplace(info.st_dev, info.st_ino).second)
+            continue;
+        host->NavigateContentBrowser(path);
+    }
     if (!files.rtfPath.empty() && host != nullptr) {
         // An RTF file that cannot be shown leaves the other bodies, the attachments and the
         // header to come.
@@ -52,12 +64,12 @@ void CEdbReader::ShowItemInPanes(CItemContentFiles& files, int itemType,
 
     const std::string workFolder = decoder.GetWorkFolder();
     std::vector<std::string> attachmentPaths;
-    SaveAttachmentFiles(workFolder, &attachmentPaths, attachments);
+    SaveAttachmentFiles(workFolder, &attachmentPaths, attachments, &files.budget);
 
     if (!html.empty() && host != nullptr) {
         if (files.mimePath.empty()) {
-            host->NavigateContentBrowser(
-                BuildHtmlArchive(workFolder, html, attachments, attachmentPaths, files.dateText));
+            host->NavigateContentBrowser(BuildHtmlArchive(
+                workFolder, html, attachments, attachmentPaths, files.dateText, &files.budget));
         } else {
             host->NavigateContentBrowser(html);
         }
@@ -71,6 +83,8 @@ void CEdbReader::ShowItemInPanes(CItemContentFiles& files, int itemType,
 
     if (view != nullptr) {
         view->FillAttachmentList(files.attachmentNames);
+        // What the item's budget left out, said beside the attachments.
+        if (!files.budget.LeftOut().empty()) view->SetLeftOutNote(files.budget.Note());
         view->SetToText(files.recipientsText);
     }
 

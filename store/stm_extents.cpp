@@ -64,9 +64,10 @@ bool CStmRangeCopier::Finish() {
     return WriteBuffer();
 }
 
-std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
-                                               const CRawFile& stmFile) {
-    if (!stmFile.IsOpen()) return {};
+std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath, const CRawFile& stmFile,
+                                               uint64_t most, bool* cut) {
+    if (cut != nullptr) *cut = false;
+    if (!stmFile.IsOpen() || most == 0) return {};
     const int64_t stmSize = stmFile.Size();
     FileDescriptor list(::open(listPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (list.Get() < 0) return {};
@@ -100,7 +101,12 @@ std::string CEdbReader::BuildMhtFromStmExtents(const std::string& listPath,
     // is copied only up to what is left of it. The user may stop the copy before each batch of
     // the list and each buffer written; a stopped copy leaves no file.
     CStmRangeCopier copier(stmFile, out.Get(), cancelCheck, cancelContext);
+    // The copy ends at `most` bytes.
     int64_t left = total;
+    if (static_cast<uint64_t>(total) > most) {
+        left = static_cast<int64_t>(most);
+        if (cut != nullptr) *cut = true;
+    }
     auto entries = std::make_unique<uint8_t[]>(kExtentsPerRead * kExtentEntrySize);
     for (int64_t first = 0; first < count && left > 0; first += kExtentsPerRead) {
         if (copier.StopRequested()) return fail();

@@ -21,6 +21,9 @@
 //               attachment named "a.txt"
 //   shared4096  an HTML body and 4,096 attachments of distinct keys whose data all name one long
 //               value of 1 MiB
+//   bodies7     seven body columns (five text, two HTML) and the RTF column naming one long value
+//               of 256 MiB
+//   large2x512  an HTML body and two distinct attachments of 512 MiB
 // The bytes written count each file once, however many names (hard links) it has.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +248,29 @@ esewriter::ExchangeDescription DescribeHostile(uint32_t revision, uint32_t pageS
             Attachment(shared.key, n, "part" + std::to_string(n) + ".bin", sharedValue));
     items.push_back(shared);
 
+    // Every body column of one item names one long value of 256 MiB.
+    ExchangeItem bodies = Item(0x0001000100000023, "bodies7");
+    for (const char* column : {"N8223", "N8212", "N826f", "N81e9", "N1013", "N683c", "N1009"}) {
+        bodies.bodyColumns[column] = esewriter::JsonValue::Parse(
+            R"({"repeat": "<p>One body for every column.</p>", "size": 268435456,
+                "storage": "separated", "share": "body"})");
+    }
+    items.push_back(bodies);
+
+    // An HTML body and two distinct attachments of 512 MiB each.
+    ExchangeItem large = Item(0x0001000100000024, "large2x512");
+    large.bodyColumns["N1013"] =
+        esewriter::JsonValue::Parse("{\"text\": \"" + Html(8192) + "\", \"charset\": \"8bit\"}");
+    for (size_t n = 0; n < 2; ++n) {
+        ExchangeValue data;
+        data.storage = LongValueStorage::Separated;
+        data.generated =
+            esewriter::GeneratedBytes{n ? "second attachment " : "first attachment ", 512u << 20};
+        large.attachmentRows.push_back(
+            Attachment(large.key, n, "large" + std::to_string(n) + ".bin", data));
+    }
+    items.push_back(large);
+
     inbox.items = items;
     return d;
 }
@@ -340,6 +366,9 @@ void RunHostile(const std::string& layout, const std::string& dataFolder) {
         const auto [files, bytes] = FolderContent(reader.decoder.GetWorkFolder());
         std::printf("  %-11s %9.3f s  %6zu attachments listed  %5zu files  %11ju bytes written\n",
                     item.subject.c_str(), seconds, listed, files, bytes);
+        for (const std::u16string& call : preview.calls)
+            if (call.rfind(u"leftout:", 0) == 0)
+                std::printf("              note: %s\n", Utf16ToUtf8(call.substr(8)).c_str());
     }
 }
 

@@ -143,6 +143,30 @@ std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
     return archivePath;
 }
 
+namespace {
+
+// Room for the headers and boundaries of the message, its container and its HTML part, and of
+// one attachment part beside its values.
+constexpr uint64_t kMhtMessageFrameBytes = 4096;
+constexpr uint64_t kMhtPartFrameBytes = 1024;
+
+}  // namespace
+
+uint64_t MhtHtmlBytesMost(uint64_t htmlBytes) {
+    // 3 bytes for one, and 3 more for each 75 of them (a line of 76 with its soft break): at
+    // most 4 bytes for one.
+    return 4 * htmlBytes + kMhtMessageFrameBytes;
+}
+
+uint64_t MhtPartBytesMost(uint64_t fileBytes, const MhtAttachment& attachment) {
+    const uint64_t encoded = 4 * ((fileBytes + 2) / 3);
+    const uint64_t lineEnds = 2 * (encoded / 72 + 1);
+    const uint64_t values = HeaderValueOf(attachment.mimeType).size() +
+                            HeaderValueOf(attachment.contentId).size() +
+                            GetFileNamePart(attachment.path).size();
+    return encoded + lineEnds + 4 * values + kMhtPartFrameBytes;
+}
+
 void ListEmlAttachmentNames(const std::string& path, std::vector<std::u16string>* names) {
     MimeMessagePtr message = LoadEmlMessage(path);
     if (!message || names == nullptr) return;

@@ -3,6 +3,7 @@
 // call here throws, a failure gives the fallback result that each function names.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ std::string BuildMhtFile(const std::string& folder, const std::string& htmlPath,
                          const std::vector<MhtAttachment>& attachments,
                          const std::u16string& dateText, const std::u16string& to,
                          const std::u16string& from, const std::u16string& subject);
+
+// The most BuildMhtFile writes for the HTML body of `htmlBytes` bytes with the message's own
+// headers and boundaries: quoted-printable gives at most three bytes for one, and a soft line
+// break of three bytes ends each line of at most 76.
+uint64_t MhtHtmlBytesMost(uint64_t htmlBytes);
+// The most one attachment part of `fileBytes` bytes adds to the archive: base64 gives four bytes
+// for three in lines of at least 72 characters, each ended by CR LF; its headers (type, content
+// id, file name, each perhaps encoded) take at most four bytes for each byte of their values.
+uint64_t MhtPartBytesMost(uint64_t fileBytes, const MhtAttachment& attachment);
 
 // Appends to `names` the file name of every attachment of the MIME file at `path`: each leaf
 // part that has a file name, in order, an attached message counted as one leaf. A file that

@@ -186,6 +186,29 @@ TEST_F(PreviewTest, AttachmentNamesInReverseOrderWithMsgForNamesWithoutDot) {
     EXPECT_FALSE(view.IsAttachmentListShown());
 }
 
+// The note of what an item's files left out leads the attachment list, as plain text that cannot
+// be selected, shown also for an item without attachments; the next list drops it.
+TEST_F(PreviewTest, LeftOutNoteLeadsTheAttachmentList) {
+    const std::u16string note = u"Not written: the attachment \"<b>x</b>.bin\" (2 GiB).";
+    for (const std::vector<std::u16string>& names :
+         {std::vector<std::u16string>{}, std::vector<std::u16string>{u"x.bin", u"y.txt"}}) {
+        view.FillAttachmentList(names);
+        view.SetLeftOutNote(note);
+        ASSERT_EQ(view.AttachmentList()->count(), static_cast<int>(names.size()) + 1);
+        const QListWidgetItem* first = view.AttachmentList()->item(0);
+        EXPECT_EQ(first->text(), QString::fromStdU16String(note));
+        EXPECT_FALSE(first->flags() & Qt::ItemIsSelectable);
+        EXPECT_EQ(view.LeftOutNote(), QString::fromStdU16String(note));
+        EXPECT_TRUE(view.IsAttachmentListShown());
+    }
+    view.FillAttachmentList({u"z.txt"});
+    EXPECT_EQ(view.AttachmentList()->count(), 1);
+    EXPECT_EQ(view.LeftOutNote(), "");
+    // An empty note adds nothing.
+    view.SetLeftOutNote(u"");
+    EXPECT_EQ(view.AttachmentList()->count(), 1);
+}
+
 TEST_F(PreviewTest, HeaderTextsStartAsTheirLabelsAndFollowTheSetters) {
     EXPECT_EQ(view.FromText(), "From");
     EXPECT_EQ(view.ToText(), "To");

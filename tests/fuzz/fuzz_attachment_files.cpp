@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture* fixture = MakeFixture();
     if (size < 1) return 0;
     CEdbReader& reader = *fixture->reader;
-    reader.itemAttachmentBytesMost = uint64_t{data[0]} * 1024;
+    reader.itemFilesBytesMost = uint64_t{data[0]} * 1024;
 
     CAttachmentList list;
     size_t named = 0;
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (paths.size() != named) __builtin_trap();
     uint64_t bytes = 0;
     const auto files = FilesIn(target, &bytes);
-    if (bytes > reader.itemAttachmentBytesMost) __builtin_trap();
+    if (bytes > reader.itemFilesBytesMost) __builtin_trap();
     std::set<std::pair<dev_t, ino_t>> withPaths;
     for (const std::string& path : paths) {
         if (path.empty()) continue;

@@ -17,10 +17,12 @@
 #include "platform/text_codec.h"
 #include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
+#include "tests/support/folder_bytes.h"
 
 namespace {
 
 using itemfixture::ItemContentTest;
+using itemfixture::ListedNames;
 
 constexpr uint64_t kItem = 0x0001000100000001;
 const char kHtmlBody[] = R"("bodyColumns": {"N1013": {"text": "<html><body>Files</body></html>",
@@ -30,19 +32,6 @@ const char kHtmlBody[] = R"("bodyColumns": {"N1013": {"text": "<html><body>Files
 std::string ItemWithAttachments(const std::string& attachments) {
     return R"([{"key": "0001000100000001", "subject": "Files", "from": "Bob", )" +
            std::string(kHtmlBody) + R"(, "attachments": [)" + attachments + "]}]";
-}
-
-// The bytes the files of a folder hold on disk: each file once, however many names it has.
-uint64_t BytesOfFiles(const std::string& folder) {
-    std::set<std::pair<dev_t, ino_t>> counted;
-    uint64_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (counted.emplace(info.st_dev, info.st_ino).second)
-            bytes += static_cast<uint64_t>(info.st_size);
-    }
-    return bytes;
 }
 
 // The archive the item load built in the work folder (the one ".mht" file there).
@@ -68,21 +57,6 @@ std::vector<std::pair<std::string, std::string>> ArchiveParts(const std::string&
         parts.emplace_back(name ? name : "", DecodedContent(part));
     }
     return parts;
-}
-
-// The names the preview's attachment list received, in order.
-std::vector<std::string> ListedNames(const std::vector<std::u16string>& calls) {
-    std::vector<std::string> names;
-    for (const std::u16string& call : calls) {
-        if (!call.starts_with(u"attachments:")) continue;
-        std::string rest = Utf16ToUtf8(call.substr(12));
-        for (size_t start = 0; start < rest.size();) {
-            const size_t end = rest.find(';', start);
-            names.push_back(rest.substr(start, end - start));
-            start = end == std::string::npos ? rest.size() : end + 1;
-        }
-    }
-    return names;
 }
 
 class AttachmentWritesTest : public ItemContentTest {};
@@ -147,7 +121,7 @@ TEST_P(AttachmentWritesTest, DataPastTheItemsBoundIsNotWritten) {
       {"name": "c.bin", "data": {"repeat": "C", "size": 3000, "storage": "separated"}},
       {"name": "d.txt", "data": {"text": "d", "charset": "8bit"}},
       {"name": "a2.bin", "data": {"repeat": "A", "size": 3000, "share": "a"}})"));
-    reader->itemAttachmentBytesMost = 7000;
+    reader->itemFilesBytesMost = 7000;
     Load(kItem);
     CAttachmentList list;
     reader->LoadAttachmentRows(*record.values[CItemRecord::kAttachments], &list);

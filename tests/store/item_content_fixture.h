@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_codec.h"
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
@@ -36,6 +37,21 @@ inline std::string LongText(const std::string& head, size_t count) {
     }
     text.resize(count);
     return text;
+}
+
+// The names the preview's attachment list received, in order.
+inline std::vector<std::string> ListedNames(const std::vector<std::u16string>& calls) {
+    std::vector<std::string> names;
+    for (const std::u16string& call : calls) {
+        if (!call.starts_with(u"attachments:")) continue;
+        std::string rest = Utf16ToUtf8(call.substr(12));
+        for (size_t start = 0; start < rest.size();) {
+            const size_t end = rest.find(';', start);
+            names.push_back(rest.substr(start, end - start));
+            start = end == std::string::npos ? rest.size() : end + 1;
+        }
+    }
+    return names;
 }
 
 // The layouts, by the builder's names.

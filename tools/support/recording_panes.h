@@ -160,6 +160,9 @@ class RecordingPreview : public IMailPreviewView, public IPreviewHost {
     void SetItemDetailsText(const std::u16string& text) override {
         calls.push_back(u"details:" + text);
     }
+    void SetLeftOutNote(const std::u16string& text) override {
+        calls.push_back(u"leftout:" + text);
+    }
     void NavigateContentBrowser(const std::string& path) override {
         calls.push_back(u"navigate:" + Utf8ToUtf16(path));
     }
