@@ -292,8 +292,8 @@ TEST_F(SearchEdbDlgTest, EnterEscapeAndCloseRequestsDoNothing) {
     EXPECT_TRUE(boxes_.texts.isEmpty());
 }
 
-// A path hundreds of folders deep is one line of bounded length in the list (its start and its
-// end around an ellipsis); the chosen row's path stays whole.
+// A path hundreds of folders deep is one line of bounded length in the list and the status text
+// (its start and its end around an ellipsis); the chosen row's path stays whole.
 TEST_F(SearchEdbDlgTest, ADeepPathIsShownShortAndChosenWhole) {
     const QString level = QString(249, 'n') + "/";
     const QString deepFolder = level.repeated(15);  // about 3,750 characters
@@ -302,6 +302,8 @@ TEST_F(SearchEdbDlgTest, ADeepPathIsShownShortAndChosenWhole) {
     const QString deepPath = Base() + "/" + deepFolder + "bottom.edb";
     const qsizetype bound = 2 * kShownPathEnd + 1;
     ASSERT_GT(deepPath.size(), bound);
+    QString statusAtDeepFind;
+    AtFirstFind([&] { statusAtDeepFind = dialog_.StatusText()->text(); });
     Search(Base());
     ASSERT_EQ(ListedPaths(dialog_), (QStringList{Base() + "/short.edb", deepPath}));
 
@@ -314,6 +316,7 @@ TEST_F(SearchEdbDlgTest, ADeepPathIsShownShortAndChosenWhole) {
          Base() + "/short.edb"},
         {"the deep row", dialog_.Results().data(dialog_.Results().index(1, 0)).toString(),
          deepPath},
+        {"the status text at the deep folder", statusAtDeepFind, Base() + "/" + deepFolder},
     };
     for (const auto& c : cases) {
         if (c.whole.size() <= bound) {
