@@ -168,7 +168,7 @@ void CSearchEdbDlg::OnRunSearch() {
     running_ = false;
 }
 
-void CSearchEdbDlg::OnFileFound(CFileSearch* finder, int code, void* context) {
+void CSearchEdbDlg::OnFileFound(CFileSearch* /*finder*/, int code, void* context) {
     auto* dialog = static_cast<CSearchEdbDlg*>(context);
     // The folder is read when shown: decoding its path at every report would cost the time of
     // the path's length for every folder and find, quadratic in the depth of a chain.
