@@ -18,8 +18,33 @@ void CTesselFolderView::resizeEvent(QResizeEvent*) {
 
 void CTesselFolderView::OnFolderTreeClick(const QPoint& viewportPos) {
     const TreeItem item = tree_->HitTestLabel(viewportPos);
-    if (item != 0) emit FolderRequestPosted(item);
+    if (item != 0) {
+        // The press highlighted the label under it; the release may end on another one.
+        if (tree_->GetSelectedItem() != item) tree_->SelectItem(item);
+        emit FolderRequestPosted(item);
+    } else {
+        RestoreHighlight();
+    }
     tree_->setFocus();
+}
+
+bool CTesselFolderView::PressReachesTree(const QPoint& viewportPos) const {
+    if (tree_->HitTestLabel(viewportPos) != 0) return true;
+    const QTreeWidgetItem* item = tree_->itemAt(viewportPos);
+    if (item == nullptr || item->childCount() == 0) return false;
+    // The button is drawn in the last step of the item's indentation, left of its icon.
+    const QRect cell = tree_->visualItemRect(item);
+    return viewportPos.x() < cell.left() && viewportPos.x() >= cell.left() - tree_->indentation();
+}
+
+void CTesselFolderView::RestoreHighlight() {
+    if (tree_->GetSelectedItem() == highlightBeforePress_) return;
+    if (highlightBeforePress_ == 0) {
+        tree_->setCurrentItem(nullptr);
+        tree_->clearSelection();
+    } else if (tree_->ItemOf(highlightBeforePress_) != nullptr) {
+        tree_->SelectItem(highlightBeforePress_);
+    }
 }
 
 bool CTesselFolderView::eventFilter(QObject* watched, QEvent* event) {
@@ -28,6 +53,24 @@ bool CTesselFolderView::eventFilter(QObject* watched, QEvent* event) {
         // it through the work's event dispatching or held back until the work began.
         if (!tree_->isEnabled()) return false;
         if (event->type() == QEvent::MouseMove) tree_->setFocus();
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            highlightBeforePress_ = tree_->GetSelectedItem();
+            // Any other press would move the highlight to a folder no release loads.
+            if (mouse->button() != Qt::LeftButton ||
+                !PressReachesTree(mouse->position().toPoint())) {
+                if (event->type() == QEvent::MouseButtonDblClick &&
+                    mouse->button() == Qt::LeftButton)
+                    doubleClickRelease_ = true;
+                tree_->setFocus();
+                return true;
+            }
+        }
+        // Dragging with the button held would move the highlight from row to row.
+        if (event->type() == QEvent::MouseMove &&
+            (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+            return true;
         const bool left = (event->type() == QEvent::MouseButtonRelease ||
                            event->type() == QEvent::MouseButtonDblClick) &&
                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -36,6 +79,7 @@ bool CTesselFolderView::eventFilter(QObject* watched, QEvent* event) {
             doubleClickRelease_ = true;
         } else if (left && doubleClickRelease_) {
             doubleClickRelease_ = false;
+            RestoreHighlight();
         } else if (left) {
             OnFolderTreeClick(static_cast<QMouseEvent*>(event)->position().toPoint());
         }

@@ -155,6 +155,7 @@ void CSearchEdbDlg::OnRunSearch() {
     options.searchSubfolders = true;
     finder_.ClearResults();
     sinceRefresh_.invalidate();
+    statusPending_ = false;
     finder_.FindFiles(options);
     Refresh();
     SetSearching(false);
@@ -167,10 +168,11 @@ void CSearchEdbDlg::OnRunSearch() {
     running_ = false;
 }
 
-void CSearchEdbDlg::OnFileFound(CFileSearch* finder, int code, void* context) {
+void CSearchEdbDlg::OnFileFound(CFileSearch* /*finder*/, int code, void* context) {
     auto* dialog = static_cast<CSearchEdbDlg*>(context);
-    if (code == kFileFound || code == kFolderStarted)
-        dialog->pendingStatus_ = QFile::decodeName(finder->CurrentFolder().c_str());
+    // The folder is read when shown: decoding its path at every report would cost the time of
+    // the path's length for every folder and find, quadratic in the depth of a chain.
+    if (code == kFileFound || code == kFolderStarted) dialog->statusPending_ = true;
     if (!dialog->sinceRefresh_.isValid() ||
         dialog->sinceRefresh_.elapsed() >= dialog->refreshInterval_) {
         dialog->Refresh();
@@ -181,8 +183,12 @@ void CSearchEdbDlg::OnFileFound(CFileSearch* finder, int code, void* context) {
 
 void CSearchEdbDlg::Refresh() {
     model_.ShowResultsUpTo(finder_.GetResultCount());
-    if (!pendingStatus_.isEmpty()) status_->setText(pendingStatus_);
-    pendingStatus_.clear();
+    // The folder reported last (the finder's folder changes only where it reports a new one);
+    // its path bounded as a row's, as the label lays out the whole of its text.
+    const QString folder =
+        statusPending_ ? QFile::decodeName(finder_.CurrentFolder().c_str()) : QString();
+    if (!folder.isEmpty()) status_->setText(ShownPathText(folder));
+    statusPending_ = false;
 }
 
 void CSearchEdbDlg::timerEvent(QTimerEvent* event) {

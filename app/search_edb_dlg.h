@@ -91,7 +91,7 @@ class CSearchEdbDlg : public QDialog {
     int progressTimer_ = 0;
     int refreshInterval_;
     QElapsedTimer sinceRefresh_;  // invalid until the search's first refresh
-    QString pendingStatus_;
+    bool statusPending_ = false;  // a folder or find was reported since the last refresh
 
     static bool running_;
 };

@@ -4,6 +4,15 @@
 
 #include "platform/file_search.h"
 
+QString ShownPathText(const QString& path) {
+    if (path.size() <= 2 * kShownPathEnd + 1) return path;
+    qsizetype headLength = kShownPathEnd;
+    if (path.at(headLength - 1).isHighSurrogate()) --headLength;
+    qsizetype tailStart = path.size() - kShownPathEnd;
+    if (path.at(tailStart).isLowSurrogate()) ++tailStart;
+    return path.left(headLength) + QChar(0x2026) + path.mid(tailStart);
+}
+
 void CSearchResultModel::Clear() {
     beginResetModel();
     shown_ = 0;
@@ -30,7 +39,7 @@ int CSearchResultModel::rowCount(const QModelIndex& parent) const {
 
 QVariant CSearchResultModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || index.column() != 0) return {};
-    return PathAt(index.row());
+    return ShownPathText(PathAt(index.row()));
 }
 
 QVariant CSearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const {

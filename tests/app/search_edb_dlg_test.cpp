@@ -292,6 +292,79 @@ TEST_F(SearchEdbDlgTest, EnterEscapeAndCloseRequestsDoNothing) {
     EXPECT_TRUE(boxes_.texts.isEmpty());
 }
 
+// A path hundreds of folders deep is one line of bounded length in the list and the status text
+// (its start and its end around an ellipsis); the chosen row's path stays whole.
+TEST_F(SearchEdbDlgTest, ADeepPathIsShownShortAndChosenWhole) {
+    const QString level = QString(249, 'n') + "/";
+    const QString deepFolder = level.repeated(15);  // about 3,750 characters
+    Touch(deepFolder + "bottom.edb");
+    Touch("short.edb");
+    const QString deepPath = Base() + "/" + deepFolder + "bottom.edb";
+    const qsizetype bound = 2 * kShownPathEnd + 1;
+    ASSERT_GT(deepPath.size(), bound);
+    QString statusAtDeepFind;
+    AtFirstFind([&] { statusAtDeepFind = dialog_.StatusText()->text(); });
+    Search(Base());
+    ASSERT_EQ(ListedPaths(dialog_), (QStringList{Base() + "/short.edb", deepPath}));
+
+    const struct {
+        const char* what;
+        QString shown;
+        QString whole;
+    } cases[] = {
+        {"a short row", dialog_.Results().data(dialog_.Results().index(0, 0)).toString(),
+         Base() + "/short.edb"},
+        {"the deep row", dialog_.Results().data(dialog_.Results().index(1, 0)).toString(),
+         deepPath},
+        {"the status text at the deep folder", statusAtDeepFind, Base() + "/" + deepFolder},
+    };
+    for (const auto& c : cases) {
+        if (c.whole.size() <= bound) {
+            EXPECT_EQ(c.shown, c.whole) << c.what;
+            continue;
+        }
+        EXPECT_EQ(c.shown.size(), bound) << c.what;
+        EXPECT_EQ(c.shown,
+                  c.whole.left(kShownPathEnd) + QChar(0x2026) + c.whole.right(kShownPathEnd))
+            << c.what;
+    }
+    SelectRow(1);
+    dialog_.OkButton()->click();
+    EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog_.GetSelectedPath(), deepPath);
+}
+
+// The shown form never cuts a character in two: a surrogate pair at either cut stays whole or
+// goes whole.
+TEST(ShownPathTextTest, BoundsThePathAndKeepsCharactersWhole) {
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two units
+    const QString wide = face.repeated(int(kShownPathEnd) + 8);
+    const struct {
+        const char* what;
+        QString path;
+        qsizetype shownSize;
+    } cases[] = {
+        {"empty", "", 0},
+        {"at the bound", QString(2 * kShownPathEnd + 1, 'a'), 2 * kShownPathEnd + 1},
+        {"one over the bound", QString(2 * kShownPathEnd + 2, 'a'), 2 * kShownPathEnd + 1},
+        {"pairs from an even start", wide, 2 * kShownPathEnd + 1},
+        {"pairs from an odd start", "/" + wide + "x", 2 * kShownPathEnd - 1},
+    };
+    for (const auto& c : cases) {
+        const QString shown = ShownPathText(c.path);
+        EXPECT_EQ(shown.size(), c.shownSize) << c.what;
+        EXPECT_TRUE(QStringView(shown).isValidUtf16()) << c.what;
+        if (shown.size() == c.path.size()) {
+            EXPECT_EQ(shown, c.path) << c.what;
+            continue;
+        }
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        ASSERT_GE(cut, 0) << c.what;
+        EXPECT_TRUE(c.path.startsWith(shown.left(cut))) << c.what;
+        EXPECT_TRUE(c.path.endsWith(shown.mid(cut + 1))) << c.what;
+    }
+}
+
 TEST_F(SearchEdbDlgTest, TheChosenFileReachesTheSourceDialog) {
     MakeChain();
     Touch("sub/middle.stm");

@@ -17,9 +17,11 @@ inline bool OnAnXServer() {
     return QGuiApplication::platformName() == "xcb";
 }
 
-// Sends a click of the left button at `position` of `widget` to the X server; the application
-// receives it once its event loop reads the window system's events.
-inline bool ClickThroughTheWindowSystem(QWidget* widget, const QPoint& position) {
+// Sends a click of a mouse button (X's numbers: 1 the left, 3 the right) at `position` of
+// `widget` to the X server; the application receives it once its event loop reads the window
+// system's events.
+inline bool ClickThroughTheWindowSystem(QWidget* widget, const QPoint& position,
+                                        uint8_t button = 1) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -36,7 +38,7 @@ inline bool ClickThroughTheWindowSystem(QWidget* widget, const QPoint& position)
         xcb_button_press_event_t event;
         std::memset(&event, 0, sizeof event);
         event.response_type = type;
-        event.detail = 1;  // the left button
+        event.detail = button;
         event.time = XCB_CURRENT_TIME;
         event.root = root;
         event.event = target;
@@ -45,7 +47,7 @@ inline bool ClickThroughTheWindowSystem(QWidget* widget, const QPoint& position)
         event.root_y = static_cast<int16_t>(onScreen.y());
         event.event_x = static_cast<int16_t>(inWindow.x());
         event.event_y = static_cast<int16_t>(inWindow.y());
-        event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+        event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
         event.same_screen = 1;
         // No event mask: the event goes to the client that made the window, the application.
         xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT,
