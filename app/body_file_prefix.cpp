@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "app/combining_runs.h"
 #include "app/preview_scheme.h"
 #include "platform/coding.h"
 #include "platform/text_codec.h"
@@ -24,8 +25,8 @@ QString TextOfBodyBytes(const QByteArray& bytes) {
     if (!ReadsAsSixteenBitText(bytes)) {
         const qsizetype zero = bytes.indexOf('\0');
         const auto length = static_cast<size_t>(zero < 0 ? bytes.size() : zero);
-        return QString::fromStdU16String(
-            DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), length));
+        return WithBoundedCombiningRuns(QString::fromStdU16String(
+            DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), length)));
     }
     QString text;
     text.reserve(bytes.size() / 2);
@@ -36,7 +37,7 @@ QString TextOfBodyBytes(const QByteArray& bytes) {
         text.append(QChar(unit));
     }
     if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
-    return text;
+    return WithBoundedCombiningRuns(text);
 }
 
 QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path) {

@@ -30,7 +30,8 @@ bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix
 
 // The text of a text body's bytes in their reading (preview_scheme.h: UTF-16LE when that reading
 // is at least as long as the Windows-1252 one), up to the reading's first zero. A cut at the end
-// (half a 16-bit unit, the first half of a surrogate pair) is left out.
+// (half a 16-bit unit, the first half of a surrogate pair) is left out, and so is every combining
+// character past the bound on a run of them (combining_runs.h).
 QString TextOfBodyBytes(const QByteArray& bytes);
 
 // What the control shows after a body that is not shown whole: how many of the file's bytes are

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/body_file_prefix.h"
+#include "app/combining_runs.h"
 #include "app/preview_scheme.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
@@ -173,7 +174,7 @@ void CPreviewHostDlg::ShowRtfFile(const std::string& path) {
 void CPreviewHostDlg::ShowPlainText(const std::u16string& text) {
     if (browser_) browser_->hide();
     richEdit_->show();
-    richEdit_->setPlainText(QString::fromStdU16String(text));
+    richEdit_->setPlainText(WithBoundedCombiningRuns(QString::fromStdU16String(text)));
 }
 
 void CPreviewHostDlg::resizeEvent(QResizeEvent*) {

@@ -136,6 +136,9 @@ TEST(BigBodyTest, TextOfBodyBytesInItsReadingCutAnywhere) {
         {"UTF-16 cut in a surrogate pair", Utf16Le(clef).chopped(2), "a"},
         {"UTF-16 whole surrogate pair", Utf16Le(clef), clef},
         {"empty", QByteArray(), QString()},
+        {"UTF-16 marks after a base past the bound",
+         Utf16Le("a" + QString(QChar(0x0301)).repeated(1000) + "b"),
+         "a" + QString(QChar(0x0301)).repeated(30) + "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
