@@ -10,6 +10,7 @@
 //   rtf    the words of `text` as RTF paragraphs, every tenth word bold
 //   rich   RTF whose every word has a look of its own (bold, italic, size, colour in turn)
 //   chars  RTF whose every letter has a look of its own
+//   marks  a text body in UTF-16LE of one letter and then combining acute accents (U+0301)
 // The time is from the call to the body shown: for the rich-text control the call, the events it
 // left, the document laid out (`document()->size()`) and the control painted (`grab`); for the
 // content browser its loadFinished and the events after it. Beside it: the longest pause of the
@@ -52,6 +53,11 @@ const char* const kWords[] = {"quarterly", "report",  "of",      "the",    "nort
 bool WriteBody(const std::string& path, const std::string& kind, long long bytes) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
+    if (kind == "marks") {
+        out.write("a\0", 2);
+        for (long long written = 2; written < bytes; written += 2) out.write("\x01\x03", 2);
+        return static_cast<bool>(out);
+    }
     const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
     if (rtf)
         out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
@@ -115,7 +121,7 @@ int RunChild(const std::string& kind, const std::string& path) {
     CPreviewHostDlg host;
     host.resize(800, 600);
     host.show();
-    const bool text = kind == "text" || kind == "line";
+    const bool text = kind == "text" || kind == "line" || kind == "marks";
     const std::string folder = std::filesystem::path(path).parent_path().string();
     // A small body of the same kind first, so that the engine's and the fonts' start is not
     // counted.

@@ -19,7 +19,8 @@
 //   goes on to do in its following events: all the time the window's thread spends on the body.
 // The layout form also shows a text body of combining marks (TextBodyOfMarks), read as the
 // preview reads a text body, in the control as plain text.
-// Prints the body's size, the times and the peak resident memory of the child.
+// Prints the body's size, the times and the peak resident memory of the child; a child that runs
+// longer than 120 s is ended and shows as ">120".
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -136,6 +137,9 @@ int RunChild(const char* kind, const char* phase, int count) {
 
 }  // namespace
 
+// A child that runs longer is ended and its time reported as over the cap.
+constexpr int kCapSeconds = 120;
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -161,7 +165,14 @@ int main(int argc, char** argv) {
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(),
                         {"--child", kind, phase, QString::number(count)});
-            child.waitForFinished(-1);
+            if (!child.waitForFinished(kCapSeconds * 1000)) {
+                // Held past the cap: ended, and reported so.
+                child.kill();
+                child.waitForFinished(-1);
+                seconds += QString(">%1").arg(kCapSeconds);
+                last = {QString::number(HostileBody(kind, count).size()), "-", "-"};
+                continue;
+            }
             last = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(' ');
             if (last.size() != 3) {
                 std::fprintf(stderr, "a child failed for %s %d %s\n", kind, count, phase);

@@ -76,6 +76,18 @@ inline std::vector<HeavyLayoutShape> HeavyLayoutShapes() {
                  return "{\\f" + std::to_string(i % 128) + " " + letters + "}";
              });
          }},
+        // As many fonts over Latin text as are shown in fonts of their own, then runs in further
+        // fonts, each with a letter of every script: these go to the default font.
+        {"LatinLooksThenScripts",
+         [](size_t bytes) {
+             std::string letters;
+             for (char16_t letter : LettersOfManyScripts()) letters += UnicodeEscape(letter);
+             std::string head = "{\\rtf1\\ansi" + FontTable(128);
+             for (int i = 0; i < 64; ++i) head += "{\\f" + std::to_string(i) + " x}";
+             return Repeated(head, bytes, [&](int i) {
+                 return "{\\f" + std::to_string(64 + i % 64) + " " + letters + "}";
+             });
+         }},
         // Runs in many sizes, each with the complex-script letters.
         {"SizesTimesComplexLetters",
          [](size_t bytes) {
@@ -98,6 +110,13 @@ inline std::vector<HeavyLayoutShape> HeavyLayoutShapes() {
          [](size_t bytes) {
              return Repeated("{\\rtf1\\ansi\\fs3276 ", bytes,
                              [](int i) { return "word" + std::to_string(i % 10) + " "; });
+         }},
+        // Paragraphs of words in the largest size.
+        {"HugeSizeParagraphs",
+         [](size_t bytes) {
+             return Repeated("{\\rtf1\\ansi\\fs3276 ", bytes, [](int i) {
+                 return "word" + std::to_string(i % 10) + (i % 8 == 7 ? "\\par " : " ");
+             });
          }},
         // One base letter, then combining acute accents as bytes of code page 1258 (0xEC).
         {"MarksInCodePage1258",
