@@ -30,10 +30,11 @@ constexpr size_t kMaxGroupDepth = 1024;
 constexpr int64_t kMaxParameter = 1000000000;
 constexpr int kWindowsLatin1 = 1252;
 constexpr int kDefaultFontSize = 24;  // half-points
-// The largest font shown, in half-points (144 points). The text engine's time to lay out a run
-// grows with its size: a body of 256 KiB of words at the largest size RTF writes (1,638 points)
-// takes some 5 s, at 300 points still over 1 s. Larger sizes are shown at this one.
-constexpr int kMaxFontSize = 288;
+// The largest font shown, in half-points (96 points, 128 pixels at 96 dots an inch). The text
+// engine's time to lay out text grows with its size, and past some 128 pixels it gets much
+// slower: 256 KiB of words at 144 points, wrapped at a page width, take over 100 s in the fuzz
+// build, at 96 points 1.3 s. Larger sizes are shown at this one.
+constexpr int kMaxFontSize = 192;
 constexpr qsizetype kMaxFontNameBytes = 256;
 // The text engine finds each inserted run's format in the document's format collection by a hash
 // of the format's properties, in which a list of font families counts by its type alone: formats
@@ -51,8 +52,9 @@ constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
 // of a minute. A run whose font would pass the bound is shown in the nearest font already used
 // that stays within it, or else in the document's default font (family and size, regular), which
 // is never refused: its pairs are bounded by the scripts there are. Mail bodies use a handful of
-// fonts over one or two scripts.
-constexpr size_t kMostFontScripts = 64;
+// fonts over one or two scripts. With this bound the costliest bodies of 256 KiB lay out in some
+// 0.5 s, and in under 10 s in the fuzz build (sanitizers make each pair some 50 times slower).
+constexpr size_t kMostFontScripts = 32;
 
 enum class Destination : uint8_t {
     Text,        // shown text

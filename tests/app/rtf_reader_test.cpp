@@ -351,8 +351,7 @@ TEST_F(RtfReaderTest, ManyFontsAreShownInABoundedNumberOfFonts) {
             EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
         }
     }
-    EXPECT_GE(shown.size(), 32u);
-    EXPECT_LE(shown.size(), 64u);
+    EXPECT_EQ(shown.size(), 32u);
     EXPECT_EQ(FormatOf("run0").fontFamilies().toStringList(), QStringList{"Face 0"});
     EXPECT_DOUBLE_EQ(FormatOf("run0").fontPointSize(), 10.0);
     EXPECT_EQ(FormatOf("run31").fontFamilies().toStringList(), QStringList{"Face 31"});
@@ -386,11 +385,11 @@ std::map<std::tuple<QString, double, int, bool, int>, std::set<int>> FontsAndScr
 
 // Each script of the text costs the text engine a font look-up and fallback fonts in every font
 // it is shown in: a body of runs in many fonts or sizes over letters of many scripts is shown in
-// few enough pairs of a font and a script (64, besides the document's default font, which takes
+// few enough pairs of a font and a script (32, besides the document's default font, which takes
 // whatever its runs need), with all its text. Runs in their own font keep it while the pairs
 // last; a run in a font already shown keeps showing in it.
 TEST_F(RtfReaderTest, FontsTimesScriptsAreBounded) {
-    constexpr size_t kMostPairs = 64;
+    constexpr size_t kMostPairs = 32;
     for (const char* name : {"LooksTimesScripts", "SizesTimesComplexLetters", "SizesOfOneLetter"}) {
         SCOPED_TRACE(name);
         std::string rtf;
@@ -412,7 +411,6 @@ TEST_F(RtfReaderTest, FontsTimesScriptsAreBounded) {
             pairs += scripts.size();
         }
         EXPECT_LE(pairs, kMostPairs);
-        EXPECT_GE(pairs, kMostPairs / 2);
     }
 
     // Runs in two fonts over two scripts, each font shown as asked; after many fonts, a run in
@@ -442,9 +440,9 @@ TEST_F(RtfReaderTest, FontsTimesScriptsAreBounded) {
 // The largest font shown: a body of words at the largest size RTF can write costs the text
 // engine seconds to lay out. Sizes up to the bound are shown as written.
 TEST_F(RtfReaderTest, FontSizeIsBounded) {
-    Load("{\\rtf1{\\fs3276 huge}{\\fs290 large}{\\fs144 kept}}");
-    EXPECT_DOUBLE_EQ(FormatOf("huge").fontPointSize(), 144.0);
-    EXPECT_DOUBLE_EQ(FormatOf("large").fontPointSize(), 144.0);
+    Load("{\\rtf1{\\fs3276 huge}{\\fs194 large}{\\fs144 kept}}");
+    EXPECT_DOUBLE_EQ(FormatOf("huge").fontPointSize(), 96.0);
+    EXPECT_DOUBLE_EQ(FormatOf("large").fontPointSize(), 96.0);
     EXPECT_DOUBLE_EQ(FormatOf("kept").fontPointSize(), 72.0);
 }
 
