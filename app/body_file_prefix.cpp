@@ -40,6 +40,23 @@ QString TextOfBodyBytes(const QByteArray& bytes) {
     return WithBoundedCombiningRuns(text);
 }
 
+QByteArray SixteenBitTextWithBoundedCombiningRuns(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    for (qsizetype at = 0; at < units; ++at) text[at] = QChar(ReadU16(data + 2 * at));
+    const QString bounded = WithBoundedCombiningRuns(text);
+    if (bounded.size() == text.size()) return bytes;
+    QByteArray out;
+    out.reserve(2 * bounded.size() + 1);
+    for (const QChar unit : bounded) {
+        out.append(static_cast<char>(unit.unicode() & 0xFF));
+        out.append(static_cast<char>(unit.unicode() >> 8));
+    }
+    if (bytes.size() % 2 != 0) out.append(bytes.back());
+    return out;
+}
+
 QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path) {
     const qint64 notShown = fileSize - bytesRead;
     if (notShown <= 0) return {};

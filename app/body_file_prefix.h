@@ -34,6 +34,12 @@ bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix
 // character past the bound on a run of them (combining_runs.h).
 QString TextOfBodyBytes(const QByteArray& bytes);
 
+// The bytes of a 16-bit text body (UTF-16LE) for the browser: every combining character past the
+// bound on a run of them (combining_runs.h) left out, all else as it was (an odd last byte too).
+// The browser's renderer shapes a letter with all the combining characters after it as one
+// cluster: 128,000 of them (256 KiB) hold it some 20 s.
+QByteArray SixteenBitTextWithBoundedCombiningRuns(const QByteArray& bytes);
+
 // What the control shows after a body that is not shown whole: how many of the file's bytes are
 // left out, and, on a line of its own, the path of the file that holds the whole body. Empty when
 // every byte was read.
