@@ -243,8 +243,8 @@ class RtfReader {
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colorSet_ = false;
 
-    QByteArray pendingBytes_;  // 8-bit text not yet decoded
-    QString run_;              // shown text of one character format not yet inserted
+    QByteArray pendingBytes_;           // 8-bit text not yet decoded
+    QString run_;                       // shown text of one character format not yet inserted
     CCombiningRunBound combiningRuns_;  // over all the shown text, reset at each paragraph
     CharState runChars_;
     Qt::Alignment blockAlignment_ = Qt::AlignLeft;

@@ -80,7 +80,8 @@ QByteArray HtmlSpansBody(int fonts) {
 // The text body of the layout form, shown as plain text.
 constexpr std::string_view kTextMarks = "TextBodyOfMarks";
 
-// The body of `kind` for `count` (KiB for the layout shapes) (the hostile HTML shapes come at their own sizes).
+// The body of `kind` for `count`: KiB for the layout shapes; the hostile HTML shapes come at their
+// own sizes).
 QByteArray HostileBody(const char* kind, int count) {
     const std::string_view name = kind;
     if (name == "fonttbl") return FontTableBody(count);

@@ -18,8 +18,8 @@
 #include <QTextFragment>
 #include <QUrl>
 #include <QVariant>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -468,8 +468,7 @@ TEST_F(RtfReaderTest, CombiningRunsAreBounded) {
          "a" + acute.repeated(30) + "b" + acute.repeated(5)},
         {"a new paragraph", "{\\rtf1\\uc0 a" + escapes + "\\par " + escapes.left(60) + "}",
          "a" + acute.repeated(30) + "\n" + acute.repeated(10)},
-        {"marks of a real text",
-         "{\\rtf1\\uc0 \\u7841\\u770 \\u769 x\\u2325\\u2381\\u2359\\u2367}",
+        {"marks of a real text", "{\\rtf1\\uc0 \\u7841\\u770 \\u769 x\\u2325\\u2381\\u2359\\u2367}",
          QString::fromUtf16(u"\u1EA1\u0302\u0301x\u0915\u094D\u0937\u093F")},
     };
     for (const auto& c : cases) {
