@@ -18,6 +18,15 @@ class QTextDocument;
 // character per byte read, so the bound holds for the characters laid out as well.
 inline constexpr qint64 kShownBodyMost = qint64{1} << 18;
 
+// The most bytes of an HTML body that the browser is given (of an HTML file, and of the HTML or
+// text body of a MIME file's display form); a note below the browser says what is left out. The
+// web engine parses and lays out a whole page before it draws any, in time and memory that grow
+// with the page: on a busy 8-core machine a page of words of 0.5 MiB was shown in some 0.8-1.2 s,
+// one of 1 MiB in 1.9-3.7 s, of 8 MiB in 22 s with 0.9 GB in the application's and the engine's
+// processes, and one of 64 MiB not at all (the renderer grew past 2 GB). Even, so that a body of
+// 16-bit text is cut between its units.
+inline constexpr qint64 kShownHtmlMost = qint64{1} << 19;
+
 // The first bytes of a body file, with the file's length.
 struct BodyFilePrefix {
     QByteArray bytes;

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QQuickWindow>
+#include <QTextCharFormat>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -37,16 +40,65 @@ class CPreviewPage : public QWebEnginePage {
     CWebRequestBlocker* blocker_;
 };
 
-// The file that shows `path`: a MIME file (".mht") in its display form, written beside it once;
-// any other file itself. The original stays when no display form can be written.
-QString FileToShow(const QString& path) {
+// The display forms remembered with their notes; past this many the memory starts afresh (a form
+// not remembered is written again).
+constexpr qsizetype kRememberedDisplayFormsMost = 4096;
+// The times the page last asked for is asked again when the engine finished another page instead.
+constexpr int kWantedRetriesMost = 3;
+
+// The file that shows `path`: a MIME file (".mht") in its display form, written beside it once
+// with its body cut to kShownHtmlMost bytes; any other file itself. The original stays when no
+// display form can be written. `note` is told what is not shown of the body (empty: nothing).
+QString FileToShow(const QString& path, QHash<QString, QString>* notes, QString* note) {
+    note->clear();
     if (!path.endsWith(".mht", Qt::CaseInsensitive)) return path;
     const QString display = path.chopped(4) + "-view.mht";
-    if (QFileInfo::exists(display) ||
-        WriteMimeDisplayForm(QFile::encodeName(path).toStdString(),
-                             QFile::encodeName(display).toStdString()))
+    const auto known = notes->constFind(display);
+    if (known != notes->constEnd() && QFileInfo::exists(display)) {
+        *note = *known;
         return display;
-    return path;
+    }
+    MimeDisplayBody body;
+    if (!WriteMimeDisplayForm(QFile::encodeName(path).toStdString(),
+                              QFile::encodeName(display).toStdString(), kShownHtmlMost, &body))
+        return path;
+    *note = NotShownNoteOf(static_cast<qint64>(body.shownBytes),
+                           static_cast<qint64>(body.bodyBytes), path);
+    if (notes->size() >= kRememberedDisplayFormsMost) notes->clear();
+    notes->insert(display, *note);
+    return display;
+}
+
+// Whether two addresses name the same page (whatever their percent-encoding and fragment).
+bool IsSamePage(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.path(QUrl::FullyDecoded) == b.path(QUrl::FullyDecoded) &&
+           a.query(QUrl::FullyDecoded) == b.query(QUrl::FullyDecoded);
+}
+
+// The message shown when the renderer ends abnormally: what happened, and the file shown. In
+// short lines: the control does not wrap them.
+QString RendererEndedMessageOf(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode,
+                               const QString& path) {
+    QString what;
+    switch (status) {
+        case QWebEnginePage::CrashedTerminationStatus:
+            what = QString("crashed (exit code %1).").arg(exitCode);
+            break;
+        case QWebEnginePage::KilledTerminationStatus:
+            what = QString(
+                       "was killed (exit code %1):\nended by the system or another program, as "
+                       "when memory runs out.")
+                       .arg(exitCode);
+            break;
+        default:
+            what = QString("ended abnormally (exit code %1).").arg(exitCode);
+            break;
+    }
+    return QString(
+               "This body is not shown.\nThe web engine's process that draws it %1\n"
+               "The body is in the file %2")
+        .arg(what, path);
 }
 
 }  // namespace
@@ -67,6 +119,15 @@ CPreviewHostDlg::CPreviewHostDlg(QWidget* parent) : QWidget(parent) {
     richEdit_->setLineWrapMode(QTextEdit::NoWrap);
     richEdit_->setContextMenuPolicy(Qt::NoContextMenu);
     WatchInput(richEdit_);
+    // The note on the part of an HTML or MIME body not shown, below the browser.
+    browserNote_ = new QLabel(this);
+    browserNote_->setTextFormat(Qt::PlainText);
+    browserNote_->setWordWrap(true);
+    browserNote_->setContentsMargins(4, 2, 4, 2);
+    QFont italic = browserNote_->font();
+    italic.setItalic(true);
+    browserNote_->setFont(italic);
+    browserNote_->hide();
 }
 
 CPreviewHostDlg::~CPreviewHostDlg() {
@@ -100,11 +161,9 @@ void CPreviewHostDlg::EnsureBrowser() {
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        // The browser keeps no history of the bodies shown.
-        page_->history()->clear();
-        emit BrowserLoadFinished(ok);
-    });
+    connect(page_, &QWebEnginePage::loadingChanged, this, &CPreviewHostDlg::OnLoadingChanged);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            &CPreviewHostDlg::OnRendererEnded);
 
     browser_ = new QWebEngineView(this);
     browser_->setPage(page_);
@@ -117,7 +176,70 @@ void CPreviewHostDlg::EnsureBrowser() {
 void CPreviewHostDlg::PrepareBrowser() {
     if (browser_) return;
     EnsureBrowser();
-    page_->setUrl(QUrl("about:blank"));
+    wantedUrl_ = QUrl("about:blank");
+    wantedPath_.clear();
+    wantedPending_ = true;
+    wantedStarted_ = false;
+    wantedRetries_ = 0;
+    page_->setUrl(wantedUrl_);
+}
+
+QString CPreviewHostDlg::BrowserNote() const {
+    return browserNote_->isHidden() ? QString() : browserNote_->text();
+}
+
+void CPreviewHostDlg::SetBrowserNote(const QString& note) {
+    // The note's line separator as a line break of the label.
+    browserNote_->setText(QString(note).replace(QChar(0x2028), u'\n'));
+    browserNote_->setVisible(!note.isEmpty());
+    resizeEvent(nullptr);
+}
+
+void CPreviewHostDlg::ClearRichEdit() {
+    richEdit_->clear();
+    // The control keeps the look at the end of what it showed for the text put in next.
+    richEdit_->setCurrentCharFormat(QTextCharFormat());
+}
+
+void CPreviewHostDlg::ShowRichEditText(const QString& text) {
+    if (browser_) browser_->hide();
+    SetBrowserNote(QString());
+    richEdit_->show();
+    ClearRichEdit();
+    richEdit_->setPlainText(WithBoundedCombiningRuns(text));
+}
+
+void CPreviewHostDlg::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        if (wantedPending_ && IsSamePage(info.url(), wantedUrl_)) wantedStarted_ = true;
+        return;
+    }
+    // The browser keeps no history of the bodies shown.
+    page_->history()->clear();
+    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    if (wantedPending_ && !IsSamePage(info.url(), wantedUrl_)) {
+        // A page asked for before the last one: not told. When the engine has shown it or never
+        // began the last one, the last one is asked again.
+        if ((ok || !wantedStarted_) && wantedRetries_ < kWantedRetriesMost) {
+            ++wantedRetries_;
+            wantedStarted_ = false;
+            page_->setUrl(wantedUrl_);
+            return;
+        }
+        if (wantedRetries_ < kWantedRetriesMost) return;
+    }
+    wantedPending_ = false;
+    emit BrowserLoadFinished(ok);
+}
+
+void CPreviewHostDlg::OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
+                                      int exitCode) {
+    if (status == QWebEnginePage::NormalTerminationStatus) return;
+    const bool pending = wantedPending_;
+    wantedPending_ = false;
+    // The next body asked for starts a new renderer.
+    if (IsBrowserVisible()) ShowRichEditText(RendererEndedMessageOf(status, exitCode, wantedPath_));
+    if (pending) emit BrowserLoadFinished(false);
 }
 
 bool CPreviewHostDlg::IsBrowserVisible() const {
@@ -135,9 +257,7 @@ void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
         QFileInfo(original).size() > kShownBodyMost) {
         BodyFilePrefix prefix;
         if (ReadBodyFilePrefix(original, kShownBodyMost, &prefix)) {
-            if (browser_) browser_->hide();
-            richEdit_->show();
-            richEdit_->setPlainText(TextOfBodyBytes(prefix.bytes));
+            ShowRichEditText(TextOfBodyBytes(prefix.bytes));
             AppendNoteParagraph(richEdit_->document(),
                                 NotShownNoteOf(prefix.bytes.size(), prefix.fileSize, original));
             return;
@@ -148,16 +268,27 @@ void CPreviewHostDlg::NavigateContentBrowser(const std::string& path) {
     richEdit_->hide();
     // The item's files are read through the preview's own scheme, from the file's folder only.
     // The web engine shows an archive only from a file: address; that one file may be read so.
-    const QString shown = QFileInfo(FileToShow(original)).absoluteFilePath();
+    QString note;
+    const QString shown = QFileInfo(FileToShow(original, &displayNotes_, &note)).absoluteFilePath();
     const bool archive = shown.endsWith(".mht", Qt::CaseInsensitive);
+    // The scheme serves an HTML file up to kShownHtmlMost bytes.
+    if (!archive && IsServedInPart(shown))
+        note = NotShownNoteOf(kShownHtmlMost, QFileInfo(shown).size(), original);
+    SetBrowserNote(note);
     schemeHandler_->SetFolder(QFileInfo(shown).absolutePath());
     blocker_->SetShownFile(archive ? shown : QString());
-    browser_->setUrl(archive ? QUrl::fromLocalFile(shown)
-                             : PreviewUrlOfFile(QFileInfo(shown).fileName()));
+    wantedUrl_ =
+        archive ? QUrl::fromLocalFile(shown) : PreviewUrlOfFile(QFileInfo(shown).fileName());
+    wantedPath_ = original;
+    wantedPending_ = true;
+    wantedStarted_ = false;
+    wantedRetries_ = 0;
+    page_->setUrl(wantedUrl_);
 }
 
 void CPreviewHostDlg::ShowRtfFile(const std::string& path) {
     if (browser_) browser_->hide();
+    SetBrowserNote(QString());
     richEdit_->show();
     // A prefix of an RTF body is a cut RTF body: the reader shows what it read up to the cut.
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
@@ -165,21 +296,25 @@ void CPreviewHostDlg::ShowRtfFile(const std::string& path) {
     if (!ReadBodyFilePrefix(file, kShownBodyMost, &prefix))
         throw std::runtime_error("cannot read the RTF file " + path);
     rtfBuffer_ = std::move(prefix.bytes);
-    richEdit_->clear();
+    ClearRichEdit();
     LoadRtfIntoDocument(rtfBuffer_, richEdit_->document());
     AppendNoteParagraph(richEdit_->document(),
                         NotShownNoteOf(rtfBuffer_.size(), prefix.fileSize, file));
 }
 
 void CPreviewHostDlg::ShowPlainText(const std::u16string& text) {
-    if (browser_) browser_->hide();
-    richEdit_->show();
-    richEdit_->setPlainText(WithBoundedCombiningRuns(QString::fromStdU16String(text)));
+    ShowRichEditText(QString::fromStdU16String(text));
 }
 
 void CPreviewHostDlg::resizeEvent(QResizeEvent*) {
     richEdit_->setGeometry(rect());
-    if (browser_) browser_->setGeometry(rect());
+    QRect page = rect();
+    if (!browserNote_->isHidden()) {
+        const int noteHeight = std::min(browserNote_->heightForWidth(width()), height() / 2);
+        browserNote_->setGeometry(0, page.bottom() + 1 - noteHeight, width(), noteHeight);
+        page.setBottom(page.bottom() - noteHeight);
+    }
+    if (browser_) browser_->setGeometry(page);
 }
 
 void CPreviewHostDlg::WatchInput(QObject* object) {

@@ -6,15 +6,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QTextEdit>
+#include <QUrl>
+#include <QWebEnginePage>
 #include <QWidget>
 #include <string>
 
 #include "store/preview_panes.h"
 
+class QLabel;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWebEngineProfile;
-class QWebEnginePage;
 class CWebRequestBlocker;
 class CPreviewSchemeHandler;
 
@@ -38,7 +42,11 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     ~CPreviewHostDlg() override;
 
     // A text body (".txt") longer than kShownBodyMost (app/body_file_prefix.h) is shown by the
-    // rich-text control instead: its first kShownBodyMost bytes and a note on the rest.
+    // rich-text control instead: its first kShownBodyMost bytes and a note on the rest. An HTML
+    // body, and the body of a MIME file, is shown up to its first kShownHtmlMost bytes, with the
+    // note on the rest below the browser. Only the page last asked for is shown and told by
+    // BrowserLoadFinished: a load that ends for a page asked for before is passed over, and the
+    // last one asked again when the engine dropped it.
     void NavigateContentBrowser(const std::string& path) override;
     // Reads the file, at most its first kShownBodyMost bytes with a note on the rest after them,
     // into the rich-text control. A file that cannot be opened or read throws std::runtime_error
@@ -59,9 +67,12 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     bool IsRichEditVisible() const;
     // The bytes of the last RTF file read (at most kShownBodyMost).
     const QByteArray& RtfBuffer() const { return rtfBuffer_; }
+    // The note below the browser on the part of the body not shown; empty when none is shown.
+    QString BrowserNote() const;
 
   signals:
-    // The browser finished a load (ok: the page loaded).
+    // The browser finished loading the page last asked for (ok: the page loaded); also told,
+    // not ok, when the renderer ended before it finished.
     void BrowserLoadFinished(bool ok);
 
   protected:
@@ -71,6 +82,13 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
   private:
     void EnsureBrowser();
     void WatchInput(QObject* object);
+    // The rich-text control emptied, with the look of a new control for what is put in next.
+    void ClearRichEdit();
+    // Shows `text` as plain text in the rich-text control.
+    void ShowRichEditText(const QString& text);
+    void SetBrowserNote(const QString& note);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 
     QTextEdit* richEdit_;
     QWebEngineProfile* profile_ = nullptr;
@@ -79,4 +97,14 @@ class CPreviewHostDlg : public QWidget, public IPreviewHost {
     QWebEnginePage* page_ = nullptr;
     QWebEngineView* browser_ = nullptr;
     QByteArray rtfBuffer_;
+    QLabel* browserNote_ = nullptr;
+    // The page last asked for, the original file it shows, and whether its load is still to
+    // finish (started: the engine has begun it; retries: times it was asked again).
+    QUrl wantedUrl_;
+    QString wantedPath_;
+    bool wantedPending_ = false;
+    bool wantedStarted_ = false;
+    int wantedRetries_ = 0;
+    // What the display forms written leave out of their MIME file's body, by display form path.
+    QHash<QString, QString> displayNotes_;
 };

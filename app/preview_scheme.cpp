@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMutexLocker>
 #include <QWebEngineUrlRequestJob>
@@ -18,6 +19,11 @@ namespace {
 // The reading of a file is decided on its first bytes: an 8-bit reading that has not ended by
 // then is taken as the longer one.
 constexpr qint64 kReadingSample = 1 << 20;
+
+bool IsHtmlName(const QString& name) {
+    return name.endsWith(".html", Qt::CaseInsensitive) ||
+           name.endsWith(".htm", Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -46,6 +52,10 @@ QString PreviewFileNameOfUrl(const QUrl& url) {
         name.contains(QChar(u'\0')))
         return {};
     return name;
+}
+
+bool IsServedInPart(const QString& path) {
+    return IsHtmlName(path) && QFileInfo(path).size() > kShownHtmlMost;
 }
 
 bool ReadsAsSixteenBitText(const QByteArray& bytes) {
@@ -125,6 +135,15 @@ void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         ::close(fd);
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         Tell(url, QString());
+        return;
+    }
+    if (IsHtmlName(name) && info.st_size > kShownHtmlMost) {
+        // The first part of the page only; the web engine reads a cut page as any other.
+        auto* part = new QBuffer(job);
+        part->setData(file->read(kShownHtmlMost));
+        part->open(QIODevice::ReadOnly);
+        job->reply(PreviewContentType(name, part->data().left(kReadingSample)), part);
+        Tell(url, QFile::decodeName(path));
         return;
     }
     const QByteArray start = file->peek(kReadingSample);

@@ -33,6 +33,10 @@ QString PreviewFileNameOfUrl(const QUrl& url);
 // has not ended in them counts as the longer one.
 bool ReadsAsSixteenBitText(const QByteArray& bytes);
 
+// Whether the scheme serves only the first kShownHtmlMost bytes (app/body_file_prefix.h) of the
+// file at `path`: an HTML file (".html", ".htm") longer than that.
+bool IsServedInPart(const QString& path);
+
 // The content type (with its character set) that a work-folder file is served with.
 QByteArray PreviewContentType(const QString& fileName, const QByteArray& start);
 

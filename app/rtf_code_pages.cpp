@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/rtf_symbol_font.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -81,8 +82,9 @@ void AppendUtf8(const QByteArray& bytes, QString& out) {
 int RtfCharsetToCodePage(int charset) {
     switch (charset) {
         case 0:  // ANSI
-        case 2:  // symbol fonts: their bytes are read as Windows-1252
             return kWindowsLatin1;
+        case 2:
+            return kRtfSymbolCodePage;
         case 77:
             return 10000;
         case 128:
@@ -146,6 +148,11 @@ void RtfCodePageDecoder::Decode(const QByteArray& bytes, int codePage, QString& 
     if (bytes.isEmpty()) return;
     if (codePage == kUtf8) {
         AppendUtf8(bytes, out);
+        return;
+    }
+    if (codePage == kRtfSymbolCodePage) {
+        out.reserve(out.size() + bytes.size());
+        for (char byte : bytes) out.append(QChar(SymbolFontToUnicode(static_cast<uint8_t>(byte))));
         return;
     }
     QStringDecoder* decoder = codePage == kWindowsLatin1 ? nullptr : DecoderFor(codePage);

@@ -8,6 +8,9 @@
 #include <memory>
 #include <unordered_map>
 
+// The code page of symbol fonts (\fcharset2): their bytes stand for the Symbol font's characters.
+constexpr int kRtfSymbolCodePage = 42;
+
 // The Windows code page that an RTF font character set (\fcharsetN) stands for, or 0 when the
 // character set names no code page of its own (the document's code page applies).
 int RtfCharsetToCodePage(int charset);

@@ -11,11 +11,13 @@ Table MakeTable() {
     auto add = [&table](std::string_view name, RtfWord word, char16_t character = 0) {
         table.emplace(name, RtfWordEntry{word, character});
     };
-    for (std::string_view name : {"par", "sect", "page", "row", "nestrow"}) {
-        add(name, RtfWord::Paragraph);
-    }
+    for (std::string_view name : {"par", "sect", "page"}) add(name, RtfWord::Paragraph);
     add("line", RtfWord::Line);
-    for (std::string_view name : {"tab", "cell", "nestcell"}) add(name, RtfWord::Tab);
+    add("tab", RtfWord::Tab);
+    add("cell", RtfWord::CellEnd);
+    add("nestcell", RtfWord::CellEnd);
+    add("row", RtfWord::RowEnd);
+    add("nestrow", RtfWord::RowEnd, 1);
     add("emdash", RtfWord::Character, 0x2014);
     add("endash", RtfWord::Character, 0x2013);
     add("emspace", RtfWord::Character, 0x2003);
@@ -63,6 +65,27 @@ Table MakeTable() {
     add("qc", RtfWord::AlignCenter);
     add("qr", RtfWord::AlignRight);
     add("qj", RtfWord::AlignJustify);
+    add("intbl", RtfWord::InTable);
+    add("itap", RtfWord::TableLevel);
+    add("cbpat", RtfWord::ParagraphShading);
+    add("li", RtfWord::LeftIndent);
+    add("fi", RtfWord::FirstIndent);
+
+    add("trowd", RtfWord::RowDefaults);
+    add("trcbpat", RtfWord::RowShading);
+    add("clcbpat", RtfWord::CellShading);
+    add("cellx", RtfWord::CellBoundary);
+
+    add("pnlvlblt", RtfWord::ListBullet);
+    add("pnlvlbody", RtfWord::ListNumbered);
+    add("pnlvl", RtfWord::ListNumbered);
+    add("pndec", RtfWord::ListNumberStyle, u'd');
+    add("pnucrm", RtfWord::ListNumberStyle, u'R');
+    add("pnlcrm", RtfWord::ListNumberStyle, u'r');
+    add("pnucltr", RtfWord::ListNumberStyle, u'A');
+    add("pnlcltr", RtfWord::ListNumberStyle, u'a');
+    add("pnstart", RtfWord::ListStart);
+    add("pnindent", RtfWord::ListIndent);
 
     add("ansi", RtfWord::Ansi);
     add("mac", RtfWord::Mac);
@@ -81,10 +104,16 @@ Table MakeTable() {
     add("colortbl", RtfWord::ColorTable);
     add("object", RtfWord::Object);
     add("result", RtfWord::Result);
+    add("nesttableprops", RtfWord::NestedTableProperties);
+    add("pn", RtfWord::ListNumbering);
+    add("pntxtb", RtfWord::ListTextBefore);
+    add("pntxta", RtfWord::ListTextAfter);
+    add("pntext", RtfWord::ListFallback);
     // Destinations without text to show, also when they come without "\*": tables and document
     // properties, pictures and their alternatives, page furniture, field instructions,
-    // bookmarks, annotations, index entries, the numbering definitions of old lists, and the HTML
-    // markup of a body that encapsulates HTML (its RTF rendering is what is shown).
+    // bookmarks, annotations, index entries, the text shown in place of nested tables by readers
+    // that do not read them (this reader ends nested rows at \nestrow), and the HTML markup of a
+    // body that encapsulates HTML (its RTF rendering is what is shown).
     for (std::string_view name : {"stylesheet",
                                   "info",
                                   "pict",
@@ -148,10 +177,7 @@ Table MakeTable() {
                                   "aftnsep",
                                   "aftnsepc",
                                   "aftncn",
-                                  "pn",
                                   "pnseclvl",
-                                  "pntxta",
-                                  "pntxtb",
                                   "do",
                                   "xe",
                                   "tc",
@@ -166,7 +192,6 @@ Table MakeTable() {
                                   "falt",
                                   "panose",
                                   "fname",
-                                  "nesttableprops",
                                   "nonesttables",
                                   "ud",
                                   "htmltag",

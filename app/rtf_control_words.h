@@ -7,9 +7,11 @@
 enum class RtfWord : uint8_t {
     Unknown,
     // text
-    Paragraph,  // \par and the section, page and table-row ends
+    Paragraph,  // \par and the section and page ends
     Line,
-    Tab,        // \tab and the table-cell ends
+    Tab,
+    CellEnd,    // \cell, \nestcell
+    RowEnd,     // \row, \nestrow (RtfWordEntry::character 1 for a nested row)
     Character,  // a control word that stands for one character (RtfWordEntry::character)
     Unicode,
     UnicodeSkip,
@@ -36,6 +38,22 @@ enum class RtfWord : uint8_t {
     AlignCenter,
     AlignRight,
     AlignJustify,
+    InTable,
+    TableLevel,
+    ParagraphShading,
+    LeftIndent,
+    FirstIndent,
+    // table rows
+    RowDefaults,
+    RowShading,
+    CellShading,
+    CellBoundary,
+    // lists of the old kind (\pn)
+    ListBullet,
+    ListNumbered,
+    ListNumberStyle,  // RtfWordEntry::character: 'd', 'R', 'r', 'A', 'a'
+    ListStart,
+    ListIndent,
     // document
     Ansi,
     Mac,
@@ -54,6 +72,11 @@ enum class RtfWord : uint8_t {
     ColorTable,
     Object,
     Result,
+    NestedTableProperties,
+    ListNumbering,  // \pn
+    ListTextBefore,
+    ListTextAfter,
+    ListFallback,        // \pntext
     SkippedDestination,  // a destination whose content is never shown
 };
 

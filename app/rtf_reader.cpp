@@ -4,10 +4,13 @@
 #include <QFont>
 #include <QLatin1String>
 #include <QString>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextListFormat>
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "app/combining_runs.h"
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
+#include "app/rtf_symbol_font.h"
 
 namespace {
 
@@ -55,6 +59,23 @@ constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
 // fonts over one or two scripts. With this bound the costliest bodies of 256 KiB lay out in some
 // 0.5 s, and in under 10 s in the fuzz build (sanitizers make each pair some 50 times slower).
 constexpr size_t kMostFontScripts = 32;
+// Cells of one table row whose shading is kept: Word writes at most 63 columns; further cells are
+// shown in the row's shading.
+constexpr size_t kMaxRowCells = 64;
+// Table levels (\itapN) told apart; deeper levels count as this one.
+constexpr int kMaxTableLevel = 64;
+// Characters of the text before and after a list's number (\pntxtb, \pntxta): 32 at most.
+constexpr qsizetype kMaxListTextBytes = 32;
+// Paragraphs of one list. The text library marks every paragraph of a list for a new layout when
+// one is added, a time that grows with the square of a list's length: a longer list goes on in a
+// list of its own (numbers restart there where the library cannot set a list's first number).
+constexpr int kMaxListItems = 256;
+// Indents are given in twips (1440 to the inch); the document lays out in pixels at 96 to the inch.
+constexpr double kPixelsPerTwip = 96.0 / 1440.0;
+// The indent of a list paragraph that gives none (a quarter inch, as Word writes \pnindent360).
+constexpr int kDefaultListIndent = 360;
+// Indents farther than this (ten inches) are taken as this.
+constexpr int kMaxIndent = 14400;
 
 enum class Destination : uint8_t {
     Text,        // shown text
@@ -62,6 +83,26 @@ enum class Destination : uint8_t {
     FontTable,   // font definitions
     ColorTable,  // colour definitions
     Object,      // an embedded object: only its \result part is shown
+    // The properties of a nested table row (\nesttableprops): nothing is shown, its \nestrow
+    // ends the row.
+    NestedRowProperties,
+    ListNumbering,   // \pn: how the paragraph's list is numbered
+    ListTextBefore,  // \pntxtb: the text before the number
+    ListTextAfter,   // \pntxta: the text after the number
+};
+
+enum class ListKind : uint8_t { None, Bullet, Numbered };
+
+// A paragraph's list of the old kind (\pn).
+struct ListProps {
+    ListKind kind = ListKind::None;
+    char16_t style = u'd';  // numbering: 'd' decimal, 'R'/'r' roman, 'A'/'a' letters
+    int start = 1;
+    int indent = 0;  // twips
+    QString before;
+    QString after;
+
+    bool operator==(const ListProps&) const = default;
 };
 
 struct CharState {
@@ -85,6 +126,31 @@ struct GroupState {
     int unicodeSkip = 1;      // fallback characters that follow each \uN
     bool starMarked = false;  // "\*" seen: the next control word names an ignorable destination
     Qt::Alignment alignment = Qt::AlignLeft;
+    int shading = -1;     // \cbpat: the paragraph's shading, a colour table index
+    int tableLevel = 0;   // 0 outside tables, 1 in a table, 2 and more in nested tables
+    int leftIndent = 0;   // twips
+    int firstIndent = 0;  // twips, to the left indent
+    ListProps list;
+    bool listFallback = false;  // inside \pntext
+};
+
+// The cell shadings of a table row as its definition (\trowd ... \cellx) gives them.
+struct RowDefinition {
+    int rowShading = -1;       // \trcbpat
+    int nextCellShading = -1;  // \clcbpat of the cell whose \cellx is still to come
+    std::vector<int> cellShadings;
+};
+
+// The text of a table row that takes its cells' shading when the row ends: nested rows give their
+// definitions after their cells.
+struct PendingRow {
+    int cell = 0;  // the cell that text is shown in now
+    struct Range {
+        int cell;
+        int start;
+        int end;
+    };
+    std::vector<Range> unshaded;  // document ranges shown without a background of their own
 };
 
 struct FontInfo {
@@ -207,6 +273,12 @@ class RtfReader {
     void EmitParagraph();
     void EmitLineBreak();
     void FlushRun();
+    bool HasColor(int index) const;
+    int TableLevelOf(const GroupState& state) const;
+    void EndCell();
+    void EndRow(bool nested);
+    void ApplyParagraphFormat();
+    void ApplyList();
     FormatKey FormatKeyOf(const CharState& chars) const;
     const QTextCharFormat& FormatOf(const CharState& chars, const ScriptSet& scripts);
     size_t PairsAddedBy(const FontKey& font, const ScriptSet& scripts) const;
@@ -247,6 +319,19 @@ class RtfReader {
     QString run_;                       // shown text of one character format not yet inserted
     CCombiningRunBound combiningRuns_;  // over all the shown text, reset at each paragraph
     CharState runChars_;
+    int runTableLevel_ = 0;
+    RowDefinition rowDefinition_;            // of the rows of the outermost tables
+    RowDefinition nestedRowDefinition_;      // of the nested row whose properties are read
+    std::map<int, PendingRow> pendingRows_;  // by table level
+    ListProps listBeingRead_;                // inside \pn
+    QTextList* list_ = nullptr;              // the list the last paragraph was added to
+    ListProps listProps_;                    // what that list was made of
+    int listStart_ = 1;                      // its first number
+    int listItems_ = 0;                      // its paragraphs
+    // Where the \pntext fallback of the paragraph being read was shown: it is taken out when the
+    // paragraph turns out to be a list item.
+    int fallbackStart_ = -1;
+    int fallbackEnd_ = -1;
     Qt::Alignment blockAlignment_ = Qt::AlignLeft;
     std::map<FormatKey, QTextCharFormat> formats_;  // every format made, by what it is made of
     std::map<FontKey, ScriptSet> shownFonts_;       // the fonts of these formats, with scripts
@@ -269,7 +354,9 @@ void RtfReader::Read() {
         } else if (c == '\r' || c == '\n') {
             ++pos;
         } else if (!Shows() || state_.destination == Destination::Skip ||
-                   state_.destination == Destination::Object) {
+                   state_.destination == Destination::Object ||
+                   state_.destination == Destination::NestedRowProperties ||
+                   state_.destination == Destination::ListNumbering) {
             ++pos;
             while (pos < size_ && data_[pos] != '{' && data_[pos] != '}' && data_[pos] != '\\') {
                 ++pos;
@@ -289,7 +376,7 @@ void RtfReader::Read() {
     if (fontPending_) FinishFont();
     if (!finished_) {
         FlushRun();
-        ApplyBlockAlignment();
+        ApplyParagraphFormat();
     }
     cursor_.endEditBlock();
 }
@@ -377,10 +464,43 @@ void RtfReader::CloseGroup() {
     if (stack_.size() == 1) {
         // The last paragraph takes the paragraph format in effect at the document's end.
         FlushRun();
-        ApplyBlockAlignment();
+        ApplyParagraphFormat();
     }
+    const Destination closing = state_.destination;
+    const bool closingFallback = state_.listFallback && !stack_.back().listFallback;
     state_ = stack_.back();
     stack_.pop_back();
+    if (closing == Destination::ListNumbering && state_.destination != closing) {
+        // The numbering read in \pn is the paragraph's, beyond the destination's group.
+        state_.list = listBeingRead_;
+        if (fallbackEnd_ >= 0) {
+            // The paragraph's fallback text, shown before its \pn, is not shown twice.
+            FlushRun();
+            QTextCursor fallback(cursor_);
+            fallback.setPosition(fallbackStart_);
+            fallback.setPosition(fallbackEnd_, QTextCursor::KeepAnchor);
+            fallback.removeSelectedText();
+            // Table text read after it moves back by as much.
+            const int removed = fallbackEnd_ - fallbackStart_;
+            for (auto& levelRow : pendingRows_) {
+                PendingRow& row = levelRow.second;
+                for (auto range = row.unshaded.rbegin();
+                     range != row.unshaded.rend() && range->end > fallbackStart_; ++range) {
+                    auto moved = [&](int position) {
+                        return position >= fallbackEnd_    ? position - removed
+                               : position > fallbackStart_ ? fallbackStart_
+                                                           : position;
+                    };
+                    range->start = moved(range->start);
+                    range->end = moved(range->end);
+                }
+            }
+            fallbackStart_ = fallbackEnd_ = -1;
+        }
+    } else if (closingFallback) {
+        FlushRun();
+        if (fallbackStart_ >= 0) fallbackEnd_ = cursor_.position();
+    }
     // What follows the end of the outermost group is not part of the document.
     if (stack_.empty()) finished_ = true;
 }
@@ -428,10 +548,13 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
     }
     const RtfWordEntry entry = LookUpRtfWord(name);
     if (state_.starMarked) {
-        // An ignorable destination: none is shown.
         state_.starMarked = false;
-        state_.destination = Destination::Skip;
-        return;
+        // An ignorable destination: none is shown, but the properties of nested rows and of old
+        // lists are read.
+        if (entry.word != RtfWord::NestedTableProperties && entry.word != RtfWord::ListNumbering) {
+            state_.destination = Destination::Skip;
+            return;
+        }
     }
     const bool on = !hasParam || param != 0;
     Destination& destination = state_.destination;
@@ -458,6 +581,69 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
                 break;
             case RtfWord::UnicodeSkip:
                 state_.unicodeSkip = std::clamp(param, 0, 255);
+                break;
+            case RtfWord::SkippedDestination:
+                destination = Destination::Skip;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (destination == Destination::NestedRowProperties) {
+        RowDefinition& row = nestedRowDefinition_;
+        switch (entry.word) {
+            case RtfWord::RowDefaults:
+                row = RowDefinition{};
+                break;
+            case RtfWord::RowShading:
+                row.rowShading = param;
+                break;
+            case RtfWord::CellShading:
+                row.nextCellShading = param;
+                break;
+            case RtfWord::CellBoundary:
+                if (row.cellShadings.size() < kMaxRowCells)
+                    row.cellShadings.push_back(row.nextCellShading);
+                row.nextCellShading = -1;
+                break;
+            case RtfWord::RowEnd:
+                EndRow(true);
+                break;
+            case RtfWord::SkippedDestination:
+                destination = Destination::Skip;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (destination == Destination::ListNumbering || destination == Destination::ListTextBefore ||
+        destination == Destination::ListTextAfter) {
+        ListProps& list = listBeingRead_;
+        switch (entry.word) {
+            case RtfWord::ListBullet:
+                list.kind = ListKind::Bullet;
+                break;
+            case RtfWord::ListNumbered:
+                list.kind = ListKind::Numbered;
+                break;
+            case RtfWord::ListNumberStyle:
+                list.style = entry.character;
+                break;
+            case RtfWord::ListStart:
+                list.start = std::clamp(param, 0, 32767);
+                break;
+            case RtfWord::ListIndent:
+                list.indent = std::clamp(param, 0, kMaxIndent);
+                break;
+            case RtfWord::ListTextBefore:
+                destination = Destination::ListTextBefore;
+                list.before.clear();
+                break;
+            case RtfWord::ListTextAfter:
+                destination = Destination::ListTextAfter;
+                list.after.clear();
                 break;
             case RtfWord::SkippedDestination:
                 destination = Destination::Skip;
@@ -506,12 +692,23 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
         case RtfWord::Tab:
             EmitChar(u'\t');
             break;
+        case RtfWord::CellEnd:
+            EndCell();
+            break;
+        case RtfWord::RowEnd:
+            // A nested row ends in its properties (handled above); a \nestrow outside them ends
+            // the row as well.
+            if (destination == Destination::Text) EndRow(entry.character != 0);
+            break;
         case RtfWord::Character:
             EmitChar(entry.character);
             break;
         case RtfWord::Unicode: {
             // A 16-bit code unit, written signed by many writers.
-            const int unit = param < 0 ? param + 0x10000 : param;
+            int unit = param < 0 ? param + 0x10000 : param;
+            // Writers give a symbol font's characters in the private use area (U+F020 to U+F0FF).
+            if (unit >= 0xF020 && unit <= 0xF0FF && CurrentCodePage() == kRtfSymbolCodePage)
+                unit = SymbolFontToUnicode(static_cast<uint8_t>(unit - 0xF000));
             if (unit >= 0x20 && unit <= 0xFFFF) EmitChar(static_cast<char16_t>(unit));
             if (unit == u'\t') EmitChar(u'\t');
             pendingSkip_ = state_.unicodeSkip;
@@ -565,6 +762,12 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
             chars.vertical = 0;
             break;
         case RtfWord::ParagraphDefault:
+            state_.alignment = Qt::AlignLeft;
+            state_.shading = -1;
+            state_.tableLevel = 0;
+            state_.leftIndent = state_.firstIndent = 0;
+            state_.list = ListProps{};
+            break;
         case RtfWord::AlignLeft:
             state_.alignment = Qt::AlignLeft;
             break;
@@ -576,6 +779,68 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
             break;
         case RtfWord::AlignJustify:
             state_.alignment = Qt::AlignJustify;
+            break;
+        case RtfWord::InTable:
+            state_.tableLevel = std::max(state_.tableLevel, 1);
+            break;
+        case RtfWord::TableLevel:
+            state_.tableLevel = std::clamp(param, 0, kMaxTableLevel);
+            break;
+        case RtfWord::ParagraphShading:
+            state_.shading = param;
+            break;
+        case RtfWord::LeftIndent:
+            state_.leftIndent = std::clamp(param, -kMaxIndent, kMaxIndent);
+            break;
+        case RtfWord::FirstIndent:
+            state_.firstIndent = std::clamp(param, -kMaxIndent, kMaxIndent);
+            break;
+        case RtfWord::RowDefaults:
+            rowDefinition_ = RowDefinition{};
+            break;
+        case RtfWord::RowShading:
+            rowDefinition_.rowShading = param;
+            break;
+        case RtfWord::CellShading:
+            rowDefinition_.nextCellShading = param;
+            break;
+        case RtfWord::CellBoundary:
+            if (rowDefinition_.cellShadings.size() < kMaxRowCells)
+                rowDefinition_.cellShadings.push_back(rowDefinition_.nextCellShading);
+            rowDefinition_.nextCellShading = -1;
+            break;
+        case RtfWord::ListBullet:
+        case RtfWord::ListNumbered:
+        case RtfWord::ListNumberStyle:
+        case RtfWord::ListStart:
+        case RtfWord::ListIndent:
+        case RtfWord::ListTextBefore:
+        case RtfWord::ListTextAfter:
+            break;  // outside \pn: no meaning
+        case RtfWord::NestedTableProperties:
+            // Only a shown row ends in them: in an embedded object's data they show nothing.
+            if (destination != Destination::Text) {
+                destination = Destination::Skip;
+                break;
+            }
+            destination = Destination::NestedRowProperties;
+            nestedRowDefinition_ = RowDefinition{};
+            break;
+        case RtfWord::ListNumbering:
+            destination = Destination::ListNumbering;
+            listBeingRead_ = ListProps{};
+            listBeingRead_.kind = ListKind::Numbered;
+            break;
+        case RtfWord::ListFallback:
+            if (state_.list.kind != ListKind::None) {
+                // The paragraph is shown as a list item: its fallback text is not.
+                destination = Destination::Skip;
+            } else if (!state_.listFallback) {
+                FlushRun();
+                state_.listFallback = true;
+                fallbackStart_ = cursor_.position();
+                fallbackEnd_ = -1;
+            }
             break;
         case RtfWord::Ansi:
             documentCodePage_ = kWindowsLatin1;
@@ -644,14 +909,33 @@ void RtfReader::TextByte(uint8_t byte) {
                 pendingBytes_.append(static_cast<char>(byte));
             }
             break;
+        case Destination::ListTextBefore:
+        case Destination::ListTextAfter: {
+            QString& text = state_.destination == Destination::ListTextBefore
+                                ? listBeingRead_.before
+                                : listBeingRead_.after;
+            if (byte >= 0x20 && text.size() < kMaxListTextBytes) text.append(QChar(byte));
+            break;
+        }
         case Destination::Skip:
         case Destination::Object:
+        case Destination::NestedRowProperties:
+        case Destination::ListNumbering:
             break;
     }
 }
 
 void RtfReader::PlainTextRun(const uint8_t* text, size_t length) {
-    EmitText(QLatin1String(reinterpret_cast<const char*>(text), static_cast<qsizetype>(length)));
+    const char* bytes = reinterpret_cast<const char*>(text);
+    const auto size = static_cast<qsizetype>(length);
+    if (CurrentCodePage() == kRtfSymbolCodePage) {
+        // A symbol font draws its own characters for ASCII letters too.
+        QString symbols;
+        decoder_.Decode(QByteArray::fromRawData(bytes, size), kRtfSymbolCodePage, symbols);
+        EmitText(symbols);
+        return;
+    }
+    EmitText(QLatin1String(bytes, size));
 }
 
 int RtfReader::CurrentCodePage() const {
@@ -672,8 +956,14 @@ void RtfReader::FlushBytes() {
 template <typename Text>
 void RtfReader::EmitText(const Text& text) {
     if (state_.destination == Destination::Text && !state_.chars.hidden) {
-        if (!run_.isEmpty() && !(runChars_ == state_.chars)) FlushRun();
-        runChars_ = state_.chars;
+        // Text without a background of its own is shown on its paragraph's shading.
+        CharState shown = state_.chars;
+        if (!HasColor(shown.background) && HasColor(state_.shading))
+            shown.background = state_.shading;
+        const int level = TableLevelOf(state_);
+        if (!run_.isEmpty() && (!(runChars_ == shown) || runTableLevel_ != level)) FlushRun();
+        runChars_ = shown;
+        runTableLevel_ = level;
         run_.append(text);
     }
 }
@@ -681,9 +971,10 @@ void RtfReader::EmitText(const Text& text) {
 void RtfReader::EmitParagraph() {
     if (state_.destination != Destination::Text) return;
     FlushRun();
-    ApplyBlockAlignment();
+    ApplyParagraphFormat();
     cursor_.insertBlock();
     combiningRuns_.Reset();
+    fallbackStart_ = fallbackEnd_ = -1;
 }
 
 void RtfReader::EmitLineBreak() {
@@ -695,7 +986,133 @@ void RtfReader::FlushRun() {
     QString shown;
     combiningRuns_.Append(run_, &shown);
     run_.clear();
-    if (!shown.isEmpty()) cursor_.insertText(shown, FormatOf(runChars_, ScriptsOf(shown)));
+    if (shown.isEmpty()) return;
+    const int start = cursor_.position();
+    cursor_.insertText(shown, FormatOf(runChars_, ScriptsOf(shown)));
+    if (runTableLevel_ > 0 && !HasColor(runChars_.background)) {
+        // Shown on its cell's shading once the row's definition is known.
+        PendingRow& row = pendingRows_[runTableLevel_];
+        row.unshaded.push_back({row.cell, start, cursor_.position()});
+    }
+}
+
+bool RtfReader::HasColor(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < colors_.size() && colors_[index].isValid();
+}
+
+// The table level of text read in `state`: \intbl without \itap is the outermost level.
+int RtfReader::TableLevelOf(const GroupState& state) const {
+    return state.tableLevel;
+}
+
+void RtfReader::EndCell() {
+    EmitChar(u'\t');
+    const int level = std::max(TableLevelOf(state_), 1);
+    FlushRun();
+    ++pendingRows_[level].cell;
+}
+
+// Ends the table row at the paragraph's level (the outermost for \row): its text takes the
+// shading of its cells, then of the row, where it has none of its own; the row is a paragraph.
+void RtfReader::EndRow(bool nested) {
+    FlushRun();
+    const int level = nested ? std::max(TableLevelOf(state_), 2) : 1;
+    const RowDefinition& row = nested ? nestedRowDefinition_ : rowDefinition_;
+    auto pending = pendingRows_.find(level);
+    if (pending != pendingRows_.end()) {
+        QTextCursor shade(cursor_);
+        for (const PendingRow::Range& range : pending->second.unshaded) {
+            const size_t cell = static_cast<size_t>(range.cell);
+            const int shading = cell < row.cellShadings.size() && HasColor(row.cellShadings[cell])
+                                    ? row.cellShadings[cell]
+                                    : row.rowShading;
+            if (!HasColor(shading)) continue;
+            QTextCharFormat background;
+            background.setBackground(colors_[shading]);
+            shade.setPosition(range.start);
+            shade.setPosition(range.end, QTextCursor::KeepAnchor);
+            shade.mergeCharFormat(background);
+        }
+    }
+    // Rows left open inside this one (damaged input) end with it.
+    pendingRows_.erase(pendingRows_.lower_bound(level), pendingRows_.end());
+    ApplyParagraphFormat();
+    cursor_.insertBlock();
+    fallbackStart_ = fallbackEnd_ = -1;
+}
+
+void RtfReader::ApplyParagraphFormat() {
+    ApplyBlockAlignment();
+    ApplyList();
+}
+
+// Makes the paragraph an item of a list when it has a \pn numbering: of the list of the
+// paragraph before when that one was numbered alike, of a new list otherwise. The number hangs in
+// the paragraph's left indent.
+void RtfReader::ApplyList() {
+    const ListProps& props = state_.list;
+    const QTextBlock block = cursor_.block();
+    if (props.kind == ListKind::None) {
+        list_ = nullptr;
+        // A new paragraph takes the format of the one before it, its list among it.
+        if (QTextList* inherited = block.textList()) {
+            inherited->remove(block);
+            QTextBlockFormat format;
+            format.setLeftMargin(0);
+            format.setIndent(0);
+            cursor_.mergeBlockFormat(format);
+        }
+        return;
+    }
+    const bool alike = list_ != nullptr && listProps_ == props && block.previous().isValid() &&
+                       block.previous().textList() == list_;
+    if (alike && listItems_ < kMaxListItems) {
+        if (block.textList() != list_) list_->add(block);
+        ++listItems_;
+    } else {
+        // A long list goes on in a list of its own, numbered on where the text library can.
+        const int start = alike ? listStart_ + listItems_ : std::max(props.start, 1);
+        QTextListFormat format;
+        format.setIndent(0);
+        if (props.kind == ListKind::Bullet) {
+            format.setStyle(QTextListFormat::ListDisc);
+        } else {
+            switch (props.style) {
+                case u'R':
+                    format.setStyle(QTextListFormat::ListUpperRoman);
+                    break;
+                case u'r':
+                    format.setStyle(QTextListFormat::ListLowerRoman);
+                    break;
+                case u'A':
+                    format.setStyle(QTextListFormat::ListUpperAlpha);
+                    break;
+                case u'a':
+                    format.setStyle(QTextListFormat::ListLowerAlpha);
+                    break;
+                default:
+                    format.setStyle(QTextListFormat::ListDecimal);
+                    break;
+            }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+            format.setStart(start);
+#endif
+            format.setNumberPrefix(props.before);
+            format.setNumberSuffix(props.after);
+        }
+        list_ = cursor_.createList(format);
+        listProps_ = props;
+        listStart_ = start;
+        listItems_ = 1;
+    }
+    // The text stands at the left indent (or the numbering's indent) and the number hangs
+    // before it.
+    int indent = props.indent > 0 ? props.indent : kDefaultListIndent;
+    if (state_.leftIndent > 0) indent = state_.leftIndent;
+    QTextBlockFormat format;
+    format.setLeftMargin(indent * kPixelsPerTwip);
+    format.setTextIndent(0);
+    cursor_.mergeBlockFormat(format);
 }
 
 FormatKey RtfReader::FormatKeyOf(const CharState& chars) const {
@@ -783,7 +1200,10 @@ void RtfReader::FinishFont() {
     int codePage = fontCodePage_;
     if (codePage <= 0 && fontCharset_ >= 0) codePage = RtfCharsetToCodePage(fontCharset_);
     QString name;
-    decoder_.Decode(fontNameBytes_, codePage > 0 ? codePage : documentCodePage_, name);
+    // A symbol font's name is written in the document's code page, not in the font's symbols.
+    const int nameCodePage =
+        codePage > 0 && codePage != kRtfSymbolCodePage ? codePage : documentCodePage_;
+    decoder_.Decode(fontNameBytes_, nameCodePage, name);
     name = name.trimmed();
     // Bodies converted from HTML keep the font-family's quotes: "Courier New" names Courier New.
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))

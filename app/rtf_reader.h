@@ -8,6 +8,10 @@ class QTextDocument;
 // Replaces the content of `document` with what can be read from `rtf`: paragraphs, line breaks,
 // tabs, text in the document's and the fonts' code pages, Unicode characters, bold, italic,
 // underline, strike-out, font names and sizes, text and background colours, paragraph alignment.
+// Table rows, nested ones too, are paragraphs of their cells' text separated by tabs; paragraph,
+// cell and row shading is painted behind the text that has no background of its own. Paragraphs
+// of old lists (\pn) are list items with their bullet or number hanging before the text; text in
+// a symbol font (\fcharset2) shows the characters that the Symbol font draws.
 // Destinations that carry no text (font and colour tables, style sheet, pictures, document
 // information, headers and footers, fields' instructions, "\*" destinations it does not know) are
 // skipped. A body that encapsulates HTML ("\fromhtml1") is shown by the RTF rendering it carries

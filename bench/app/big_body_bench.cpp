@@ -1,4 +1,4 @@
-// big_body_bench: a text or RTF body of 1 MiB to 1 GiB shown in the preview, headless.
+// big_body_bench: a text, RTF, HTML or MIME body of 1 MiB to 1 GiB shown in the preview, headless.
 //   big_body_bench [--dir DIR] [--cap SECONDS] [--kinds K,...] [--mib N,...]
 // (headless: QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu)
 // Sizes in MiB, fractions allowed (0.25). For each kind and size a body file is written into DIR
@@ -10,14 +10,20 @@
 //   rtf    the words of `text` as RTF paragraphs, every tenth word bold
 //   rich   RTF whose every word has a look of its own (bold, italic, size, colour in turn)
 //   chars  RTF whose every letter has a look of its own
+//   html   the words of `text` as HTML paragraphs, every tenth word bold, shown as an item's HTML
+//          body is: its web archive written (BuildMhtFile, timed) and that archive shown
+//   mime   a MIME message (".mht") whose multipart/alternative holds a short text part and the
+//          page of `html` in base64, shown through CPreviewHostDlg::NavigateContentBrowser
 //   marks  a text body in UTF-16LE of one letter and then combining acute accents (U+0301)
 // The time is from the call to the body shown: for the rich-text control the call, the events it
 // left, the document laid out (`document()->size()`) and the control painted (`grab`); for the
 // content browser its loadFinished and the events after it. Beside it: the longest pause of the
 // event loop from the call to the end (a 5 ms timer's longest gap, the call itself included), the
 // characters the control holds, the growth of this process's peak resident memory and the peaks of
-// the web engine's processes. A child that runs longer than the cap (default 120 s) or whose
-// processes hold more than 12 GiB is ended and reported as such.
+// the web engine's processes, and the peak of the resident memory of the child's whole process tree
+// (the child and the web engine's processes, summed from /proc every 50 ms). "ok" is 0 when the
+// browser did not load the page (its renderer ended). A child that runs longer than the cap
+// (default 120 s) or whose processes hold more than 12 GiB is ended and reported as such.
 #include <signal.h>
 #include <sys/types.h>
 
@@ -39,6 +45,7 @@
 #include "app/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
 #include "bench/support/headless_preview.h"
+#include "store/mail/mime_archive.h"
 
 namespace {
 
@@ -49,8 +56,34 @@ const char* const kWords[] = {"quarterly", "report",  "of",      "the",    "nort
                               "and",       "returns", "as",      "agreed", "in",
                               "our",       "meeting", "last",    "week"};
 
+// The lines of a MIME message whose HTML part is the page `html`, in base64.
+bool WriteMimeMessage(const std::string& path, const std::string& htmlPath) {
+    std::ifstream html(htmlPath, std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
+    if (!html || !out) return false;
+    out << "From: sender@example.com\r\nTo: reader@example.com\r\nSubject: Big body\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
+           "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe body as text.\r\n"
+           "--b1\r\nContent-Type: text/html; charset=utf-8\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n";
+    // 57 bytes a line: 76 characters of base64.
+    char line[57];
+    while (html.read(line, sizeof line) || html.gcount() > 0) {
+        out << QByteArray(line, static_cast<qsizetype>(html.gcount())).toBase64().constData()
+            << "\r\n";
+    }
+    out << "--b1--\r\n";
+    return static_cast<bool>(out);
+}
+
 // Writes a body of `bytes` bytes (about: the last piece may pass it by a line) of `kind`.
 bool WriteBody(const std::string& path, const std::string& kind, long long bytes) {
+    if (kind == "mime") {
+        const std::string html = path + ".html";
+        const bool written = WriteBody(html, "html", bytes) && WriteMimeMessage(path, html);
+        std::filesystem::remove(html);
+        return written;
+    }
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
     if (kind == "marks") {
@@ -58,6 +91,8 @@ bool WriteBody(const std::string& path, const std::string& kind, long long bytes
         for (long long written = 2; written < bytes; written += 2) out.write("\x01\x03", 2);
         return static_cast<bool>(out);
     }
+    const bool page = kind == "html";
+    if (page) out << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>";
     const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
     if (rtf)
         out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
@@ -89,6 +124,10 @@ bool WriteBody(const std::string& path, const std::string& kind, long long bytes
                 chunk += "{\\b ";
                 chunk += next;
                 chunk += "} ";
+            } else if (page && word % 10 == 0) {
+                chunk += "<b>";
+                chunk += next;
+                chunk += "</b> ";
             } else {
                 chunk += next;
                 chunk += ' ';
@@ -101,6 +140,8 @@ bool WriteBody(const std::string& path, const std::string& kind, long long bytes
                 const bool paragraph = lines % 5 == 0;
                 if (rtf)
                     chunk += paragraph ? "\\par\\par\r\n" : "\\line\r\n";
+                else if (page)
+                    chunk += paragraph ? "</p>\r\n<p>" : "<br>\r\n";
                 else
                     chunk += paragraph ? "\r\n\r\n" : "\r\n";
             }
@@ -109,6 +150,7 @@ bool WriteBody(const std::string& path, const std::string& kind, long long bytes
         written += static_cast<long long>(chunk.size());
     }
     if (rtf) out << "}";
+    if (page) out << "</p></body></html>";
     return static_cast<bool>(out);
 }
 
@@ -116,31 +158,53 @@ double Seconds(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-// Shows `path` as its kind is shown and prints "seconds stall characters ownMiB engineMiB".
+// Shows `path` as its kind is shown and prints "seconds stall characters ownMiB engineMiB ok".
 int RunChild(const std::string& kind, const std::string& path) {
     CPreviewHostDlg host;
     host.resize(800, 600);
     host.show();
     const bool text = kind == "text" || kind == "line" || kind == "marks";
+    const bool html = kind == "html";
+    const bool mime = kind == "mime";
+    const bool browser = text || html || mime;
     const std::string folder = std::filesystem::path(path).parent_path().string();
     // A small body of the same kind first, so that the engine's and the fonts' start is not
     // counted.
-    const std::string warm = folder + (text ? "/warm.txt" : "/warm.rtf");
-    std::ofstream(warm) << (text ? "warm body\r\n" : "{\\rtf1\\ansi warm {\\b body}\\par}");
+    const std::string warm = folder + (text   ? "/warm.txt"
+                                       : html ? "/warm.html"
+                                       : mime ? "/warm.mht"
+                                              : "/warm.rtf");
+    if (mime)
+        WriteBody(warm, "mime", 100);
+    else
+        std::ofstream(warm) << (text   ? "warm body\r\n"
+                                : html ? "<html><body><p>warm <b>body</b></p></body></html>"
+                                       : "{\\rtf1\\ansi warm {\\b body}\\par}");
     bool loaded = false;
-    QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished, [&loaded] { loaded = true; });
+    bool ok = true;
+    QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished, [&](bool pageOk) {
+        loaded = true;
+        ok = pageOk;
+    });
     const auto waitForLoad = [&loaded](int milliseconds) {
         QElapsedTimer clock;
         clock.start();
         while (!loaded && clock.elapsed() < milliseconds)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-    if (text) {
-        host.NavigateContentBrowser(warm);
-        waitForLoad(30000);
-    } else {
-        host.ShowRtfFile(warm);
-    }
+    // An item's HTML body is shown through the web archive built from it.
+    const auto show = [&](const std::string& file) {
+        if (html)
+            host.NavigateContentBrowser(BuildMhtFile(folder, file, {}, std::u16string(),
+                                                     std::u16string(), std::u16string(),
+                                                     std::u16string()));
+        else if (browser)
+            host.NavigateContentBrowser(file);
+        else
+            host.ShowRtfFile(file);
+    };
+    show(warm);
+    if (browser) waitForLoad(30000);
     QCoreApplication::processEvents();
     std::filesystem::remove(warm);
 
@@ -157,14 +221,11 @@ int RunChild(const std::string& kind, const std::string& path) {
     clock.start();
     tick.start();
     ticker.start();
-    if (text)
-        host.NavigateContentBrowser(path);
-    else
-        host.ShowRtfFile(path);
+    show(path);
     longestGap = std::max(longestGap, tick.elapsed());
     QCoreApplication::processEvents();
     qint64 characters = -1;
-    if (host.IsBrowserVisible()) {
+    if (browser && !host.IsRichEditVisible()) {
         waitForLoad(600000);
         QCoreApplication::processEvents();
     } else {
@@ -175,10 +236,10 @@ int RunChild(const std::string& kind, const std::string& path) {
     }
     const double seconds = Seconds(clock);
     longestGap = std::max(longestGap, tick.elapsed());
-    std::printf("%.3f %.3f %lld %.1f %.1f\n", seconds, static_cast<double>(longestGap) / 1e3,
+    std::printf("%.3f %.3f %lld %.1f %.1f %d\n", seconds, static_cast<double>(longestGap) / 1e3,
                 static_cast<long long>(characters),
                 static_cast<double>(StatusKib("self", "VmHWM:") - before) / 1024.0,
-                static_cast<double>(ChildrenPeakKib()) / 1024.0);
+                static_cast<double>(ChildrenPeakKib()) / 1024.0, ok ? 1 : 0);
     return 0;
 }
 
@@ -216,14 +277,18 @@ int main(int argc, char** argv) {
               std::to_string(::getpid());
     std::filesystem::create_directories(dir);
 
-    std::printf("%-5s %6s %12s %9s %9s %12s %9s %10s\n", "kind", "MiB", "bytes", "shown_s",
-                "stall_s", "characters", "own_MiB", "engine_MiB");
+    std::printf("%-5s %6s %12s %9s %9s %12s %9s %10s %8s %3s\n", "kind", "MiB", "bytes", "shown_s",
+                "stall_s", "characters", "own_MiB", "engine_MiB", "tree_MiB", "ok");
     std::fflush(stdout);
     for (const QString& kind : kinds) {
         for (const QString& size : sizes) {
             const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
+            const char* extension = rtf              ? ".rtf"
+                                    : kind == "html" ? ".html"
+                                    : kind == "mime" ? ".mht"
+                                                     : ".txt";
             const std::string path =
-                dir + "/" + kind.toStdString() + "-" + size.toStdString() + (rtf ? ".rtf" : ".txt");
+                dir + "/" + kind.toStdString() + "-" + size.toStdString() + extension;
             if (!WriteBody(path, kind.toStdString(),
                            static_cast<long long>(size.toDouble() * (1 << 20)))) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -238,9 +303,12 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             QString ended;
-            while (!child.waitForFinished(200)) {
+            long treePeakKib = 0;
+            while (!child.waitForFinished(50)) {
+                const long tree = TreeRssKib(child.processId());
+                treePeakKib = std::max(treePeakKib, tree);
                 if (clock.elapsed() > cap * 1000LL) ended = "ended after the cap";
-                if (TreeRssKib(child.processId()) > kMemoryCapKib) ended = "ended at 12 GiB";
+                if (tree > kMemoryCapKib) ended = "ended at 12 GiB";
                 if (!ended.isEmpty()) {
                     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
                     child.waitForFinished(-1);
@@ -249,17 +317,23 @@ int main(int argc, char** argv) {
             }
             const QStringList fields =
                 QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(' ');
-            if (!ended.isEmpty() || fields.size() != 5) {
-                std::printf("%-5s %6s %12lld  %s (%.0f s)\n", qPrintable(kind), qPrintable(size),
-                            bytes, qPrintable(ended.isEmpty() ? "child failed" : ended),
-                            static_cast<double>(clock.elapsed()) / 1e3);
+            if (!ended.isEmpty() || fields.size() != 6) {
+                std::printf("%-5s %6s %12lld  %s (%.0f s, tree %.0f MiB)\n", qPrintable(kind),
+                            qPrintable(size), bytes,
+                            qPrintable(ended.isEmpty() ? "child failed" : ended),
+                            static_cast<double>(clock.elapsed()) / 1e3,
+                            static_cast<double>(treePeakKib) / 1024.0);
             } else {
-                std::printf("%-5s %6s %12lld %9s %9s %12s %9s %10s\n", qPrintable(kind),
+                std::printf("%-5s %6s %12lld %9s %9s %12s %9s %10s %8.1f %3s\n", qPrintable(kind),
                             qPrintable(size), bytes, qPrintable(fields[0]), qPrintable(fields[1]),
-                            qPrintable(fields[2]), qPrintable(fields[3]), qPrintable(fields[4]));
+                            qPrintable(fields[2]), qPrintable(fields[3]), qPrintable(fields[4]),
+                            static_cast<double>(treePeakKib) / 1024.0, qPrintable(fields[5]));
             }
             std::fflush(stdout);
             std::filesystem::remove(path);
+            // The web archive and the display form written beside the body.
+            for (const auto& entry : std::filesystem::directory_iterator(dir))
+                if (entry.path().extension() == ".mht") std::filesystem::remove(entry.path());
         }
     }
     if (ownDir) std::filesystem::remove_all(dir);

@@ -1,7 +1,8 @@
 // rtf_bench: times the preview's showing of hostile RTF bodies, headless.
 //   rtf_bench [FONTS...]
-//   rtf_bench KIND [COUNT]    (one body: fonttbl COUNT, html COUNT or a shape named in
-//                              tests/support/hostile_html_rtf.h)
+//   rtf_bench KIND [COUNT]    (one body: fonttbl COUNT, html COUNT, pnlist COUNT (list
+//                              paragraphs), nestrows COUNT (nested rows of ten shaded cells) or
+//                              a shape named in tests/support/hostile_html_rtf.h)
 //   rtf_bench layout [KIB...]  (the bodies of tests/support/heavy_layout_bodies.h, each made at
 //                              every size given, default 16, 64 and 256 KiB)
 // For each count (default 2000 and 28572) two hostile bodies are generated: an RTF body whose
@@ -77,15 +78,38 @@ QByteArray HtmlSpansBody(int fonts) {
     return rtf;
 }
 
+// A list of the old kind (\\pn) of `items` paragraphs, each with its fallback text.
+QByteArray OldListBody(int items) {
+    QByteArray rtf = "{\\rtf1\\ansi";
+    for (int i = 0; i < items; ++i)
+        rtf += "{\\pntext *\\tab}{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}\\li360 item\\par";
+    return rtf + "}";
+}
+
+// `rows` nested table rows of ten cells, each cell's shading given after its text.
+QByteArray NestedRowsBody(int rows) {
+    QByteArray rtf =
+        "{\\rtf1\\ansi{\\colortbl;\\red255\\green255\\blue255;\\red26\\green38\\blue58;}";
+    QByteArray cells;
+    for (int i = 1; i <= 10; ++i) cells += "\\clcbpat2\\cellx" + QByteArray::number(i * 500);
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < 10; ++i) rtf += "\\pard\\intbl\\itap2\\cf1 cell\\nestcell";
+        rtf += "{\\*\\nesttableprops\\trowd\\trcbpat2" + cells + "\\nestrow}{\\nonesttables\\par}";
+    }
+    return rtf + "}";
+}
+
 // The text body of the layout form, shown as plain text.
 constexpr std::string_view kTextMarks = "TextBodyOfMarks";
 
 // The body of `kind` for `count`: KiB for the layout shapes; the hostile HTML shapes come at their
-// own sizes).
+// own sizes.
 QByteArray HostileBody(const char* kind, int count) {
     const std::string_view name = kind;
     if (name == "fonttbl") return FontTableBody(count);
     if (name == "html") return HtmlSpansBody(count);
+    if (name == "pnlist") return OldListBody(count);
+    if (name == "nestrows") return NestedRowsBody(count);
     for (const HostileHtmlShape& shape : HostileHtmlShapes()) {
         if (name == shape.name) return QByteArray::fromStdString(HostileHtmlRtf(shape));
     }

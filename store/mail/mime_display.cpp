@@ -150,6 +150,55 @@ class CidReferences {
     std::vector<std::string_view> references_;
 };
 
+// The first `most` decoded bytes of a leaf part's content and the length of the whole decoded
+// content, read in pieces from the part's stream (which is left where it was).
+bool DecodedPrefix(GMimeObject* part, uint64_t most, std::string* prefix, uint64_t* whole) {
+    prefix->clear();
+    *whole = 0;
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (content == nullptr) return true;
+    GMimeStream* stored = g_mime_data_wrapper_get_stream(content);
+    if (stored == nullptr) return true;
+    MimeRef<GMimeStream> source(
+        g_mime_stream_substream(stored, stored->bound_start, stored->bound_end));
+    if (!source || g_mime_stream_reset(source.get()) != 0) return false;
+    MimeRef<GMimeStream> decoded(g_mime_stream_filter_new(source.get()));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding != GMIME_CONTENT_ENCODING_DEFAULT) {
+        MimeRef<GMimeFilter> decoder(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), decoder.get());
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t read = g_mime_stream_read(decoded.get(), buffer, sizeof buffer);
+        if (read < 0) return false;
+        if (read == 0) break;
+        const auto length = static_cast<uint64_t>(read);
+        if (prefix->size() < most)
+            prefix->append(buffer, static_cast<size_t>(std::min<uint64_t>(
+                                       length, most - static_cast<uint64_t>(prefix->size()))));
+        *whole += length;
+    }
+    return true;
+}
+
+// A text part of the same type and character set as `text` holding `bytes` (decoded).
+GMimeObject* TextPartWith(GMimeObject* text, const std::string& bytes) {
+    GMimeContentType* type = g_mime_object_get_content_type(text);
+    GMimeTextPart* part =
+        g_mime_text_part_new_with_subtype(g_mime_content_type_get_media_subtype(type));
+    const char* charset = g_mime_object_get_content_type_parameter(text, "charset");
+    if (charset != nullptr)
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", charset);
+    const char* location = g_mime_part_get_content_location(GMIME_PART(text));
+    if (location != nullptr) g_mime_part_set_content_location(GMIME_PART(part), location);
+    MimeRef<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    MimeRef<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(memory.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), wrapper.get());
+    return GMIME_OBJECT(part);
+}
+
 // A plain-text body as an HTML page of its text (UTF-8).
 GMimeObject* PlainTextAsHtml(GMimeObject* plain) {
     char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(plain));
@@ -181,11 +230,33 @@ GMimeObject* PlainTextAsHtml(GMimeObject* plain) {
 }  // namespace
 
 bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displayPath) {
+    return WriteMimeDisplayForm(mimePath, displayPath, UINT64_MAX, nullptr);
+}
+
+bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displayPath,
+                          uint64_t bodyMost, MimeDisplayBody* shown) {
     MimeMessagePtr message = LoadEmlMessage(mimePath);
     if (!message) return false;
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
     GMimeObject* body = BodyToShow(top);
     if (body == nullptr) return false;
+    GMimeObject* const storedBody = body;
+    // No decoding makes a part longer than it is stored: a body stored in at most `bodyMost`
+    // bytes is shown whole; a longer one is read through and cut when it decodes to more.
+    MimeRef<GMimeObject> cutBody;
+    const int64_t stored = StoredSize(body);
+    if (stored < 0 || static_cast<uint64_t>(stored) > bodyMost) {
+        std::string prefix;
+        uint64_t whole = 0;
+        if (!DecodedPrefix(body, bodyMost, &prefix, &whole)) return false;
+        if (shown != nullptr) *shown = {prefix.size(), whole};
+        if (whole > prefix.size()) {
+            cutBody.reset(TextPartWith(body, prefix));
+            body = cutBody.get();
+        }
+    } else if (shown != nullptr) {
+        *shown = {};
+    }
 
     MimeRef<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
     g_mime_object_set_header(GMIME_OBJECT(related.get()), "MIME-Version", "1.0", nullptr);
@@ -201,7 +272,7 @@ bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displa
         const CidReferences references(html);
         ForEachLeafPart(top, [&](GMimeObject* leaf) {
             const char* id = g_mime_object_get_content_id(leaf);
-            if (leaf == body || id == nullptr || *id == '\0') return;
+            if (leaf == body || leaf == storedBody || id == nullptr || *id == '\0') return;
             if (scanned && !references.Names(LowerAscii(id))) return;
             if (StoredSize(leaf) > kMaxShownPartBytes) return;
             g_mime_multipart_add(related.get(), leaf);

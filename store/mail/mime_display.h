@@ -7,9 +7,24 @@
 // to a bound of size each).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Writes the display form of the MIME file at `mimePath` to a new file at `displayPath`. The
 // parts' contents are streamed from the MIME file. False (and no file, or a partial one) when
 // the MIME file cannot be read or parsed, holds no body to show, or the output cannot be made.
 bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displayPath);
+
+// How much of its body a display form shows: the decoded bytes of the body part written and the
+// decoded length of the body part in the MIME file. Both 0 when the body was not read to be cut:
+// it is stored in at most the bound's bytes, and shown whole.
+struct MimeDisplayBody {
+    uint64_t shownBytes = 0;
+    uint64_t bodyBytes = 0;
+};
+
+// As above, with the body part cut to its first `bodyMost` decoded bytes (an HTML body is cut as
+// bytes and left to the web engine, which reads a cut page as any other). `body` (may be null)
+// is told how much of it is shown.
+bool WriteMimeDisplayForm(const std::string& mimePath, const std::string& displayPath,
+                          uint64_t bodyMost, MimeDisplayBody* body);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWebEngineView>
 
 #include "app/body_file_prefix.h"
 #include "app/preview_host_dlg.h"
@@ -173,3 +175,81 @@ TEST(BigBodyTest, SixteenBitTextForTheBrowserHasBoundedCombiningRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// An HTML page of paragraphs of words, `first` in the first and `last` in the last, `bytes`
+// long or a little longer.
+QByteArray PageBetween(const QByteArray& first, const QByteArray& last, qint64 bytes) {
+    QByteArray page = "<html><body><p>" + first + "</p>\r\n";
+    while (page.size() < bytes) page += "<p>quarterly report of the <b>northern</b> region</p>\r\n";
+    return page + "<p>" + last + "</p></body></html>";
+}
+
+// A MIME message whose HTML part (base64) is `page`, beside a short text part.
+QByteArray MimeMessageOf(const QByteArray& page) {
+    QByteArray encoded;
+    const QByteArray base64 = page.toBase64();
+    for (qsizetype at = 0; at < base64.size(); at += 76) encoded += base64.mid(at, 76) + "\r\n";
+    return "MIME-Version: 1.0\r\nSubject: big\r\n"
+           "Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
+           "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nshort text\r\n"
+           "--b1\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64"
+           "\r\n\r\n" +
+           encoded + "--b1--\r\n";
+}
+
+}  // namespace
+
+// HTML bodies and MIME files of any length: the browser is given the body's first
+// kShownHtmlMost bytes, and the note below it says how much is left out and which file holds the
+// whole body; a body within the bound has no note.
+TEST(BigBodyTest, LongHtmlAndMimeBodiesShowTheirStartAndANoteOnTheRest) {
+    constexpr qint64 kBodyBytes = 3 * kShownHtmlMost;
+    const QByteArray page = PageBetween("FIRSTWORDS", "LASTWORDS", kBodyBytes);
+    const QByteArray shortPage = PageBetween("FIRSTWORDS", "LASTWORDS", 1000);
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        qint64 bodyBytes;  // 0: shown whole
+    } cases[] = {
+        {"HTML file", "{2F8FAD5B-D9CB-469F-A165-70867728950E}.html", page, page.size()},
+        {"MIME file with a long HTML part", "{3F8FAD5B-D9CB-469F-A165-70867728950E}.mht",
+         MimeMessageOf(page), page.size()},
+        {"short HTML file", "short.html", shortPage, 0},
+        {"MIME file with a short HTML part", "short.mht", MimeMessageOf(shortPage), 0},
+    };
+    QTemporaryDir dir;
+    CPreviewHostDlg host;
+    host.resize(640, 420);
+    host.show();
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(WriteTestFile(path, c.bytes));
+        const QString text = ShowAndReadText(host, path);
+        EXPECT_TRUE(host.IsBrowserVisible());
+        EXPECT_TRUE(text.startsWith("FIRSTWORDS")) << text.left(40).toStdString();
+        EXPECT_EQ(text.contains("LASTWORDS"), c.bodyBytes == 0);
+        const QString note = host.BrowserNote();
+        if (c.bodyBytes == 0) {
+            EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(note.contains(english.toString(c.bodyBytes - kShownHtmlMost) + " bytes"))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(english.toString(c.bodyBytes) + " bytes")) << note.toStdString();
+        EXPECT_TRUE(note.endsWith(path)) << note.toStdString();
+        EXPECT_LT(host.Browser()->geometry().bottom(), host.height() - 10);
+        EXPECT_TRUE(WaitForInk(host));
+        SaveScreenshot(
+            host, QString("preview-long-html-body-") + (c.name.endsWith(".mht") ? "mime" : "file"));
+        // The whole body stays in its file.
+        EXPECT_EQ(QFileInfo(path).size(), c.bytes.size());
+    }
+    // A text body after them has no note.
+    host.ShowPlainText(u"text");
+    EXPECT_TRUE(host.BrowserNote().isEmpty());
+}

@@ -16,9 +16,12 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextFragment>
+#include <QTextList>
+#include <QTextListFormat>
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -198,10 +201,67 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BinaryDataInText", "{\\rtf1 a\\bin4 {}\\b}", u"a"},
         TextCase{"HiddenTextNotShown", "{\\rtf1 a{\\v hidden}b\\v c\\v0 d}", u"abd"},
         TextCase{"HeaderAndFooterSkipped", "{\\rtf1{\\header H}{\\footer F}text}", u"text"},
-        TextCase{"OldListBulletTextShown",
+        // The paragraph is shown as a list item; its fallback number is not shown as text too.
+        TextCase{"OldListFallbackNotShownTwice",
                  "{\\rtf1{\\pntext\\f0 \\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item}",
-                 u"\u00B7\titem"},
+                 u"item"},
         TextCase{"HtmlTagSkippedWithoutFromHtml", "{\\rtf1 a{\\*\\htmltag84 <b>}b}", u"ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Table rows, nested ones among them: each row is a paragraph of its cells' text, tab-separated.
+// A nested row ends at its \\nestrow, inside its properties; the text given for readers without
+// nested tables (\\nonesttables) is not shown as well.
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RtfTextTest,
+    ::testing::Values(
+        TextCase{"NestedRowsOnLinesOfTheirOwn",
+                 "{\\rtf1\\pard\\intbl\\itap2 a\\nestcell{\\nonesttables\\tab}b\\nestcell"
+                 "{\\nonesttables\\tab}{\\*\\nesttableprops\\trowd\\cellx1\\cellx2\\nestrow}"
+                 "{\\nonesttables\\par}\\pard\\intbl\\itap2 c\\nestcell{\\nonesttables\\tab}d"
+                 "\\nestcell{\\nonesttables\\tab}{\\*\\nesttableprops\\trowd\\cellx1\\cellx2"
+                 "\\nestrow}{\\nonesttables\\par}\\pard\\intbl outer\\cell\\row}",
+                 u"a\tb\t\nc\td\t\nouter\t\n"},
+        TextCase{"NestedTableInsideACell",
+                 "{\\rtf1\\trowd\\cellx1\\cellx2\\pard\\intbl before\\par\\pard\\intbl\\itap2 x"
+                 "\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\cellx1\\cellx2\\nestrow}"
+                 "{\\nonesttables\\par}\\pard\\intbl after\\cell last\\cell\\row end}",
+                 u"before\nx\ty\t\nafter\tlast\t\nend"},
+        TextCase{"NestedRowWithoutItsProperties", "{\\rtf1\\intbl\\itap2 a\\nestcell\\nestrow b}",
+                 u"a\t\nb"},
+        TextCase{"RowEndsInAnObjectShowNothing",
+                 "{\\rtf1 a{\\object{\\*\\objdata 01}x\\row{\\*\\nesttableprops\\nestrow}"
+                 "\\nestrow{\\result b}}c}",
+                 u"abc"},
+        TextCase{"NestedRowPropertiesShowNoText",
+                 "{\\rtf1 a{\\*\\nesttableprops\\trowd hidden\\'e9{\\b x}\\cellx1}b}", u"ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text in a font of the symbol character set stands for the characters the Symbol font draws.
+INSTANTIATE_TEST_SUITE_P(
+    SymbolFont, RtfTextTest,
+    ::testing::Values(
+        TextCase{"Bullet", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 \\'b7}", u"\u2022"},
+        TextCase{"GreekLetters", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 abgdpq GDSWY}",
+                 u"\u03B1\u03B2\u03B3\u03B4\u03C0\u03B8 \u0393\u0394\u03A3\u03A9\u03A8"},
+        TextCase{"MathSigns",
+                 "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 \\'a5\\'b3\\'a3\\'b9\\'b1\\'b4"
+                 "\\'d6\\'e5\\'f2\\'b6\\'ce\\'ae\\'de}",
+                 u"\u221E\u2265\u2264\u2260\u00B1\u00D7\u221A\u2211\u222B\u2202\u2208\u2192"
+                 u"\u21D2"},
+        TextCase{"LowerHalfSigns", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 \"$-1}",
+                 u"\u2200\u2203\u2212"
+                 u"1"},
+        TextCase{"LastBracketPiece", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 \\'fe}",
+                 u"\u23AD"},
+        TextCase{"UnassignedBytesInPrivateUse",
+                 "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 \\'80\\'f0}", u"\uF080\uF0F0"},
+        TextCase{"PrivateUseCharacterOfTheFont",
+                 "{\\rtf1\\uc1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1\\u-3913?\\u-3999?}",
+                 u"\u2022\u03B1"},
+        TextCase{"OtherFontsKeepTheirCodePage",
+                 "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 a\\f0 a\\'b7"
+                 "\\u-3913?}",
+                 u"\u03B1a\u00B7\uF0B7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Damaged input: what was read before the damage is shown.
@@ -316,6 +376,151 @@ TEST_F(RtfReaderTest, ColoursComeFromColourTable) {
     EXPECT_FALSE(FormatOf("auto").hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_FALSE(FormatOf("unknown").hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_FALSE(FormatOf("nohl").hasProperty(QTextFormat::BackgroundBrush));
+}
+
+// Shading: a paragraph's (\cbpat), a cell's (\clcbpat) and a row's (\trcbpat) is painted behind
+// the text it belongs to that has no background of its own; a nested row gives its shading after
+// its cells. Text in a colour chosen for no background stays on none.
+TEST_F(RtfReaderTest, ShadingIsPaintedBehindItsText) {
+    const QByteArray table =
+        "{\\colortbl;\\red255\\green255\\blue255;\\red26\\green38\\blue58;\\red236\\green82"
+        "\\blue82;\\red0\\green128\\blue0;}";
+    const QColor navy(26, 38, 58), red(236, 82, 82), green(0, 128, 0);
+    const struct {
+        const char* what;
+        const char* body;
+        const char* word;
+        QColor background;  // invalid: none
+    } cases[] = {
+        {"paragraph", "\\pard\\cbpat2\\cf1 word\\par\\pard after", "word", navy},
+        {"paragraph shading ends with \\pard", "\\pard\\cbpat2 x\\par\\pard\\cf1 word", "word", {}},
+        {"own background over the paragraph's", "\\pard\\cbpat2{\\cf1\\cb3 word}", "word", red},
+        {"first cell",
+         "\\trowd\\clcbpat2\\cellx1000\\clcbpat3\\cellx2000\\pard\\intbl\\cf1 word\\cell "
+         "two\\cell\\row",
+         "word", navy},
+        {"second cell",
+         "\\trowd\\clcbpat2\\cellx1000\\clcbpat3\\cellx2000\\pard\\intbl\\cf1 one"
+         "\\cell word\\cell\\row",
+         "word", red},
+        {"row",
+         "\\trowd\\trcbpat2\\cellx1000\\cellx2000\\pard\\intbl\\cf1 one\\cell word\\cell\\row",
+         "word", navy},
+        {"cell over row",
+         "\\trowd\\trcbpat2\\clcbpat4\\cellx1000\\pard\\intbl\\cf1 word\\cell\\row", "word", green},
+        {"paragraph over cell",
+         "\\trowd\\clcbpat2\\cellx1000\\pard\\intbl\\cbpat3\\cf1 word\\cell\\row", "word", red},
+        {"nested cell given after its text",
+         "\\trowd\\cellx1000\\pard\\intbl\\itap2\\cf1 one\\nestcell "
+         "word\\nestcell{\\*\\nesttableprops"
+         "\\trowd\\clcbpat2\\cellx1\\clcbpat3\\cellx2\\nestrow}{\\nonesttables\\par}"
+         "\\pard\\intbl\\cell"
+         "\\row",
+         "word", red},
+        {"nested row",
+         "\\pard\\intbl\\itap3\\cf1 word\\nestcell{\\*\\nesttableprops\\trowd\\trcbpat2"
+         "\\cellx1\\nestrow}",
+         "word", navy},
+        {"outer row's cells after a nested row",
+         "\\trowd\\clcbpat4\\cellx1000\\pard\\intbl\\itap2 in\\nestcell{\\*\\nesttableprops\\trowd"
+         "\\clcbpat2\\cellx1\\nestrow}\\pard\\intbl\\cf1 word\\cell\\row",
+         "word", green},
+        {"after the table",
+         "\\trowd\\clcbpat2\\cellx1000\\pard\\intbl x\\cell\\row\\pard\\cf1 word",
+         "word",
+         {}},
+        {"white on nothing", "\\cf1 word", "word", {}},
+        {"list item in a cell, its fallback taken out",
+         "\\trowd\\clcbpat2\\cellx1000\\clcbpat3\\cellx2000\\pard\\intbl x\\cell\\pard\\intbl"
+         "{\\pntext *\\tab}{\\*\\pn\\pnlvlblt}\\cf1 word\\cell\\row",
+         "word", red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load("{\\rtf1" + table + c.body + "}");
+        const QTextCharFormat format = FormatOf(c.word);
+        if (c.background.isValid()) {
+            EXPECT_EQ(format.background().color(), c.background);
+        } else {
+            EXPECT_FALSE(format.hasProperty(QTextFormat::BackgroundBrush));
+        }
+    }
+}
+
+// A list of the old kind (\pn): bullets or numbers before paragraphs whose text stands at the
+// indent while the bullet hangs before it; the fallback text for other readers (\pntext), before
+// or after the \pn, is not shown as well.
+TEST_F(RtfReaderTest, OldListsAreListsWithAHangingIndent) {
+    // As a converter from HTML writes a list: \pn before the fallback, each item in a group.
+    EXPECT_EQ(
+        Load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset2 Symbol;}}before\\par"
+             "{{\\*\\pn\\pnlvlblt\\pnf2\\pnindent360{\\pntxtb\\'b7}}\\li360\\fi-360{\\pntext *"
+             "\\tab}one\\par}"
+             "{{\\*\\pn\\pnlvlblt\\pnf2\\pnindent360{\\pntxtb\\'b7}}\\li360\\fi-360{\\pntext *"
+             "\\tab}two\\line more\\par}after}"),
+        "before\none\ntwo\nmore\nafter");
+    ASSERT_EQ(document_.blockCount(), 4);
+    const QTextBlock one = document_.findBlockByNumber(1);
+    const QTextBlock two = document_.findBlockByNumber(2);
+    ASSERT_NE(one.textList(), nullptr);
+    EXPECT_EQ(one.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(two.textList(), one.textList());
+    // 360 twips, a quarter inch: 24 pixels at 96 to the inch.
+    EXPECT_DOUBLE_EQ(one.blockFormat().leftMargin(), 24.0);
+    EXPECT_DOUBLE_EQ(two.blockFormat().leftMargin(), 24.0);
+    EXPECT_LE(one.blockFormat().textIndent(), 0.0);
+    for (int i : {0, 3}) {
+        const QTextBlock plain = document_.findBlockByNumber(i);
+        EXPECT_EQ(plain.textList(), nullptr) << i;
+        EXPECT_DOUBLE_EQ(plain.blockFormat().leftMargin(), 0.0) << i;
+    }
+
+    // As Word writes one: the fallback before the \pn; numbers with the text after them.
+    EXPECT_EQ(
+        Load("{\\rtf1\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1"
+             "\\pnindent360{\\pntxta .}}\\fi-360\\li720 a\\par"
+             "{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}"
+             "\\fi-360\\li720 b\\par\\pard{\\pntext i)\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm"
+             "{\\pntxta )}}c\\par\\pard d}"),
+        "a\nb\nc\nd");
+    ASSERT_EQ(document_.blockCount(), 4);
+    const QTextBlock a = document_.findBlockByNumber(0);
+    const QTextBlock b = document_.findBlockByNumber(1);
+    const QTextBlock c = document_.findBlockByNumber(2);
+    ASSERT_NE(a.textList(), nullptr);
+    EXPECT_EQ(b.textList(), a.textList());
+    EXPECT_EQ(a.textList()->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(a.textList()->itemText(a), "1.");
+    EXPECT_EQ(a.textList()->itemText(b), "2.");
+    EXPECT_DOUBLE_EQ(a.blockFormat().leftMargin(), 48.0);
+    ASSERT_NE(c.textList(), nullptr);
+    EXPECT_NE(c.textList(), a.textList());
+    EXPECT_EQ(c.textList()->itemText(c), "i)");
+    EXPECT_EQ(document_.findBlockByNumber(3).textList(), nullptr);
+
+    // A list of thousands of items: each is shown as an item.
+    const int items = 3000;
+    QByteArray many = "{\\rtf1";
+    for (int i = 0; i < items; ++i)
+        many += "{\\pntext *\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\li360 item\\par";
+    many += "\\pard end}";
+    Load(many);
+    ASSERT_EQ(document_.blockCount(), items + 1);
+    int listed = 0;
+    for (QTextBlock block = document_.begin(); block != document_.end(); block = block.next()) {
+        if (block.textList() != nullptr && block.text() == "item" &&
+            block.textList()->format().style() == QTextListFormat::ListDisc)
+            ++listed;
+    }
+    EXPECT_EQ(listed, items);
+    EXPECT_EQ(document_.lastBlock().textList(), nullptr);
+}
+
+// A symbol font's name is not read in the font's symbols.
+TEST_F(RtfReaderTest, SymbolFontKeepsItsName) {
+    Load("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 a}");
+    EXPECT_EQ(FormatOf(QString(QChar(0x03B1))).fontFamilies().toStringList(),
+              QStringList{"Symbol"});
 }
 
 // Every new font costs the text engine a look-up in the system's font configuration, and past
@@ -678,6 +883,90 @@ TEST(RtfRealBodies, EncapsulatedHtmlShowsItsRtfRendering) {
     // The signature at the end.
     EXPECT_TRUE(text.contains("Chris Wilson\nLead Developer, eServices\nCorporate ICT"));
     EXPECT_TRUE(text.contains("Email: chris.wilson@leeds.gov.uk"));
+}
+
+// The relative luminance of a colour and the contrast ratio of two, as the WCAG define them.
+double RelativeLuminance(const QColor& color) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// No word of the real bodies is drawn in a colour that cannot be told from what is behind it: its
+// run's background, or the control's white where it has none.
+TEST(RtfRealBodies, EveryWordCanBeToldFromItsBackground) {
+    VANTOR_TEST_DATA_OR_SKIP(folder, "mail/rtf");
+    // Below this ratio, text is hard to tell from its background even for good eyes.
+    constexpr double kLeastContrast = 1.5;
+    int bodies = 0;
+    int words = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".rtf") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        QFile file(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QTextDocument document;
+        ASSERT_TRUE(LoadRtfIntoDocument(file.readAll(), &document));
+        ++bodies;
+        for (QTextBlock block = document.begin(); block != document.end(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.text().trimmed().isEmpty()) continue;
+                const QTextCharFormat format = fragment.charFormat();
+                const QColor text = format.hasProperty(QTextFormat::ForegroundBrush)
+                                        ? format.foreground().color()
+                                        : QColor(Qt::black);
+                const QColor behind = format.hasProperty(QTextFormat::BackgroundBrush)
+                                          ? format.background().color()
+                                          : QColor(Qt::white);
+                ++words;
+                EXPECT_GE(ContrastRatio(text, behind), kLeastContrast)
+                    << fragment.text().toStdString() << " in " << text.name().toStdString()
+                    << " on " << behind.name().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(bodies, 20);
+    EXPECT_GT(words, 500);
+}
+
+// The receipt of nested tables: each of its rows (45 nested ones and 3 of the outermost table) is
+// a line of its own, its cells' text in order.
+TEST(RtfRealBodies, NestedTableRowsOnLinesOfTheirOwn) {
+    VANTOR_TEST_DATA_OR_SKIP(folder, "mail/rtf");
+    QFile file(QString::fromStdString(folder + "/18-html-63k.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    ASSERT_TRUE(LoadRtfIntoDocument(file.readAll(), &document));
+    QList<QStringList> rows;  // each line that ends a row, as its cells' trimmed text
+    for (QTextBlock block = document.begin(); block != document.end(); block = block.next()) {
+        if (!block.text().endsWith(u'\t')) continue;
+        QStringList cells = block.text().split(u'\t');
+        cells.removeLast();
+        for (QString& cell : cells) cell = cell.trimmed();
+        rows.append(cells);
+    }
+    EXPECT_EQ(rows.size(), 48);
+    const QString euro(QChar(0x20AC));
+    for (const QStringList& row : {
+             QStringList{"", "BESCHREIBUNG", "LISTENPREIS", "DEIN PREIS"},
+             QStringList{"Kurs starten"},
+             QStringList{"", euro + "149.99", euro + "10.99"},
+             QStringList{"", "STEUER", "GUTHABEN"},
+             QStringList{"", euro + "0.00", euro + "0.00"},
+             QStringList{"Gesamtbetrag"},
+             QStringList{euro + "10.99"},
+             QStringList{"Verkauft von: Udemy, Inc."},
+         }) {
+        EXPECT_TRUE(rows.contains(row)) << row.join(" | ").toStdString();
+    }
+    EXPECT_EQ(rows.count(QStringList{"Kurs belegen"}), 3);
 }
 
 TEST_F(RtfReaderTest, DeepNestingIsBounded) {

@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -207,6 +208,23 @@ TEST(ScreenshotsTest, PreviewWithAnHtmlBody) {
         WaitFor([&] { return Count(view.grab().toImage(), body, IsDark) > 200; }, kBrowserWaitMs));
     const QImage picture = Shoot(&view, "preview_html_body.png");
     EXPECT_GT(Count(picture, body, IsDark), 200);
+}
+
+// Real RTF bodies of the mail corpus as the preview shows them: a receipt converted from HTML of
+// nested tables with shaded cells (18), and one of bulleted lists (19).
+TEST(ScreenshotsTest, PreviewOfRealRtfBodies) {
+    VANTOR_TEST_DATA_OR_SKIP(folder, "mail/rtf");
+    for (const char* name : {"18-html-63k", "19-embedded-html-72k"}) {
+        SCOPED_TRACE(name);
+        CTesselMailPreviewView view;
+        view.resize(1000, 1400);
+        view.show();
+        view.SetHeader(u"Real body", QString::fromLatin1(name).toStdU16String(), 1);
+        view.GetHostDialog()->ShowRtfFile(folder + "/" + name + ".rtf");
+        QCoreApplication::processEvents();
+        const QImage body = Shoot(&view, QStringLiteral("preview_rtf_%1.png").arg(name));
+        EXPECT_GT(Count(body, PlaceIn(&view, view.GetHostDialog()), IsDark), 200);
+    }
 }
 
 TEST(ScreenshotsTest, PreviewWithAnRtfBodyAndTheDialogs) {

@@ -1,9 +1,19 @@
 // The content browser shows text, HTML and MIME files without running scripts and without any
 // request leaving the machine.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -124,6 +134,105 @@ TEST_F(WebViewTest, TextBodyIsShownAsText) {
     const QString text = ShowAndReadText(host, path);
     EXPECT_TRUE(text.contains("Plain <b>text</b> body")) << text.toStdString();
     EXPECT_TRUE(text.contains("second line"));
+}
+
+// Bodies asked for a few milliseconds apart, as random clicks across folders ask for them: once
+// the loads have settled, the page shown is the last one asked for, and a finished load is told
+// only for the page last asked for.
+TEST_F(WebViewTest, LastBodyAskedForIsShownWhateverTheIntervals) {
+    // Each body in a folder of its own, as each item's files are.
+    constexpr int kBodies = 8;
+    QStringList paths;
+    for (int i = 0; i < kBodies; ++i) {
+        const QString folder = dir.filePath(QString("item-%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        paths << folder + QString("/{0F8FAD5B-D9CB-469F-A165-7086772895%1}.html")
+                              .arg(i, 2, 10, QChar('0'));
+        QByteArray body = "<html><body><p>BODY-" + QByteArray::number(i) + "</p>";
+        // Bodies of a few sizes, so that loads take different times.
+        for (int line = 0; line < 400 * (i % 3); ++line)
+            body += "<p>quarterly report of the northern region with figures</p>";
+        ASSERT_TRUE(WriteTestFile(paths.back(), body + "</body></html>"));
+    }
+    host.PrepareBrowser();
+    QWebEnginePage* page = host.Browser()->page();
+    QString lastAsked;
+    int finishedSinceAsked = 0;
+    QStringList toldForAnother;
+    QElapsedTimer sinceEvent;
+    sinceEvent.start();
+    QObject::connect(&host, &CPreviewHostDlg::BrowserLoadFinished, [&](bool) {
+        ++finishedSinceAsked;
+        sinceEvent.restart();
+        if (page->url().fileName() != QFileInfo(lastAsked).fileName())
+            toldForAnother << page->url().fileName() + " told while " + lastAsked + " was asked";
+    });
+    QObject::connect(page, &QWebEnginePage::loadingChanged,
+                     [&](const QWebEngineLoadingInfo&) { sinceEvent.restart(); });
+    // Settled: a load was told after the last ask and the engine has been quiet since.
+    constexpr int kQuietMs = 400;
+    const auto settle = [&] {
+        return WaitFor([&] { return finishedSinceAsked > 0 && sinceEvent.elapsed() > kQuietMs; },
+                       kBrowserWaitMs);
+    };
+    lastAsked = paths[0];
+    ShowAndReadText(host, paths[0]);
+
+    QRandomGenerator random(20261215);
+    constexpr int kRuns = 60;
+    int wrong = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const int asks = 2 + static_cast<int>(random.bounded(2));
+        for (int ask = 0; ask < asks; ++ask) {
+            lastAsked = paths[static_cast<int>(random.bounded(kBodies))];
+            finishedSinceAsked = 0;
+            host.NavigateContentBrowser(lastAsked.toStdString());
+            const int pauseMs = static_cast<int>(random.bounded(16));
+            QElapsedTimer pause;
+            pause.start();
+            while (ask + 1 < asks && pause.elapsed() < pauseMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        EXPECT_TRUE(settle()) << "run " << run << ": no load finished for the last body";
+        const QString want = "BODY-" + QString::number(paths.indexOf(lastAsked));
+        const QString text = PageText(host);
+        if (!text.contains(want + "\n") && !text.startsWith(want)) {
+            ++wrong;
+            ADD_FAILURE() << "run " << run << ": asked for " << want.toStdString() << ", shown "
+                          << text.left(12).toStdString();
+        }
+        EXPECT_EQ(page->url().fileName(), QFileInfo(lastAsked).fileName()) << "run " << run;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(toldForAnother.isEmpty()) << toldForAnother.join("\n").toStdString();
+}
+
+// A renderer that ends abnormally leaves a plain message naming what happened and the file shown;
+// the next body is shown as ever.
+TEST_F(WebViewTest, RendererThatEndsLeavesAMessageAndTheNextBodyShows) {
+    const QString first = dir.filePath("first.html");
+    const QString next = dir.filePath("next.html");
+    ASSERT_TRUE(WriteTestFile(first, "<html><body><p>First body</p></body></html>"));
+    ASSERT_TRUE(WriteTestFile(next, "<html><body><p>Next body</p></body></html>"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(ShowAndReadText(host, first).contains("First body"));
+        const qint64 renderer = host.Browser()->page()->renderProcessPid();
+        ASSERT_GT(renderer, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+        ASSERT_TRUE(WaitFor([&] { return host.IsRichEditVisible(); }, kBrowserWaitMs));
+        EXPECT_FALSE(host.IsBrowserVisible());
+        const QString message = host.RichEdit()->toPlainText();
+        EXPECT_TRUE(message.contains("was killed")) << message.toStdString();
+        EXPECT_TRUE(message.contains(first)) << message.toStdString();
+        EXPECT_FALSE(host.RichEdit()->document()->firstBlock().charFormat().fontItalic());
+        SaveScreenshot(host, "preview-renderer-ended");
+
+        EXPECT_TRUE(ShowAndReadText(host, next).contains("Next body"));
+        EXPECT_TRUE(host.IsBrowserVisible());
+        EXPECT_FALSE(host.IsRichEditVisible());
+        EXPECT_TRUE(WaitForInk(host));
+    }
 }
 
 TEST(WebRequestBlockerTest, RemoteSchemes) {

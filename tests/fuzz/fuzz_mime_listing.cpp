@@ -36,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ::unlink(display.c_str());
     WriteMimeDisplayForm(path, display);
     ::unlink(display.c_str());
+    // The body cut at a small bound, inside a base64 quantum, a quoted-printable escape or a
+    // multi-byte character.
+    MimeDisplayBody shown;
+    WriteMimeDisplayForm(path, display, 7, &shown);
+    if (shown.shownBytes > 7 || shown.shownBytes > shown.bodyBytes) std::abort();
+    ::unlink(display.c_str());
     ::close(input);
     return 0;
 }

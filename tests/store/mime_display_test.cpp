@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -164,3 +167,102 @@ TEST(MimeDisplay, PartsAreTakenByTheReferencesOfTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message whose multipart/alternative holds a short text part and `body` as `type` in
+// `encoding`, followed by a picture with the content id "pic@x".
+std::string AlternativeMessage(const std::string& type, const std::string& encoding,
+                               const std::string& encoded) {
+    return "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+           "--r\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+           "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nshort text\r\n"
+           "--a\r\nContent-Type: " +
+           type + "; charset=utf-8\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" +
+           encoded +
+           "\r\n--a--\r\n--r\r\nContent-Type: image/png\r\nContent-ID: <pic@x>\r\n\r\n"
+           "png\r\n--r--\r\n";
+}
+
+std::string Base64Lines(const std::string& bytes) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    std::string lines;
+    for (const char* at = encoded; *at != '\0';) {
+        const size_t length = std::min<size_t>(76, std::strlen(at));
+        lines.append(at, length);
+        lines += "\r\n";
+        at += length;
+    }
+    g_free(encoded);
+    return lines;
+}
+
+}  // namespace
+
+// A body longer than the bound is cut to its first decoded bytes, as the web engine is given
+// it, and the lengths shown and whole are told; a body within it is written whole.
+TEST(MimeDisplay, BodyIsCutToTheBound) {
+    FreshTmpdir tmp;
+    constexpr uint64_t kMost = 4096;
+    std::string page = "<p>FIRSTWORDS <img src=\"cid:pic@x\"></p>";
+    while (page.size() < 3 * kMost) page += "<p>quarterly report of the northern region</p>\r\n";
+    page += "<p>LASTWORDS</p>";
+    std::string plain = "FIRSTWORDS & <b>";
+    while (plain.size() < 3 * kMost) plain += "quarterly report of the northern region\r\n";
+    plain += "LASTWORDS";
+    const std::string shortPage = "<p>FIRSTWORDS <img src=\"cid:pic@x\"> LASTWORDS</p>";
+    const struct {
+        const char* what;
+        std::string eml;
+        std::string body;  // decoded
+        bool html;
+    } cases[] = {
+        {"HTML in base64", AlternativeMessage("text/html", "base64", Base64Lines(page)), page,
+         true},
+        {"HTML in 8 bits", AlternativeMessage("text/html", "8bit", page), page, true},
+        {"HTML stored longer than the bound, decoded within it",
+         AlternativeMessage("text/html", "base64",
+                            Base64Lines(page.substr(0, kMost - 100) + "LASTWORDS")),
+         page.substr(0, kMost - 100) + "LASTWORDS", true},
+        {"text in base64, the only body",
+         "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" +
+             Base64Lines(plain),
+         plain, false},
+        {"HTML within the bound", AlternativeMessage("text/html", "8bit", shortPage), shortPage,
+         true},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = tmp.Path() + "/m" + std::to_string(++serial) + ".eml";
+        std::ofstream(path, std::ios::binary) << c.eml;
+        MimeDisplayBody shown{123, 456};
+        ASSERT_TRUE(WriteMimeDisplayForm(path, path + ".mht", kMost, &shown));
+        const bool cut = c.body.size() > kMost;
+        if (cut) {
+            EXPECT_EQ(shown.shownBytes, kMost);
+            EXPECT_EQ(shown.bodyBytes, c.body.size());
+        } else {
+            EXPECT_EQ(shown.shownBytes, shown.bodyBytes);
+        }
+        MimeMessagePtr form = LoadEmlMessage(path + ".mht");
+        ASSERT_TRUE(form);
+        GMimeObject* top = g_mime_message_get_mime_part(form.get());
+        ASSERT_GE(ChildCount(top), 1);
+        const std::string written = DecodedContent(Child(top, 0));
+        EXPECT_EQ(TypeOf(Child(top, 0)), "text/html");
+        if (c.html) {
+            EXPECT_EQ(written, cut ? c.body.substr(0, kMost) : c.body);
+            EXPECT_STREQ(g_mime_object_get_content_type_parameter(Child(top, 0), "charset"),
+                         "utf-8");
+            // The picture the shown part names follows it.
+            ASSERT_EQ(ChildCount(top), 2);
+            EXPECT_STREQ(g_mime_object_get_content_id(Child(top, 1)), "pic@x");
+        } else {
+            EXPECT_NE(written.find("FIRSTWORDS &amp; &lt;b&gt;"), std::string::npos);
+            EXPECT_LT(written.size(), kMost + 200);
+        }
+        EXPECT_EQ(written.find("LASTWORDS") != std::string::npos, !cut);
+    }
+}

@@ -6,8 +6,9 @@
 //   thousands of distinct font sizes, of style rules with the elements they apply to, of font
 //   faces whose attributes splice into further families...), the bodies whose layout costs the
 //   text engine most (tests/support/heavy_layout_bodies.h: many fonts over many scripts, the
-//   largest size, long runs of combining marks), and small bodies of the content the reader shows
-//   and of UTF-8 text with stray bytes.
+//   largest size, long runs of combining marks), and small bodies of the content the reader shows,
+//   of UTF-8 text with stray bytes, of nested table rows with their shading, of paragraph shading
+//   and of old lists (\pn) with text in a symbol font.
 // - From the real test data, when VANTOR_TESTDATA names it: each compressed RTF body of mail/rtf,
 //   decoded. It is read when the seeds are written and is never kept in the project.
 #include <cstdint>
@@ -79,6 +80,22 @@ int main(int argc, char** argv) {
          "{\\pict 00}{\\*\\x y}\\v e\\v0\\plain f\\cell\\row}"},
         {"utf8",
          "{\\rtf1\\ansi\\ansicpg65001 \\'a0x\\'c3\\'a9\\'e2\\'82\\'ac\\'f0\\'9f\\'98\\'80\\'c0}"},
+        {"nested-tables",
+         "{\\rtf1{\\colortbl;\\red255\\green255\\blue255;\\red26\\green38\\blue58;}"
+         "\\trowd\\trcbpat2\\clcbpat2\\cellx1000\\pard\\intbl\\itap2\\cbpat2\\cf1 a\\nestcell"
+         "{\\nonesttables\\tab}{\\*\\nesttableprops\\trowd\\trcbpat2\\clcbpat2\\cellx1"
+         "\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap3 b\\nestcell\\nestrow"
+         "\\pard\\intbl c\\cell\\row}"},
+        {"shading",
+         "{\\rtf1{\\colortbl;\\red255\\green255\\blue255;\\red236\\green82\\blue82;}"
+         "\\pard\\cbpat2\\cf1 a{\\cb1 b}\\par\\trowd\\clcbpat2\\cellx1\\clcbpat9\\cellx2"
+         "\\pard\\intbl\\cf1 c\\cell d\\cell\\row\\pard\\cf1 e}"},
+        {"pn-lists",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset2 Symbol;}}{{\\*\\pn\\pnlvlblt\\pnf2"
+         "\\pnindent360{\\pntxtb\\'b7}}\\li360\\fi-360{\\pntext *\\tab}a\\par}\\pard"
+         "{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360"
+         "{\\pntxta .}}\\li720 b\\par{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pnucrm"
+         "{\\pntxtb (}{\\pntxta )}}c\\par\\pard\\f2 abg\\'b7\\u-3913?}"},
     };
     for (const HostileHtmlShape& shape : HostileHtmlShapes())
         made.emplace_back(std::string("hostile-") + shape.name, HostileHtmlRtf(shape));
