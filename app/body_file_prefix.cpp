@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "app/combining_runs.h"
 #include "app/preview_scheme.h"
 #include "platform/coding.h"
 #include "platform/text_codec.h"
@@ -24,8 +25,8 @@ QString TextOfBodyBytes(const QByteArray& bytes) {
     if (!ReadsAsSixteenBitText(bytes)) {
         const qsizetype zero = bytes.indexOf('\0');
         const auto length = static_cast<size_t>(zero < 0 ? bytes.size() : zero);
-        return QString::fromStdU16String(
-            DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), length));
+        return WithBoundedCombiningRuns(QString::fromStdU16String(
+            DecodeWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), length)));
     }
     QString text;
     text.reserve(bytes.size() / 2);
@@ -36,7 +37,24 @@ QString TextOfBodyBytes(const QByteArray& bytes) {
         text.append(QChar(unit));
     }
     if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
-    return text;
+    return WithBoundedCombiningRuns(text);
+}
+
+QByteArray SixteenBitTextWithBoundedCombiningRuns(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    for (qsizetype at = 0; at < units; ++at) text[at] = QChar(ReadU16(data + 2 * at));
+    const QString bounded = WithBoundedCombiningRuns(text);
+    if (bounded.size() == text.size()) return bytes;
+    QByteArray out;
+    out.reserve(2 * bounded.size() + 1);
+    for (const QChar unit : bounded) {
+        out.append(static_cast<char>(unit.unicode() & 0xFF));
+        out.append(static_cast<char>(unit.unicode() >> 8));
+    }
+    if (bytes.size() % 2 != 0) out.append(bytes.back());
+    return out;
 }
 
 QString NotShownNoteOf(qint64 bytesRead, qint64 fileSize, const QString& path) {

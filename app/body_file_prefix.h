@@ -39,8 +39,15 @@ bool ReadBodyFilePrefix(const QString& path, qint64 most, BodyFilePrefix* prefix
 
 // The text of a text body's bytes in their reading (preview_scheme.h: UTF-16LE when that reading
 // is at least as long as the Windows-1252 one), up to the reading's first zero. A cut at the end
-// (half a 16-bit unit, the first half of a surrogate pair) is left out.
+// (half a 16-bit unit, the first half of a surrogate pair) is left out, and so is every combining
+// character past the bound on a run of them (combining_runs.h).
 QString TextOfBodyBytes(const QByteArray& bytes);
+
+// The bytes of a 16-bit text body (UTF-16LE) for the browser: every combining character past the
+// bound on a run of them (combining_runs.h) left out, all else as it was (an odd last byte too).
+// The browser's renderer shapes a letter with all the combining characters after it as one
+// cluster: 128,000 of them (256 KiB) hold it some 20 s.
+QByteArray SixteenBitTextWithBoundedCombiningRuns(const QByteArray& bytes);
 
 // What the control shows after a body that is not shown whole: how many of the file's bytes are
 // left out, and, on a line of its own, the path of the file that holds the whole body. Empty when

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "app/body_file_prefix.h"
+#include "app/combining_runs.h"
 #include "app/preview_scheme.h"
 #include "app/rtf_reader.h"
 #include "app/web_request_blocker.h"
@@ -205,7 +206,7 @@ void CPreviewHostDlg::ShowRichEditText(const QString& text) {
     SetBrowserNote(QString());
     richEdit_->show();
     ClearRichEdit();
-    richEdit_->setPlainText(text);
+    richEdit_->setPlainText(WithBoundedCombiningRuns(text));
 }
 
 void CPreviewHostDlg::OnLoadingChanged(const QWebEngineLoadingInfo& info) {

@@ -147,6 +147,16 @@ void CPreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const QByteArray start = file->peek(kReadingSample);
+    if (name.endsWith(".txt", Qt::CaseInsensitive) && info.st_size <= kShownBodyMost &&
+        ReadsAsSixteenBitText(start)) {
+        // A 16-bit text body reaches the renderer with its runs of combining characters bounded.
+        auto* buffer = new QBuffer(job);
+        buffer->setData(SixteenBitTextWithBoundedCombiningRuns(file->readAll()));
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(PreviewContentType(name, start), buffer);
+        Tell(url, QFile::decodeName(path));
+        return;
+    }
     job->reply(PreviewContentType(name, start), file);
     Tell(url, QFile::decodeName(path));
 }

@@ -12,13 +12,15 @@
 #include <QTextList>
 #include <QTextListFormat>
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
-#include <set>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "app/combining_runs.h"
 #include "app/rtf_code_pages.h"
 #include "app/rtf_control_words.h"
 #include "app/rtf_symbol_font.h"
@@ -32,7 +34,11 @@ constexpr size_t kMaxGroupDepth = 1024;
 constexpr int64_t kMaxParameter = 1000000000;
 constexpr int kWindowsLatin1 = 1252;
 constexpr int kDefaultFontSize = 24;  // half-points
-constexpr int kMaxFontSize = 3276;    // half-points
+// The largest font shown, in half-points (96 points, 128 pixels at 96 dots an inch). The text
+// engine's time to lay out text grows with its size, and past some 128 pixels it gets much
+// slower: 256 KiB of words at 144 points, wrapped at a page width, take over 100 s in the fuzz
+// build, at 96 points 1.3 s. Larger sizes are shown at this one.
+constexpr int kMaxFontSize = 192;
 constexpr qsizetype kMaxFontNameBytes = 256;
 // The text engine finds each inserted run's format in the document's format collection by a hash
 // of the format's properties, in which a list of font families counts by its type alone: formats
@@ -41,13 +47,18 @@ constexpr qsizetype kMaxFontNameBytes = 256;
 // distinct format made here carries its own number, as text, in this property, which the engine
 // hashes by value and which nothing shows.
 constexpr int kFormatNumberProperty = QTextFormat::UserProperty + 1;
-// Distinct fonts (family, size, weight, slant and vertical position) the runs of one body are
-// shown in. The text engine resolves each new font through the system's font configuration, a
-// millisecond or more each, and past 256 fonts in its process-wide cache it scans the whole cache
-// for every new one, so that a body of thousands of fonts would hold the window for minutes. Runs
-// in further fonts are shown in the document's default family and size, with their own weight,
-// slant and position (at most twelve fonts more). Mail bodies use a handful of fonts.
-constexpr size_t kMaxShownFonts = 128;
+// Pairs of a font (family, size, weight, slant and vertical position) and a script of the text
+// shown in it, over one body. The text engine resolves a font anew for every script of the text
+// it shows (Latin, digits and symbols count as one): a look-up in the system's font configuration
+// and a list of fallback fonts for the script, some 8 ms a pair on an 8-core machine, and past
+// 256 fonts in its process-wide cache a scan of that cache for every new one. A body of a few
+// kilobytes in a hundred fonts, each over letters of fifty scripts, would hold the window for most
+// of a minute. A run whose font would pass the bound is shown in the nearest font already used
+// that stays within it, or else in the document's default font (family and size, regular), which
+// is never refused: its pairs are bounded by the scripts there are. Mail bodies use a handful of
+// fonts over one or two scripts. With this bound the costliest bodies of 256 KiB lay out in some
+// 0.5 s, and in under 10 s in the fuzz build (sanitizers make each pair some 50 times slower).
+constexpr size_t kMostFontScripts = 32;
 // Cells of one table row whose shading is kept: Word writes at most 63 columns; further cells are
 // shown in the row's shading.
 constexpr size_t kMaxRowCells = 64;
@@ -176,6 +187,7 @@ struct FontKey {
     bool italic = false;
     int8_t vertical = 0;
 
+    FontKey() = default;
     explicit FontKey(const FormatKey& key)
         : family(key.family),
           fontSize(key.chars.fontSize),
@@ -187,6 +199,33 @@ struct FontKey {
                std::tie(other.family, other.fontSize, other.bold, other.italic, other.vertical);
     }
 };
+
+// The scripts the text engine resolves a font for.
+using ScriptSet = std::bitset<QChar::ScriptCount>;
+
+// The scripts of `text`, as the text engine tells them apart when it picks a font for each: those
+// up to Latin are one (the engine shows them all in the font's own face).
+ScriptSet ScriptsOf(QStringView text) {
+    ScriptSet scripts;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        char32_t ucs4 = text[at].unicode();
+        if (QChar::isHighSurrogate(ucs4) && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            ucs4 = QChar::surrogateToUcs4(text[at].unicode(), text[at + 1].unicode());
+            ++at;
+        }
+        const QChar::Script script = QChar::script(ucs4);
+        scripts.set(script <= QChar::Script_Latin ? QChar::Script_Common : script);
+    }
+    return scripts;
+}
+
+// How far the font `to` is from `from` as its stand-in, compared as a tuple: weight and slant
+// first (they carry emphasis), then vertical position, size and family.
+auto StandInDistance(const FontKey& from, const FontKey& to) {
+    return std::tuple(int{from.bold != to.bold} + int{from.italic != to.italic},
+                      from.vertical != to.vertical, std::abs(from.fontSize - to.fontSize),
+                      from.family != to.family);
+}
 
 bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
@@ -241,7 +280,8 @@ class RtfReader {
     void ApplyParagraphFormat();
     void ApplyList();
     FormatKey FormatKeyOf(const CharState& chars) const;
-    const QTextCharFormat& FormatOf(const CharState& chars);
+    const QTextCharFormat& FormatOf(const CharState& chars, const ScriptSet& scripts);
+    size_t PairsAddedBy(const FontKey& font, const ScriptSet& scripts) const;
     static QTextCharFormat MakeFormat(const FormatKey& key);
     void ApplyBlockAlignment();
 
@@ -275,8 +315,9 @@ class RtfReader {
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colorSet_ = false;
 
-    QByteArray pendingBytes_;  // 8-bit text not yet decoded
-    QString run_;              // shown text of one character format not yet inserted
+    QByteArray pendingBytes_;           // 8-bit text not yet decoded
+    QString run_;                       // shown text of one character format not yet inserted
+    CCombiningRunBound combiningRuns_;  // over all the shown text, reset at each paragraph
     CharState runChars_;
     int runTableLevel_ = 0;
     RowDefinition rowDefinition_;            // of the rows of the outermost tables
@@ -293,7 +334,8 @@ class RtfReader {
     int fallbackEnd_ = -1;
     Qt::Alignment blockAlignment_ = Qt::AlignLeft;
     std::map<FormatKey, QTextCharFormat> formats_;  // every format made, by what it is made of
-    std::set<FontKey> shownFonts_;                  // the fonts of these formats
+    std::map<FontKey, ScriptSet> shownFonts_;       // the fonts of these formats, with scripts
+    size_t fontScripts_ = 0;                        // pairs of a font and a script in them
 };
 
 void RtfReader::Read() {
@@ -366,6 +408,11 @@ size_t RtfReader::ReadControl(size_t pos) {
     size_t end = next;
     while (end < size_ && IsLetter(data_[end])) ++end;
     const std::string_view name(reinterpret_cast<const char*>(data_ + next), end - next);
+    // A control word runs up to the first byte that is no part of it. One that reaches the end of
+    // the data may have been cut there (the preview reads a prefix of a long body): "\u1234" cut
+    // as "\u123" or "\u-4096" as "\u-4" would show another character, "\pard" cut as "\par"
+    // would add a paragraph. It is dropped, as a cut "\'h" escape is.
+    if (end == size_ || (data_[end] == '-' && end + 1 == size_)) return size_;
     bool negative = false;
     if (end + 1 < size_ && data_[end] == '-' && IsDigit(data_[end + 1])) {
         negative = true;
@@ -378,6 +425,7 @@ size_t RtfReader::ReadControl(size_t pos) {
         if (value <= kMaxParameter) value = value * 10 + (data_[end] - '0');
         ++end;
     }
+    if (end == size_) return size_;
     value = std::min(value, kMaxParameter);
     const int param = static_cast<int>(negative ? -value : value);
     if (end < size_ && data_[end] == ' ') ++end;
@@ -925,6 +973,7 @@ void RtfReader::EmitParagraph() {
     FlushRun();
     ApplyParagraphFormat();
     cursor_.insertBlock();
+    combiningRuns_.Reset();
     fallbackStart_ = fallbackEnd_ = -1;
 }
 
@@ -934,14 +983,17 @@ void RtfReader::EmitLineBreak() {
 
 void RtfReader::FlushRun() {
     if (run_.isEmpty()) return;
+    QString shown;
+    combiningRuns_.Append(run_, &shown);
+    run_.clear();
+    if (shown.isEmpty()) return;
     const int start = cursor_.position();
-    cursor_.insertText(run_, FormatOf(runChars_));
+    cursor_.insertText(shown, FormatOf(runChars_, ScriptsOf(shown)));
     if (runTableLevel_ > 0 && !HasColor(runChars_.background)) {
         // Shown on its cell's shading once the row's definition is known.
         PendingRow& row = pendingRows_[runTableLevel_];
         row.unshaded.push_back({row.cell, start, cursor_.position()});
     }
-    run_.clear();
 }
 
 bool RtfReader::HasColor(int index) const {
@@ -1083,17 +1135,35 @@ FormatKey RtfReader::FormatKeyOf(const CharState& chars) const {
     return key;
 }
 
-const QTextCharFormat& RtfReader::FormatOf(const CharState& chars) {
+size_t RtfReader::PairsAddedBy(const FontKey& font, const ScriptSet& scripts) const {
+    auto found = shownFonts_.find(font);
+    return found == shownFonts_.end() ? scripts.count() : (scripts & ~found->second).count();
+}
+
+const QTextCharFormat& RtfReader::FormatOf(const CharState& chars, const ScriptSet& scripts) {
     FormatKey key = FormatKeyOf(chars);
+    const FontKey wanted(key);
+    FontKey font = wanted;
+    if (fontScripts_ + PairsAddedBy(wanted, scripts) > kMostFontScripts) {
+        font = FontKey(FormatKey{});  // the document's default font
+        bool found = false;
+        for (const auto& [shown, shownScripts] : shownFonts_) {
+            if (fontScripts_ + PairsAddedBy(shown, scripts) > kMostFontScripts) continue;
+            if (!found || StandInDistance(wanted, shown) < StandInDistance(wanted, font)) {
+                font = shown;
+                found = true;
+            }
+        }
+        key.family = font.family;
+        key.chars.fontSize = font.fontSize;
+        key.chars.bold = font.bold;
+        key.chars.italic = font.italic;
+        key.chars.vertical = font.vertical;
+    }
+    fontScripts_ += PairsAddedBy(font, scripts);
+    shownFonts_[font] |= scripts;
     auto found = formats_.find(key);
     if (found != formats_.end()) return found->second;
-    if (!shownFonts_.contains(FontKey(key)) && shownFonts_.size() >= kMaxShownFonts) {
-        key.family.clear();
-        key.chars.fontSize = kDefaultFontSize;
-        found = formats_.find(key);
-        if (found != formats_.end()) return found->second;
-    }
-    shownFonts_.insert(FontKey(key));
     QTextCharFormat format = MakeFormat(key);
     format.setProperty(kFormatNumberProperty, QString::number(formats_.size()));
     return formats_.emplace(std::move(key), std::move(format)).first->second;

@@ -17,9 +17,12 @@ class QTextDocument;
 // skipped. A body that encapsulates HTML ("\fromhtml1") is shown by the RTF rendering it carries
 // for readers of RTF: its RTF-only ("\htmlrtf") regions and the text between its HTML tags are
 // shown, the tags themselves ("\*\htmltag" destinations) are skipped; its HTML is never parsed.
-// Runs are shown in at most a fixed number of distinct fonts. Damaged RTF (unbalanced braces, cut
-// in the middle) shows everything read up to the damage; content nested deeper than a fixed bound
-// of groups is dropped.
+// Runs are shown in a bounded number of pairs of a font and a script of their text (further runs
+// take the nearest font already shown, or the default one), in at most a fixed font size, and
+// with at most a fixed number of combining characters after each base character
+// (combining_runs.h). Damaged RTF (unbalanced braces, cut in the middle) shows everything read up
+// to the damage, a control word cut by the end of the data left out; content nested deeper than
+// a fixed bound of groups is dropped.
 // No image, background or style sheet that the body names is read from the file system.
 // Returns false, leaving `document` untouched, when `rtf` does not start with "{\rtf" (or when
 // `document` is null); true otherwise.

@@ -14,6 +14,7 @@
 //          body is: its web archive written (BuildMhtFile, timed) and that archive shown
 //   mime   a MIME message (".mht") whose multipart/alternative holds a short text part and the
 //          page of `html` in base64, shown through CPreviewHostDlg::NavigateContentBrowser
+//   marks  a text body in UTF-16LE of one letter and then combining acute accents (U+0301)
 // The time is from the call to the body shown: for the rich-text control the call, the events it
 // left, the document laid out (`document()->size()`) and the control painted (`grab`); for the
 // content browser its loadFinished and the events after it. Beside it: the longest pause of the
@@ -85,6 +86,11 @@ bool WriteBody(const std::string& path, const std::string& kind, long long bytes
     }
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
+    if (kind == "marks") {
+        out.write("a\0", 2);
+        for (long long written = 2; written < bytes; written += 2) out.write("\x01\x03", 2);
+        return static_cast<bool>(out);
+    }
     const bool page = kind == "html";
     if (page) out << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>";
     const bool rtf = kind == "rtf" || kind == "rich" || kind == "chars";
@@ -157,7 +163,7 @@ int RunChild(const std::string& kind, const std::string& path) {
     CPreviewHostDlg host;
     host.resize(800, 600);
     host.show();
-    const bool text = kind == "text" || kind == "line";
+    const bool text = kind == "text" || kind == "line" || kind == "marks";
     const bool html = kind == "html";
     const bool mime = kind == "mime";
     const bool browser = text || html || mime;

@@ -3,6 +3,8 @@
 //   rtf_bench KIND [COUNT]    (one body: fonttbl COUNT, html COUNT, pnlist COUNT (list
 //                              paragraphs), nestrows COUNT (nested rows of ten shaded cells) or
 //                              a shape named in tests/support/hostile_html_rtf.h)
+//   rtf_bench layout [KIB...]  (the bodies of tests/support/heavy_layout_bodies.h, each made at
+//                              every size given, default 16, 64 and 256 KiB)
 // For each count (default 2000 and 28572) two hostile bodies are generated: an RTF body whose
 // font table defines that many fonts, each used by one run of text (about 118 bytes per font; the
 // 3.8 MB body of 28,572 fonts that held the window was of this kind), and a body of encapsulated
@@ -13,8 +15,13 @@
 // its own, so that the process's font cache starts empty as in the application for a body's new
 // fonts:
 // - read: LoadRtfIntoDocument into a document that is not shown;
-// - shown: the same into the preview's rich-text control, laid out and painted once.
-// Prints the body's size, the times and the peak resident memory of the child.
+// - shown: the same into the preview's rich-text control, laid out and painted once;
+// - laid_out (layout form only): shown, then the rest of the document laid out as the control
+//   goes on to do in its following events: all the time the window's thread spends on the body.
+// The layout form also shows a text body of combining marks (TextBodyOfMarks), read as the
+// preview reads a text body, in the control as plain text.
+// Prints the body's size, the times and the peak resident memory of the child; a child that runs
+// longer than 120 s is ended and shows as ">120".
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -28,7 +35,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/body_file_prefix.h"
 #include "app/rtf_reader.h"
+#include "tests/support/heavy_layout_bodies.h"
 #include "tests/support/hostile_html_rtf.h"
 
 namespace {
@@ -90,7 +99,11 @@ QByteArray NestedRowsBody(int rows) {
     return rtf + "}";
 }
 
-// The body of `kind` for `count` (the hostile HTML shapes come at their own sizes).
+// The text body of the layout form, shown as plain text.
+constexpr std::string_view kTextMarks = "TextBodyOfMarks";
+
+// The body of `kind` for `count`: KiB for the layout shapes; the hostile HTML shapes come at their
+// own sizes.
 QByteArray HostileBody(const char* kind, int count) {
     const std::string_view name = kind;
     if (name == "fonttbl") return FontTableBody(count);
@@ -100,6 +113,11 @@ QByteArray HostileBody(const char* kind, int count) {
     for (const HostileHtmlShape& shape : HostileHtmlShapes()) {
         if (name == shape.name) return QByteArray::fromStdString(HostileHtmlRtf(shape));
     }
+    const auto bytes = static_cast<size_t>(count) * 1024;
+    for (const HeavyLayoutShape& shape : HeavyLayoutShapes()) {
+        if (name == shape.name) return QByteArray::fromStdString(shape.make(bytes));
+    }
+    if (name == kTextMarks) return QByteArray::fromStdString(TextBodyOfMarks(bytes));
     return {};
 }
 
@@ -115,7 +133,11 @@ int RunChild(const char* kind, const char* phase, int count) {
     if (std::strcmp(phase, "read") == 0) {
         QTextDocument document;
         clock.start();
-        LoadRtfIntoDocument(rtf, &document);
+        if (kind == kTextMarks) {
+            document.setPlainText(TextOfBodyBytes(rtf));
+        } else {
+            LoadRtfIntoDocument(rtf, &document);
+        }
         seconds = Seconds(clock);
     } else {
         QTextEdit edit;
@@ -125,8 +147,13 @@ int RunChild(const char* kind, const char* phase, int count) {
         edit.show();
         QCoreApplication::processEvents();
         clock.start();
-        LoadRtfIntoDocument(rtf, edit.document());
+        if (kind == kTextMarks) {
+            edit.setPlainText(TextOfBodyBytes(rtf));
+        } else {
+            LoadRtfIntoDocument(rtf, edit.document());
+        }
         edit.repaint();
+        if (std::strcmp(phase, "laid_out") == 0) (void)edit.document()->size();
         seconds = Seconds(clock);
     }
     std::printf("%lld %.3f %.1f\n", static_cast<long long>(rtf.size()), seconds, PeakMiB());
@@ -134,6 +161,9 @@ int RunChild(const char* kind, const char* phase, int count) {
 }
 
 }  // namespace
+
+// A child that runs longer is ended and its time reported as over the cap.
+constexpr int kCapSeconds = 120;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -145,17 +175,29 @@ int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc && !one; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {2000, 28572};
-    std::printf("%-32s %8s %10s %10s %10s %10s\n", "body", "count", "bytes", "read_s", "shown_s",
-                "peak_MiB");
+    std::printf("%-32s %8s %10s %10s %10s %10s %10s\n", "body", "count", "bytes", "read_s",
+                "shown_s", "laid_out_s", "peak_MiB");
     const auto measure = [](const char* kind, int count, std::vector<const char*> phases) {
+        if (phases.size() == 2) phases.push_back(nullptr);
         QStringList seconds;
         QStringList last;
         for (const char* phase : phases) {
+            if (phase == nullptr) {
+                seconds += "-";
+                continue;
+            }
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(),
                         {"--child", kind, phase, QString::number(count)});
-            child.waitForFinished(-1);
+            if (!child.waitForFinished(kCapSeconds * 1000)) {
+                // Held past the cap: ended, and reported so.
+                child.kill();
+                child.waitForFinished(-1);
+                seconds += QString(">%1").arg(kCapSeconds);
+                last = {QString::number(HostileBody(kind, count).size()), "-", "-"};
+                continue;
+            }
             last = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(' ');
             if (last.size() != 3) {
                 std::fprintf(stderr, "a child failed for %s %d %s\n", kind, count, phase);
@@ -163,11 +205,26 @@ int main(int argc, char** argv) {
             }
             seconds += last[1];
         }
-        std::printf("%-32s %8d %10s %10s %10s %10s\n", kind, count, qPrintable(last[0]),
-                    qPrintable(seconds[0]), qPrintable(seconds[1]), qPrintable(last[2]));
+        std::printf("%-32s %8d %10s %10s %10s %10s %10s\n", kind, count, qPrintable(last[0]),
+                    qPrintable(seconds[0]), qPrintable(seconds[1]), qPrintable(seconds[2]),
+                    qPrintable(last[2]));
         std::fflush(stdout);
         return true;
     };
+    if (argc >= 2 && std::strcmp(argv[1], "layout") == 0) {
+        std::vector<int> sizes;
+        for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+        if (sizes.empty()) sizes = {16, 64, 256};
+        std::vector<const char*> kinds;
+        for (const HeavyLayoutShape& shape : HeavyLayoutShapes()) kinds.push_back(shape.name);
+        kinds.push_back(kTextMarks.data());
+        for (const char* kind : kinds) {
+            for (int kib : sizes) {
+                if (!measure(kind, kib, {"read", "shown", "laid_out"})) return 1;
+            }
+        }
+        return 0;
+    }
     if (one) {
         int count = argc == 3 ? std::atoi(argv[2]) : 0;
         for (const HostileHtmlShape& shape : HostileHtmlShapes()) {

@@ -138,12 +138,40 @@ TEST(BigBodyTest, TextOfBodyBytesInItsReadingCutAnywhere) {
         {"UTF-16 cut in a surrogate pair", Utf16Le(clef).chopped(2), "a"},
         {"UTF-16 whole surrogate pair", Utf16Le(clef), clef},
         {"empty", QByteArray(), QString()},
+        {"UTF-16 marks after a base past the bound",
+         Utf16Le("a" + QString(QChar(0x0301)).repeated(1000) + "b"),
+         "a" + QString(QChar(0x0301)).repeated(30) + "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(TextOfBodyBytes(c.bytes), c.text);
     }
     EXPECT_EQ(NotShownNoteOf(100, 100, "/work/body.txt"), QString());
+}
+
+// The bytes of a 16-bit text body that the browser is given: runs of combining characters
+// bounded, all else byte for byte.
+TEST(BigBodyTest, SixteenBitTextForTheBrowserHasBoundedCombiningRuns) {
+    const QString acute(QChar(0x0301));
+    const QString clef = QString::fromUtf8("a\xf0\x9d\x84\x9e");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray shown;
+    } cases[] = {
+        {"marks past the bound", Utf16Le("a" + acute.repeated(1000) + "b"),
+         Utf16Le("a" + acute.repeated(30) + "b")},
+        {"marks past the bound, an odd last byte", Utf16Le("a" + acute.repeated(40)) + "x",
+         Utf16Le("a" + acute.repeated(30)) + "x"},
+        {"real text with a surrogate pair and zero units",
+         Utf16Le(QString::fromUtf16(u"e\u0301\u0323 ") + clef) + QByteArray(4, '\0'),
+         Utf16Le(QString::fromUtf16(u"e\u0301\u0323 ") + clef) + QByteArray(4, '\0')},
+        {"empty", QByteArray(), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SixteenBitTextWithBoundedCombiningRuns(c.bytes), c.shown);
+    }
 }
 
 }  // namespace

@@ -24,10 +24,13 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 
+#include "tests/support/heavy_layout_bodies.h"
 #include "tests/support/hostile_html_rtf.h"
 #include "tests/support/test_data.h"
 
@@ -273,7 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CutInHexEscape", "{\\rtf1 text\\'e", u"text"},
         TextCase{"CutAfterHexMarker", "{\\rtf1 text\\'", u"text"},
         TextCase{"BadHexEscapeDropped", "{\\rtf1 a\\'zzb}", u"azzb"},
-        TextCase{"CutAfterUnicode", "{\\rtf1 x\\u233", u"x\u00E9"},
+        // A control word at the very end may be cut there (the preview shows a prefix of a long
+        // body): it is dropped, as a cut hex escape is, rather than read as another word.
+        TextCase{"CutAfterUnicode", "{\\rtf1 x\\u233", u"x"},
+        TextCase{"CutInUnicodeParameter", "{\\rtf1 ab\\u123", u"ab"},
+        TextCase{"CutInNegativeUnicodeParameter", "{\\rtf1 ab\\u-4", u"ab"},
+        TextCase{"CutAfterUnicodeMinus", "{\\rtf1 ab\\u-", u"ab"},
+        TextCase{"CutWordThatReadsAsAnother", "{\\rtf1 ab\\par", u"ab"},
+        TextCase{"WholeUnicodeEscapeBeforeCut", "{\\rtf1 ab\\u1234 ", u"ab\u04D2"},
+        TextCase{"WholeWordBeforeCut", "{\\rtf1 ab\\par ", u"ab\n"},
         TextCase{"CutInParameter", "{\\rtf1 x\\fs2", u"x"},
         TextCase{"HugeParameters",
                  "{\\rtf1\\fs99999999999999999999999\\cf-99999999999999999 a\\uc99999999999"
@@ -514,8 +525,8 @@ TEST_F(RtfReaderTest, SymbolFontKeepsItsName) {
 
 // Every new font costs the text engine a look-up in the system's font configuration, and past
 // some hundreds a scan of its whole font cache: a body of thousands of fonts is shown in a bounded
-// number of them. Its first fonts are shown as named; runs in further fonts take the default
-// family and size but keep their weight, slant and colour; a font shown before keeps showing.
+// number of them. Its first fonts are shown as named; runs in further fonts take the nearest font
+// shown, of their weight and slant, and keep their colour; a font shown before keeps showing.
 TEST_F(RtfReaderTest, ManyFontsAreShownInABoundedNumberOfFonts) {
     const int fonts = 2000;
     QByteArray rtf = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\fonttbl";
@@ -545,15 +556,130 @@ TEST_F(RtfReaderTest, ManyFontsAreShownInABoundedNumberOfFonts) {
             EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
         }
     }
-    EXPECT_GE(shown.size(), 100u);
-    EXPECT_LE(shown.size(), 200u);
+    EXPECT_EQ(shown.size(), 32u);
     EXPECT_EQ(FormatOf("run0").fontFamilies().toStringList(), QStringList{"Face 0"});
     EXPECT_DOUBLE_EQ(FormatOf("run0").fontPointSize(), 10.0);
-    EXPECT_EQ(FormatOf("run99").fontFamilies().toStringList(), QStringList{"Face 99"});
+    EXPECT_EQ(FormatOf("run31").fontFamilies().toStringList(), QStringList{"Face 31"});
     const QTextCharFormat late = FormatOf("run1999");
-    EXPECT_FALSE(late.hasProperty(QTextFormat::FontFamilies));
-    EXPECT_DOUBLE_EQ(late.fontPointSize(), 12.0);
+    EXPECT_TRUE(shown.contains({late.fontFamilies().toStringList().join(','), 10.0}));
+    EXPECT_DOUBLE_EQ(late.fontPointSize(), 10.0);
     EXPECT_EQ(FormatOf("again").fontFamilies().toStringList(), QStringList{"Face 0"});
+}
+
+// The fonts the document's text is shown in, each with the scripts of its text, as the text
+// engine resolves them: a font is a family, size, weight, slant and vertical position, and the
+// scripts up to Latin count as one.
+std::map<std::tuple<QString, double, int, bool, int>, std::set<int>> FontsAndScriptsOf(
+    const QTextDocument& document) {
+    std::map<std::tuple<QString, double, int, bool, int>, std::set<int>> fonts;
+    for (QTextBlock block = document.begin(); block != document.end(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            std::set<int>& scripts =
+                fonts[{format.fontFamilies().toStringList().join(','), format.fontPointSize(),
+                       format.fontWeight(), format.fontItalic(),
+                       static_cast<int>(format.verticalAlignment())}];
+            for (const char32_t ucs4 : it.fragment().text().toUcs4()) {
+                const QChar::Script script = QChar::script(ucs4);
+                scripts.insert(script <= QChar::Script_Latin ? QChar::Script_Common : script);
+            }
+        }
+    }
+    return fonts;
+}
+
+// Each script of the text costs the text engine a font look-up and fallback fonts in every font
+// it is shown in: a body of runs in many fonts or sizes over letters of many scripts is shown in
+// few enough pairs of a font and a script (32, besides the document's default font, which takes
+// whatever its runs need), with all its text. Runs in their own font keep it while the pairs
+// last; a run in a font already shown keeps showing in it.
+TEST_F(RtfReaderTest, FontsTimesScriptsAreBounded) {
+    constexpr size_t kMostPairs = 32;
+    for (const char* name : {"LooksTimesScripts", "SizesTimesComplexLetters", "SizesOfOneLetter"}) {
+        SCOPED_TRACE(name);
+        std::string rtf;
+        for (const HeavyLayoutShape& shape : HeavyLayoutShapes()) {
+            if (std::string_view(shape.name) == name) rtf = shape.make(64 * 1024);
+        }
+        const QString text = Load(QByteArray::fromStdString(rtf));
+        // Every letter escaped in the body is shown.
+        size_t letters = 0;
+        for (size_t at = rtf.find("\\u"); at != std::string::npos; at = rtf.find("\\u", at + 1))
+            ++letters;
+        EXPECT_EQ(static_cast<size_t>(text.size()), letters);
+        size_t pairs = 0;
+        for (const auto& [font, scripts] : FontsAndScriptsOf(document_)) {
+            const auto& [family, size, weight, italic, vertical] = font;
+            if (family.isEmpty() && size == 12.0 && weight == QFont::Normal && !italic &&
+                vertical == QTextCharFormat::AlignNormal)
+                continue;  // the default font
+            pairs += scripts.size();
+        }
+        EXPECT_LE(pairs, kMostPairs);
+    }
+
+    // Runs in two fonts over two scripts, each font shown as asked; after many fonts, a run in
+    // one shown before keeps it, and a late run is shown in a font already shown.
+    QByteArray rtf = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 200; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + " Face " + QByteArray::number(i) + ";}";
+    rtf += "}{\\f0\\fs20 first \\u1082?}{\\f1\\fs30\\i second \\u1082?}";
+    for (int i = 2; i < 200; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\i r" + QByteArray::number(i) + " \\u1082?}";
+    rtf += "{\\f1\\fs30\\i again}}";
+    Load(rtf);
+    EXPECT_EQ(FormatOf("first").fontFamilies().toStringList(), QStringList{"Face 0"});
+    EXPECT_DOUBLE_EQ(FormatOf("first").fontPointSize(), 10.0);
+    EXPECT_EQ(FormatOf("second").fontFamilies().toStringList(), QStringList{"Face 1"});
+    EXPECT_DOUBLE_EQ(FormatOf("second").fontPointSize(), 15.0);
+    EXPECT_EQ(FormatOf("again").fontFamilies().toStringList(), QStringList{"Face 1"});
+    const QTextCharFormat late = FormatOf("r199");
+    EXPECT_TRUE(late.fontItalic());
+    std::set<QString> shownFamilies;
+    for (const auto& [font, scripts] : FontsAndScriptsOf(document_))
+        shownFamilies.insert(std::get<0>(font));
+    EXPECT_TRUE(shownFamilies.contains(late.fontFamilies().toStringList().join(',')));
+    EXPECT_LE(shownFamilies.size(), kMostPairs / 2);
+}
+
+// The largest font shown: a body of words at the largest size RTF can write costs the text
+// engine seconds to lay out. Sizes up to the bound are shown as written.
+TEST_F(RtfReaderTest, FontSizeIsBounded) {
+    Load("{\\rtf1{\\fs3276 huge}{\\fs194 large}{\\fs144 kept}}");
+    EXPECT_DOUBLE_EQ(FormatOf("huge").fontPointSize(), 96.0);
+    EXPECT_DOUBLE_EQ(FormatOf("large").fontPointSize(), 96.0);
+    EXPECT_DOUBLE_EQ(FormatOf("kept").fontPointSize(), 72.0);
+}
+
+// A run of combining characters after one base character is shaped as one cluster, in time that
+// grows faster than the run: at most 30 of them are shown after a base, however they are
+// written (bytes of a code page, \\u escapes, runs of other formats); a new base or paragraph
+// starts a new run.
+TEST_F(RtfReaderTest, CombiningRunsAreBounded) {
+    const QString acute(QChar(0x0301));
+    const QByteArray escapes = QByteArray("\\u769 ").repeated(100);
+    QByteArray alternating;
+    for (int i = 0; i < 50; ++i) alternating += i % 2 ? "{\\b \\u769 }" : "{\\i \\u769 }";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        QString text;
+    } cases[] = {
+        {"code page 1258", "{\\rtf1\\ansi\\ansicpg1258 a" + QByteArray(100, '\xEC') + "b}",
+         "a" + acute.repeated(30) + "b"},
+        {"escapes", "{\\rtf1\\uc0 a" + escapes + "}", "a" + acute.repeated(30)},
+        {"runs of other formats", "{\\rtf1\\uc0 a" + alternating + "}", "a" + acute.repeated(30)},
+        {"a new base", "{\\rtf1\\uc0 a" + escapes + "b" + escapes.left(30) + "}",
+         "a" + acute.repeated(30) + "b" + acute.repeated(5)},
+        {"a new paragraph", "{\\rtf1\\uc0 a" + escapes + "\\par " + escapes.left(60) + "}",
+         "a" + acute.repeated(30) + "\n" + acute.repeated(10)},
+        {"marks of a real text", "{\\rtf1\\uc0 \\u7841\\u770 \\u769 x\\u2325\\u2381\\u2359\\u2367}",
+         QString::fromUtf16(u"\u1EA1\u0302\u0301x\u0915\u094D\u0937\u093F")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load(c.rtf), c.text);
+    }
 }
 
 TEST_F(RtfReaderTest, ParagraphAlignment) {

@@ -4,9 +4,11 @@
 // - Made here: the bodies of encapsulated HTML whose HTML would hold a text engine that lays it
 //   out (tests/support/hostile_html_rtf.h: nested tables whose tags have a blank after "<",
 //   thousands of distinct font sizes, of style rules with the elements they apply to, of font
-//   faces whose attributes splice into further families...), and small bodies of the content the
-//   reader shows, of UTF-8 text with stray bytes, of nested table rows with their shading, of
-//   paragraph shading and of old lists (\pn) with text in a symbol font.
+//   faces whose attributes splice into further families...), the bodies whose layout costs the
+//   text engine most (tests/support/heavy_layout_bodies.h: many fonts over many scripts, the
+//   largest size, long runs of combining marks), and small bodies of the content the reader shows,
+//   of UTF-8 text with stray bytes, of nested table rows with their shading, of paragraph shading
+//   and of old lists (\pn) with text in a symbol font.
 // - From the real test data, when VANTOR_TESTDATA names it: each compressed RTF body of mail/rtf,
 //   decoded. It is read when the seeds are written and is never kept in the project.
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "store/lzfu.h"
 #include "tests/fuzz/seeds/seed_folder.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/heavy_layout_bodies.h"
 #include "tests/support/hostile_html_rtf.h"
 #include "tests/support/real_rtf_bodies.h"
 
@@ -96,6 +99,10 @@ int main(int argc, char** argv) {
     };
     for (const HostileHtmlShape& shape : HostileHtmlShapes())
         made.emplace_back(std::string("hostile-") + shape.name, HostileHtmlRtf(shape));
+    // The bodies whose fonts, sizes and combining marks cost the text engine most, at the most
+    // the preview shows (256 KiB).
+    for (const HeavyLayoutShape& shape : HeavyLayoutShapes())
+        made.emplace_back(std::string("layout-") + shape.name, shape.make(size_t{1} << 18));
     bool ok = true;
     for (const auto& [name, body] : made) ok = WriteSeed(folder, name, body) && ok;
     const int real = WriteRealSeeds(folder);
