@@ -4,12 +4,14 @@
 // grows faster than the body (the run options give each input a few seconds) shows as a timeout.
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "app/rtf_reader.h"
+#include "tests/support/heavy_layout_bodies.h"
 
 namespace {
 
@@ -26,6 +28,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char* argv[] = {name, nullptr};
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
+    // The fallback fonts of a script are found and loaded once per process, the first time any
+    // text of that script is laid out, which takes seconds for many scripts. Loading them here
+    // keeps that one-time cost out of the per-input time limit, which is meant for the reader's
+    // and the layout's work on each input.
+    QString letters;
+    for (char16_t letter : LettersOfManyScripts()) letters += QChar(letter);
+    QTextDocument warmUp;
+    warmUp.setPlainText(letters);
+    (void)warmUp.size();
     return 0;
 }
 
