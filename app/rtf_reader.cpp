@@ -141,6 +141,28 @@ struct RowDefinition {
     std::vector<int> cellShadings;
 };
 
+// Takes a word of a row's definition into `row`; false for any other word.
+bool ReadRowDefinitionWord(RtfWord word, int param, RowDefinition* row) {
+    switch (word) {
+        case RtfWord::RowDefaults:
+            *row = RowDefinition{};
+            return true;
+        case RtfWord::RowShading:
+            row->rowShading = param;
+            return true;
+        case RtfWord::CellShading:
+            row->nextCellShading = param;
+            return true;
+        case RtfWord::CellBoundary:
+            if (row->cellShadings.size() < kMaxRowCells)
+                row->cellShadings.push_back(row->nextCellShading);
+            row->nextCellShading = -1;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The text of a table row that takes its cells' shading when the row ends: nested rows give their
 // definitions after their cells.
 struct PendingRow {
@@ -591,22 +613,8 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
         return;
     }
     if (destination == Destination::NestedRowProperties) {
-        RowDefinition& row = nestedRowDefinition_;
+        if (ReadRowDefinitionWord(entry.word, param, &nestedRowDefinition_)) return;
         switch (entry.word) {
-            case RtfWord::RowDefaults:
-                row = RowDefinition{};
-                break;
-            case RtfWord::RowShading:
-                row.rowShading = param;
-                break;
-            case RtfWord::CellShading:
-                row.nextCellShading = param;
-                break;
-            case RtfWord::CellBoundary:
-                if (row.cellShadings.size() < kMaxRowCells)
-                    row.cellShadings.push_back(row.nextCellShading);
-                row.nextCellShading = -1;
-                break;
             case RtfWord::RowEnd:
                 EndRow(true);
                 break;
@@ -796,18 +804,10 @@ void RtfReader::ControlWord(std::string_view name, bool hasParam, int param) {
             state_.firstIndent = std::clamp(param, -kMaxIndent, kMaxIndent);
             break;
         case RtfWord::RowDefaults:
-            rowDefinition_ = RowDefinition{};
-            break;
         case RtfWord::RowShading:
-            rowDefinition_.rowShading = param;
-            break;
         case RtfWord::CellShading:
-            rowDefinition_.nextCellShading = param;
-            break;
         case RtfWord::CellBoundary:
-            if (rowDefinition_.cellShadings.size() < kMaxRowCells)
-                rowDefinition_.cellShadings.push_back(rowDefinition_.nextCellShading);
-            rowDefinition_.nextCellShading = -1;
+            ReadRowDefinitionWord(entry.word, param, &rowDefinition_);
             break;
         case RtfWord::ListBullet:
         case RtfWord::ListNumbered:
