@@ -50,6 +50,20 @@ double ChangedShare(const QImage& a, const QImage& b) {
     return double(changed) / (double(a.width()) * a.height());
 }
 
+// Shows the frame on the screen and opens `db` in it as the source dialog's Ok does, with the
+// notice that follows the scan accepted.
+void ShowAndOpen(CMainFrame* frame, const SampleDatabase& db, const QString& folder) {
+    frame->resize(1000, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ModalScript notice;
+    notice.Then<CInformationDlg>([](CInformationDlg* dialog) { dialog->accept(); });
+    frame->BeginWork();
+    frame->OpenAndScanDatabase(QString::fromStdString(db.edb), "", folder + "/");
+    frame->EndWork();
+    ASSERT_TRUE(notice.Done());
+}
+
 // After Ok the dialog leaves the screen and the frame is repainted at once, while a click on the
 // frame during the wait is held until the opening has disabled the panes: it does nothing.
 TEST(RealWindowTest, TheWaitAfterOkRepaintsTheFrameAndHoldsInput) {
@@ -63,17 +77,8 @@ TEST(RealWindowTest, TheWaitAfterOkRepaintsTheFrameAndHoldsInput) {
     ScopedMessageBoxes boxes;
 
     CMainFrame frame;
-    frame.resize(1000, 700);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    {
-        ModalScript notice;
-        notice.Then<CInformationDlg>([](CInformationDlg* dialog) { dialog->accept(); });
-        frame.BeginWork();
-        frame.OpenAndScanDatabase(QString::fromStdString(db.edb), "", dir.path() + "/");
-        frame.EndWork();
-        ASSERT_TRUE(notice.Done());
-    }
+    ShowAndOpen(&frame, db, dir.path());
+    if (HasFatalFailure()) return;
     CFolderTreeControl* tree = frame.FolderView()->Tree();
     const TreeItem root = tree->HandleOf(tree->topLevelItem(0));
     const TreeItem inbox = FindTreePath(*tree, root, u"Alice Example/Inbox");
@@ -162,17 +167,8 @@ TEST(RealWindowTest, TheHighlightedFolderIsTheFolderListed) {
     ScopedMessageBoxes boxes;
 
     CMainFrame frame;
-    frame.resize(1000, 700);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    {
-        ModalScript notice;
-        notice.Then<CInformationDlg>([](CInformationDlg* dialog) { dialog->accept(); });
-        frame.BeginWork();
-        frame.OpenAndScanDatabase(QString::fromStdString(db.edb), "", dir.path() + "/");
-        frame.EndWork();
-        ASSERT_TRUE(notice.Done());
-    }
+    ShowAndOpen(&frame, db, dir.path());
+    if (HasFatalFailure()) return;
     CFolderTreeControl* tree = frame.FolderView()->Tree();
     const TreeItem root = tree->HandleOf(tree->topLevelItem(0));
     const TreeItem inbox = FindTreePath(*tree, root, u"Alice Example/Inbox");
