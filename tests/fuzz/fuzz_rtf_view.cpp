@@ -4,7 +4,6 @@
 // grows faster than the body (the run options give each input a few seconds) shows as a timeout.
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QString>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +16,19 @@ namespace {
 
 // The page width the document is laid out at after its unwrapped layout.
 constexpr qreal kPageWidth = 600;
+// The size of the costly bodies laid out once before the first input.
+constexpr size_t kWarmUpBytes = 16 * 1024;
+
+// Reads one input into a document and lays it out, as said above.
+void LayOut(QByteArray rtf) {
+    if (!rtf.startsWith("{\\rtf")) rtf.prepend("{\\rtf1 ");
+    QTextDocument document;
+    if (!LoadRtfIntoDocument(rtf, &document)) std::abort();
+    document.setTextWidth(-1);
+    (void)document.size();
+    document.setTextWidth(kPageWidth);
+    (void)document.size();
+}
 
 }  // namespace
 
@@ -28,26 +40,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char* argv[] = {name, nullptr};
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
-    // The fallback fonts of a script are found and loaded once per process, the first time any
-    // text of that script is laid out, which takes seconds for many scripts. Loading them here
-    // keeps that one-time cost out of the per-input time limit, which is meant for the reader's
-    // and the layout's work on each input.
-    QString letters;
-    for (char16_t letter : LettersOfManyScripts()) letters += QChar(letter);
-    QTextDocument warmUp;
-    warmUp.setPlainText(letters);
-    (void)warmUp.size();
+    // The fallback fonts of a pair of a font and a script are looked up once per process, the
+    // first time text of that pair is laid out; under the sanitizers the seeds' many faces and
+    // scripts take seconds of it. Laying out small forms of the costly seeds here keeps that
+    // one-time lookup out of the per-input time limit, which is meant for each input's own work.
+    for (const HeavyLayoutShape& shape : HeavyLayoutShapes())
+        LayOut(QByteArray::fromStdString(shape.make(kWarmUpBytes)));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QByteArray rtf(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (!rtf.startsWith("{\\rtf")) rtf.prepend("{\\rtf1 ");
-    QTextDocument document;
-    if (!LoadRtfIntoDocument(rtf, &document)) std::abort();
-    document.setTextWidth(-1);
-    (void)document.size();
-    document.setTextWidth(kPageWidth);
-    (void)document.size();
+    LayOut(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     return 0;
 }
