@@ -17,7 +17,7 @@ struct VersionChoice {
 constexpr VersionChoice kVersionChoices[] = {
     {4096, 9},    // Exchange Server 2003 or lower version
     {8192, 12},   // Exchange Server 2007
-    {32768, 17},  // Exchange Server 2010 or upper version
+    {32768, kNewerLayoutRevision},  // Exchange Server 2010 or upper version
 };
 
 int32_t AskVersion(int32_t* revision, QWidget* parent) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ese/column_compression.h"
+#include "ese/database_header.h"
 #include "ese/column_value.h"
 
 // Whether the value is a long-value reference (its bytes are the long value's id). From the

@@ -1,6 +1,6 @@
-// Pictures for a reviewer, written into the build folder's "screenshots": the main window with a
-// database's tree, a folder's list with the calendar, and the preview of each item type. The
-// panes are filled through the interfaces the store drives.
+// Pictures of the window for whoever changes its look, written into the build folder's
+// "screenshots": the main window with a database's tree, a folder's list with the calendar, and
+// the preview of each item type. The panes are filled through the interfaces the store drives.
 #include <gtest/gtest.h>
 
 #include <QStyleOptionButton>
@@ -61,8 +61,8 @@ void FillTree(ITreeControl* tree) {
     tree->Expand(ann);
 }
 
-// Saves the picture of a widget for a reviewer ("name@2x.png" on a screen scaled by 2) and
-// returns it for the checks of what it shows.
+// Saves the picture of a widget into the screenshots folder, to be looked at ("name@2x.png" on a
+// screen scaled by 2), and returns it for the checks of what it shows.
 QImage Shoot(QWidget* widget, const QString& name) {
     const QPixmap picture = widget->grab();
     const QString file = picture.devicePixelRatio() > 1
