@@ -15,8 +15,8 @@ struct VersionChoice {
 // The revisions of the versions the dialog offers: the older layout's tagged-column form starts at
 // revision 3, so a revision below it would misread every folder name of these databases.
 constexpr VersionChoice kVersionChoices[] = {
-    {4096, 9},    // Exchange Server 2003 or lower version
-    {8192, 12},   // Exchange Server 2007
+    {4096, 9},                      // Exchange Server 2003 or lower version
+    {8192, 12},                     // Exchange Server 2007
     {32768, kNewerLayoutRevision},  // Exchange Server 2010 or upper version
 };
 

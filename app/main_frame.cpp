@@ -305,7 +305,8 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
     listView_->Planner()->RemoveAllAppointments(true);
     grid->RemoveAll();
     grid->Invalidate();
-    const TreeItem root = tree->InsertItem(databasePath.toStdU16String(), kImageDatabase, kTreeRoot);
+    const TreeItem root =
+        tree->InsertItem(databasePath.toStdU16String(), kImageDatabase, kTreeRoot);
 
     EnablePanes(false);
     previewView_->GetHostDialog()->ShowPlainText(kPleaseWait);

@@ -44,9 +44,8 @@ bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length) {
 
 size_t ReadBytes(int fd, uint8_t* buffer, size_t count, bool* failed) {
     if (failed != nullptr) *failed = false;
-    return ReadRepeated(count, failed, [&](size_t done) {
-        return ::read(fd, buffer + done, count - done);
-    });
+    return ReadRepeated(count, failed,
+                        [&](size_t done) { return ::read(fd, buffer + done, count - done); });
 }
 
 size_t ReadBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {

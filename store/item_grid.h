@@ -28,7 +28,7 @@ enum GridColumn : int {
     kGridKey = 6,  // value: the item's key in its table
     kGridDate = 7,
     kGridStatus = 8,  // " DELETED" for a deleted item
-    kGridStart = 9,  // an appointment's or task's start, decimal FILETIME text
+    kGridStart = 9,   // an appointment's or task's start, decimal FILETIME text
     kGridEnd = 10,
     kGridColumnCount = 11,
 };
