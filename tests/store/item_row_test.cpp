@@ -17,7 +17,7 @@ constexpr uint64_t kDay = 864000000000;
 
 // The stored key bytes 01 02 ... 08, read little-endian.
 constexpr uint64_t kStoredKey = 0x0807060504030201;
-constexpr int64_t kGridKey = 0x0102030405060708;
+constexpr int64_t kShownKey = 0x0102030405060708;
 
 std::u16string Num(uint64_t v) {
     std::u16string out;
@@ -78,7 +78,7 @@ TEST_F(ItemRowTest, AllElevenCellsOfADeletedMailWithAttachments) {
     EXPECT_EQ(cells[kGridType].image, 0);
     EXPECT_EQ(cells[kGridAttachment].image, 5);
     EXPECT_TRUE(cells[kGridKey].hasValue);
-    EXPECT_EQ(cells[kGridKey].value, kGridKey);
+    EXPECT_EQ(cells[kGridKey].value, kShownKey);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(cells[static_cast<size_t>(i)].textColor, i >= 3 && i <= 8 ? 0x0000FFu : 0u) << i;
     EXPECT_TRUE(planner.appointments.empty());
