@@ -15,9 +15,9 @@ struct VersionChoice {
 // The revisions of the versions the dialog offers: the older layout's tagged-column form starts at
 // revision 3, so a revision below it would misread every folder name of these databases.
 constexpr VersionChoice kVersionChoices[] = {
-    {4096, 9},    // Exchange Server 2003 or lower version
-    {8192, 12},   // Exchange Server 2007
-    {32768, 17},  // Exchange Server 2010 or upper version
+    {4096, 9},                      // Exchange Server 2003 or lower version
+    {8192, 12},                     // Exchange Server 2007
+    {32768, kNewerLayoutRevision},  // Exchange Server 2010 or upper version
 };
 
 int32_t AskVersion(int32_t* revision, QWidget* parent) {

@@ -11,8 +11,6 @@
 
 #include "store/item_grid.h"
 
-inline constexpr int kGridColumnCount = 11;
-
 class CGridRows {
   public:
     // Keeps the first kGridColumnCount cells of `row`; the row count stays at most INT_MAX

@@ -73,7 +73,7 @@ void AppendReportCell(std::string* html, const GridCell* cell, std::string_view 
     const char* word = nullptr;
     if (cell != nullptr && columnName == "Item Type") {
         word = ItemTypeWord(cell->image);
-    } else if (cell != nullptr && columnName == "Attachment" && cell->image == kAttachmentImage) {
+    } else if (cell != nullptr && columnName == "Attachment" && cell->image == kImageAttachment) {
         word = "Yes";
     }
     if (cell == nullptr || (word == nullptr && cell->text.empty())) {

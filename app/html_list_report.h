@@ -15,21 +15,18 @@ struct ReportColumn {
     const char* name;
 };
 inline constexpr std::array<ReportColumn, 6> kReportColumns{{
-    {1, "Item Type"},
-    {2, "Attachment"},
-    {3, "From"},
-    {4, "Subject"},
-    {7, "Date"},
-    {8, "STAT"},
+    {kGridType, "Item Type"},
+    {kGridAttachment, "Attachment"},
+    {kGridFrom, "From"},
+    {kGridSubject, "Subject"},
+    {kGridDate, "Date"},
+    {kGridStatus, "STAT"},
 }};
 
 inline constexpr std::string_view kReportHead =
     "<TABLE BORDER=1>\r\n<TR>\r\n<TH>S.No</TH>\r\n<TH>Item Type</TH>\r\n<TH>Attachment</TH>\r\n"
     "<TH>From</TH>\r\n<TH>Subject</TH>\r\n<TH>Date/Time</TH>\r\n<TH>Stat</TH>\r\n</TR>\r\n";
 inline constexpr std::string_view kReportTail = "</TABLE BORDER=1>\r\n";
-
-// The attachment cell's image that reads "Yes" in the report.
-inline constexpr int kAttachmentImage = 5;
 
 // The word of an item type code (the type cell's image index): "Email" for every code without
 // a word of its own, codes outside 0 to 11 included.

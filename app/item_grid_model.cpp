@@ -15,19 +15,21 @@ struct ColumnDef {
     bool fixed;
 };
 
-constexpr std::array<ColumnDef, kGridColumnCount> kColumns{{
-    {"Importance", 20, 1, true},
-    {"Icon", 20, 0, true},
-    {"Attachment", 20, 2, true},
-    {"From", 150, -1, false},
-    {"Subject", 200, -1, false},
-    {"Message Id", 0, -1, true},
-    {"row position in msg table", 0, -1, true},
-    {"Date/Time", 200, -1, false},
-    {"Status", 200, -1, false},
-    {"DATE CALENDER START", 0, -1, true},
-    {"DATE CALENDER END", 0, -1, true},
-}};
+constexpr std::array<ColumnDef, kGridColumnCount> kColumns = [] {
+    std::array<ColumnDef, kGridColumnCount> columns{};
+    columns[kGridImportance] = {"Importance", 20, 1, true};
+    columns[kGridType] = {"Icon", 20, 0, true};
+    columns[kGridAttachment] = {"Attachment", 20, 2, true};
+    columns[kGridFrom] = {"From", 150, -1, false};
+    columns[kGridSubject] = {"Subject", 200, -1, false};
+    columns[kGridMessageId] = {"Message Id", 0, -1, true};
+    columns[kGridKey] = {"row position in msg table", 0, -1, true};
+    columns[kGridDate] = {"Date/Time", 200, -1, false};
+    columns[kGridStatus] = {"Status", 200, -1, false};
+    columns[kGridStart] = {"DATE CALENDER START", 0, -1, true};
+    columns[kGridEnd] = {"DATE CALENDER END", 0, -1, true};
+    return columns;
+}();
 
 QColor FromColorRef(uint32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);

@@ -208,13 +208,13 @@ void CTesselListView::OnListSelChanged() {
     }
     lastRow_ = serial;
     const GridRow cells = grid_->RowCells(row);
-    QString from = QString::fromStdU16String(cells.cells[3].text);
-    QString subject = QString::fromStdU16String(cells.cells[4].text);
+    QString from = QString::fromStdU16String(cells.cells[kGridFrom].text);
+    QString subject = QString::fromStdU16String(cells.cells[kGridSubject].text);
     from.replace('\t', ' ');
     subject.replace('\t', ' ');
-    const QString date = QString::fromStdU16String(cells.cells[7].text);
-    const int type = cells.cells[1].image;
-    const qint64 key = cells.cells[6].value;
+    const QString date = QString::fromStdU16String(cells.cells[kGridDate].text);
+    const int type = cells.cells[kGridType].image;
+    const qint64 key = cells.cells[kGridKey].value;
     emit PreviewHeaderRequested(from, subject, type, date);
     try {
         emit ItemRequested(type, key);

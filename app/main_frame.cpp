@@ -23,6 +23,7 @@
 #include "app/select_source_dlg.h"
 #include "app/shell_services.h"
 #include "store/edb_reader.h"
+#include "store/folder_images.h"
 #include "store/item_record.h"
 
 namespace {
@@ -304,7 +305,8 @@ bool CMainFrame::OpenAndScanDatabase(const QString& databasePath, const QString&
     listView_->Planner()->RemoveAllAppointments(true);
     grid->RemoveAll();
     grid->Invalidate();
-    const TreeItem root = tree->InsertItem(databasePath.toStdU16String(), 9, kTreeRoot);
+    const TreeItem root =
+        tree->InsertItem(databasePath.toStdU16String(), kImageDatabase, kTreeRoot);
 
     EnablePanes(false);
     previewView_->GetHostDialog()->ShowPlainText(kPleaseWait);
@@ -418,7 +420,7 @@ void CMainFrame::ShowFolderLoading(TreeItem folder) {
     previewView_->GetHostDialog()->ShowPlainText(u"");
 
     CFolderTreeControl* tree = folderView_->Tree();
-    const bool calendar = tree->GetItemImage(folder) == 1;
+    const bool calendar = tree->GetItemImage(folder) == kImageCalendar;
     listView_->SetFolderCaption(QString::fromStdU16String(tree->GetItemText(folder)),
                                 FolderIcon(folder), calendar);
     calendarFlag_ = calendar;

@@ -13,6 +13,7 @@
 #include <QWebEngineUrlScheme>
 
 #include "app/body_file_prefix.h"
+#include "ese/text_readings.h"
 
 namespace {
 
@@ -59,17 +60,12 @@ bool IsServedInPart(const QString& path) {
 }
 
 bool ReadsAsSixteenBitText(const QByteArray& bytes) {
-    const qsizetype eightBit = bytes.indexOf('\0');
-    if (eightBit < 0) return false;
-    // The 16-bit reading ends at the first zero unit; the bytes end with zero padding.
-    qsizetype sixteenBit = 0;
-    while (2 * sixteenBit < bytes.size()) {
-        const char low = bytes[2 * sixteenBit];
-        const char high = 2 * sixteenBit + 1 < bytes.size() ? bytes[2 * sixteenBit + 1] : '\0';
-        if (low == '\0' && high == '\0') break;
-        ++sixteenBit;
-    }
-    return sixteenBit >= eightBit;  // equal lengths read as 16-bit text
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const int64_t length = bytes.size();
+    const size_t eightBit = EightBitTextLength(data, length, 0);
+    if (eightBit == static_cast<size_t>(length)) return false;  // no zero byte in the bytes
+    // Equal lengths read as 16-bit text.
+    return SixteenBitTextLength(data, length, 0) >= eightBit;
 }
 
 QByteArray PreviewContentType(const QString& fileName, const QByteArray& start) {

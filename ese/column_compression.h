@@ -28,9 +28,6 @@ constexpr uint8_t kTagFlagSeparated = 0x04;
 inline bool FlagSaysSeparated(uint8_t flagByte) {
     return flagByte != 0xFF && (flagByte & kTagFlagSeparated) != 0;
 }
-// The first format revision whose tagged values carry a flag byte.
-constexpr int32_t kFirstRevisionWithTagFlags = 3;
-
 // Whether DecompressColumnValue takes the tagged value for 7-bit text (later revisions), and in
 // which form: one byte (kNarrow) or one UTF-16LE unit (kWide) per character.
 enum class SevenBitForm { kNone, kNarrow, kWide };

@@ -21,6 +21,9 @@ struct EseDatabaseInfo {
     bool fromShadow = false;  // the primary header was damaged; the shadow copy was read
 };
 
+// The first format revision whose tagged values carry a flag byte.
+inline constexpr int32_t kFirstRevisionWithTagFlags = 3;
+
 // The format revision at which the record and table layouts change: from it on, a record's
 // tagged values may be compressed and a mailbox keeps its folders, items and attachments in
 // tables of its own per folder (the newer layout); below it, the older layout.

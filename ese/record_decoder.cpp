@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ese/column_compression.h"
+#include "ese/database_header.h"
 #include "ese/fixed_null_bitmap.h"
 #include "ese/key_values.h"
 #include "ese/page_decoder.h"

@@ -17,7 +17,7 @@ class CTempRecordFile {
     CTempRecordFile(uint16_t recordSize, const std::string& name);
     CTempRecordFile(const CTempRecordFile&) = delete;
     CTempRecordFile& operator=(const CTempRecordFile&) = delete;
-    virtual ~CTempRecordFile();
+    ~CTempRecordFile();
 
     const std::string& Name() const { return name_; }
     bool IsOpen() const { return fd_ >= 0; }
@@ -42,7 +42,7 @@ class CEdbPageScanner {
     CEdbPageScanner();
     CEdbPageScanner(const CEdbPageScanner&) = delete;
     CEdbPageScanner& operator=(const CEdbPageScanner&) = delete;
-    virtual ~CEdbPageScanner();
+    ~CEdbPageScanner();
 
   private:
     std::vector<std::unique_ptr<CTempRecordFile>> files_;

@@ -6,6 +6,25 @@
 
 #include <cerrno>
 
+namespace {
+
+// Calls `readSome(done)`, one read into the buffer from byte `done` on, again after a short or
+// interrupted read until `count` bytes are read, the file ends or a read fails.
+template <typename ReadSome>
+size_t ReadRepeated(size_t count, bool* failed, ReadSome readSome) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = readSome(done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && failed != nullptr) *failed = true;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+}  // namespace
+
 bool FileDescriptor::Close() {
     const int fd = fd_;
     fd_ = -1;
@@ -23,16 +42,17 @@ bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length) {
     return true;
 }
 
+size_t ReadBytes(int fd, uint8_t* buffer, size_t count, bool* failed) {
+    if (failed != nullptr) *failed = false;
+    return ReadRepeated(count, failed,
+                        [&](size_t done) { return ::read(fd, buffer + done, count - done); });
+}
+
 size_t ReadBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, buffer + done, count - done,
-                                    static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
+    return ReadRepeated(count, nullptr, [&](size_t done) {
+        return ::pread(fd, buffer + done, count - done,
+                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    });
 }
 
 bool ReadAllBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {

@@ -29,6 +29,10 @@ class FileDescriptor {
 
 // Writes all `length` bytes (again after an interrupted write); false on an error.
 bool WriteAllBytes(int fd, const uint8_t* bytes, size_t length);
+// Reads `count` bytes at the descriptor's position (moving it past them), again after a short or
+// interrupted read, up to the end of the file; returns how many were read (fewer at the end of the
+// file or on an error, 0 when none). `*failed`, when given, tells whether a read failed.
+size_t ReadBytes(int fd, uint8_t* buffer, size_t count, bool* failed = nullptr);
 // Reads `count` bytes at `offset`, again after a short or interrupted read, up to the end of the
 // file; returns how many were read (fewer at the end of the file or on an error, 0 when none).
 size_t ReadBytesAt(int fd, int64_t offset, uint8_t* buffer, size_t count);

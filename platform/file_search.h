@@ -70,7 +70,7 @@ class CFilePath {
 class CFileSearch {
   public:
     CFileSearch() = default;
-    virtual ~CFileSearch() = default;
+    ~CFileSearch() = default;
     CFileSearch(const CFileSearch&) = delete;
     CFileSearch& operator=(const CFileSearch&) = delete;
 

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/descriptor_io.h"
 
 CRawFile::~CRawFile() {
     Close();
@@ -42,15 +43,7 @@ bool CRawFile::Open(const std::string& path, bool exclusive) {
 
 uint32_t CRawFile::Read(void* buffer, uint32_t count) {
     if (fd_ < 0) return 0;
-    uint32_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(fd_, out + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<uint32_t>(n);
-    }
-    return done;
+    return static_cast<uint32_t>(ReadBytes(fd_, static_cast<uint8_t*>(buffer), count));
 }
 
 int64_t CRawFile::Seek(int64_t distance, MoveMethod method) {
@@ -90,14 +83,7 @@ size_t CRawFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
 }
 
 size_t CRawFile::ReadFromFile(int64_t offset, char* out, size_t count) const {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return ReadBytesAt(fd_, offset, reinterpret_cast<uint8_t*>(out), count);
 }
 
 int64_t CRawFile::Size() const {

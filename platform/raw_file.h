@@ -13,7 +13,7 @@ class CRawFile {
     CRawFile() = default;
     CRawFile(const CRawFile&) = delete;
     CRawFile& operator=(const CRawFile&) = delete;
-    virtual ~CRawFile();
+    ~CRawFile();
 
     // Opens an existing file read-only. With `exclusive` (the default, the way the database and
     // streaming files are opened) an advisory exclusive lock is taken and held while the file is

@@ -13,6 +13,7 @@ inline constexpr int kImageNotes = 5;
 inline constexpr int kImageOutbox = 6;
 inline constexpr int kImageSentItems = 7;
 inline constexpr int kImageTasks = 8;
+inline constexpr int kImageDatabase = 9;  // the tree's root: the opened database file
 inline constexpr int kImageMailFolder = 10;
 inline constexpr int kImageContacts = 11;
 inline constexpr int kImageMailbox = 12;

@@ -11,14 +11,12 @@
 #include "store/edb_reader.h"
 #include "store/folder_id_text.h"
 #include "store/item_dates.h"
+#include "store/item_grid.h"
 #include "store/item_list_columns.h"
 #include "store/item_record.h"
 #include "store/message_class.h"
 
 namespace {
-
-constexpr int kGridColumns = 11;
-constexpr int kImageAttachment = 5;
 
 // The start (or end) of an appointment: the first column of the list with a date.
 struct DateColumn {
@@ -167,20 +165,20 @@ void CEdbReader::AddItemRow(CTableDef* table, CRowValues* row, const ItemListCol
     const size_t deletedAt = deletedMark.find(u"c8 01");
     const bool deleted = deletedAt != std::u16string::npos && deletedAt > 0;
     GridRow gridRow;
-    const int columns = itemGrid ? itemGrid->GetColumnCount() : kGridColumns;
-    gridRow.cells.resize(static_cast<size_t>(std::max(columns, kGridColumns)));
+    const int columns = itemGrid ? itemGrid->GetColumnCount() : kGridColumnCount;
+    gridRow.cells.resize(static_cast<size_t>(std::max<int>(columns, kGridColumnCount)));
     auto& cells = gridRow.cells;
-    cells[1].image = type;
-    if (hasAttachments) cells[2].image = kImageAttachment;
-    cells[3].text = from;
-    cells[4].text = subject;
-    cells[6].hasValue = true;
-    cells[6].value = key;
-    cells[7].text = dateText;
-    cells[8].text = deleted ? u" DELETED" : u"";
-    cells[9].text = startText;
-    cells[10].text = endText;
-    for (int i = 3; i <= 8; ++i)
+    cells[kGridType].image = type;
+    if (hasAttachments) cells[kGridAttachment].image = kImageAttachment;
+    cells[kGridFrom].text = from;
+    cells[kGridSubject].text = subject;
+    cells[kGridKey].hasValue = true;
+    cells[kGridKey].value = key;
+    cells[kGridDate].text = dateText;
+    cells[kGridStatus].text = deleted ? u" DELETED" : u"";
+    cells[kGridStart].text = startText;
+    cells[kGridEnd].text = endText;
+    for (int i = kGridFrom; i <= kGridStatus; ++i)
         cells[static_cast<size_t>(i)].textColor = deleted ? kTextColorRed : kTextColorBlack;
 
     // Appointments also go to the calendar, each in the next colour.

@@ -1,4 +1,4 @@
-// The item list's grid as the store fills it: rows of eleven cells.
+// The item list's grid as the store fills it: rows of a cell for each column.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,26 @@ struct GridCell {
     bool hasValue = false;  // the cell carries a 64-bit value (the item key)
     int64_t value = 0;
 };
+
+// The grid's columns in their order; a row has a cell for each. The window gives kGridMessageId,
+// kGridKey, kGridStart and kGridEnd no width.
+enum GridColumn : int {
+    kGridImportance = 0,
+    kGridType = 1,        // image: the item type (store/message_class.h)
+    kGridAttachment = 2,  // image: kImageAttachment when the item has attachments
+    kGridFrom = 3,
+    kGridSubject = 4,
+    kGridMessageId = 5,
+    kGridKey = 6,  // value: the item's key in its table
+    kGridDate = 7,
+    kGridStatus = 8,  // " DELETED" for a deleted item
+    kGridStart = 9,   // an appointment's or task's start, decimal FILETIME text
+    kGridEnd = 10,
+    kGridColumnCount = 11,
+};
+
+// The attachment cell's image (the paperclip of the row images).
+inline constexpr int kImageAttachment = 5;
 
 struct GridRow {
     std::vector<GridCell> cells;

@@ -5,6 +5,7 @@
 
 #include "ese/column_compression.h"
 #include "ese/column_value.h"
+#include "ese/database_header.h"
 
 // Whether the value is a long-value reference (its bytes are the long value's id). From the
 // revision whose tagged entries carry flag bytes on, the entry's separated flag decides, whatever

@@ -12,13 +12,10 @@
 #include "store/edb_reader.h"
 #include "store/item_content_files.h"
 #include "store/item_dates.h"
+#include "store/item_grid.h"
 #include "store/message_class.h"
 
 namespace {
-
-// Hidden columns of the item grid with the start and end of tasks and appointments.
-constexpr size_t kGridStartColumn = 9;
-constexpr size_t kGridEndColumn = 10;
 
 // The date text of a decimal FILETIME text; empty unless it converts to a year above 1900.
 std::u16string AppointmentDateText(const std::u16string& fileTimeText) {
@@ -93,9 +90,8 @@ void CEdbReader::ShowItemInPanes(CItemContentFiles& files, int itemType,
     std::u16string endText;
     GridRow selected;
     if (itemGrid != nullptr && itemGrid->GetSelectedRow(&selected)) {
-        if (selected.cells.size() > kGridStartColumn)
-            startText = selected.cells[kGridStartColumn].text;
-        if (selected.cells.size() > kGridEndColumn) endText = selected.cells[kGridEndColumn].text;
+        if (selected.cells.size() > kGridStart) startText = selected.cells[kGridStart].text;
+        if (selected.cells.size() > kGridEnd) endText = selected.cells[kGridEnd].text;
     }
     if (itemType == kItemAppointment) {
         files.detailsText += u"\r\nStart Date : " + AppointmentDateText(startText) +

@@ -33,6 +33,7 @@
 #include "app/search_edb_dlg.h"
 #include "app/shell_services.h"
 #include "platform/file_search.h"
+#include "store/item_grid.h"
 
 namespace {
 
@@ -73,18 +74,18 @@ void ResetPeak() {
 
 GridRow ReportRow(int index) {
     GridRow row;
-    row.cells.resize(11);
-    row.cells[0].image = index % 3 == 0 ? 2 : -1;
-    row.cells[1].image = index % 12;
-    row.cells[2].image = index % 4 == 0 ? 5 : -1;
-    row.cells[3].text =
+    row.cells.resize(kGridColumnCount);
+    row.cells[kGridImportance].image = index % 3 == 0 ? 2 : -1;
+    row.cells[kGridType].image = index % 12;
+    row.cells[kGridAttachment].image = index % 4 == 0 ? kImageAttachment : -1;
+    row.cells[kGridFrom].text =
         u"Sender " + std::u16string(1, char16_t(u'A' + index % 26)) + u" <sender@example.com>";
-    row.cells[4].text =
+    row.cells[kGridSubject].text =
         u"Subject of item " + QString::number(index).toStdU16String() + u" & notes \u00e9\u00e8";
-    row.cells[6].hasValue = true;
-    row.cells[6].value = index;
-    row.cells[7].text = u"Mon 03/02/2026 12:00 PM";
-    row.cells[8].text = index % 2 ? u"Read" : u"Unread";
+    row.cells[kGridKey].hasValue = true;
+    row.cells[kGridKey].value = index;
+    row.cells[kGridDate].text = u"Mon 03/02/2026 12:00 PM";
+    row.cells[kGridStatus].text = index % 2 ? u"Read" : u"Unread";
     return row;
 }
 

@@ -56,7 +56,7 @@ class CountingGrid : public IItemGrid {
   public:
     void RemoveAll() override { rows = 0; }
     void Invalidate() override {}
-    int GetColumnCount() const override { return 11; }
+    int GetColumnCount() const override { return kGridColumnCount; }
     void AddRow(const GridRow&, bool) override { ++rows; }
     int GetRowCount() const override { return rows; }
     bool GetSelectedRow(GridRow*) const override { return false; }

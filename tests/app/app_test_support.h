@@ -112,7 +112,7 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 1
     return true;
 }
 
-// The folder of the screenshots a reviewer looks at.
+// The folder of the screenshots: the widgets as the tests drew them, for a developer to look at.
 inline QString ScreenshotDir() {
     const QString dir = QStringLiteral(VANTOR_BINARY_DIR) + "/screenshots";
     QDir().mkpath(dir);

@@ -1,5 +1,5 @@
 // Showing a file in the preview's content browser and reading back what it shows: the page's
-// text, its picture, and a screenshot for a reviewer.
+// text, its picture, and a screenshot to look at.
 #pragma once
 
 #include <gtest/gtest.h>

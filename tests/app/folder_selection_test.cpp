@@ -191,7 +191,7 @@ TEST_F(FolderSelectionTest, ExceptionsInsideLoadsLeaveTheFrameUsable) {
     frame_.OnFolderSelected(a_);
     ASSERT_TRUE(Settle());
     ASSERT_GT(Rows(), 3u);
-    const qint64 key = frame_.ListView()->Grid()->RowCells(3).cells[6].value;
+    const qint64 key = frame_.ListView()->Grid()->RowCells(3).cells[kGridKey].value;
 
     // An item load: the exception is dropped and the panes come back.
     probe_.throwsLeft = 1;
@@ -237,8 +237,8 @@ TEST_F(FolderSelectionTest, RequestsArrivingDuringAnItemLoadWaitForItsEnd) {
     ASSERT_TRUE(Settle());
     ASSERT_GE(Rows(), 2u);
     CItemGridWidget* grid = frame_.ListView()->Grid();
-    const qint64 first = grid->RowCells(0).cells[6].value;
-    const qint64 second = grid->RowCells(1).cells[6].value;
+    const qint64 first = grid->RowCells(0).cells[kGridKey].value;
+    const qint64 second = grid->RowCells(1).cells[kGridKey].value;
     loads_.clear();
     std::vector<qint64> served;
     QObject::connect(&frame_, &CMainFrame::ItemRequested, [&](int, qint64 key) {
@@ -289,7 +289,7 @@ TEST_F(FolderSelectionTest, RowsClickedWhileTheListFillsAreLoadedAfterIt) {
     ASSERT_TRUE(Settle());
     ASSERT_GE(Rows(), 1u);
     CItemGridWidget* grid = frame_.ListView()->Grid();
-    const qint64 firstKey = grid->RowCells(0).cells[6].value;
+    const qint64 firstKey = grid->RowCells(0).cells[kGridKey].value;
     std::vector<qint64> served;
     QObject::connect(&frame_, &CMainFrame::ItemRequested, [&](int, qint64 key) {
         served.push_back(key);

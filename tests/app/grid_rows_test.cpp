@@ -24,8 +24,9 @@ GridRow RowOfCells(std::vector<GridCell> cells) {
 GridRow NumberedRow(int number) {
     GridRow row;
     row.cells.resize(kGridColumnCount);
-    row.cells[4].text = u"row " + std::u16string(1, static_cast<char16_t>(u'0' + number % 10));
-    row.cells[6] = Cell(u"", -1, kTextColorBlack, true, number);
+    row.cells[kGridSubject].text =
+        u"row " + std::u16string(1, static_cast<char16_t>(u'0' + number % 10));
+    row.cells[kGridKey] = Cell(u"", -1, kTextColorBlack, true, number);
     return row;
 }
 

@@ -89,17 +89,17 @@ TEST(HtmlListReport, ValueCells) {
 GridRow FullRow(int type, int attachment, const std::u16string& from, const std::u16string& subject,
                 const std::u16string& date, const std::u16string& status) {
     GridRow row;
-    row.cells.resize(11);
-    row.cells[0] = Cell(1);
-    row.cells[1] = Cell(type);
-    row.cells[2] = Cell(attachment);
-    row.cells[3].text = from;
-    row.cells[4].text = subject;
-    row.cells[5].text = u"message id";
-    row.cells[6].hasValue = true;
-    row.cells[6].value = 0x1234;
-    row.cells[7].text = date;
-    row.cells[8].text = status;
+    row.cells.resize(kGridColumnCount);
+    row.cells[kGridImportance] = Cell(1);
+    row.cells[kGridType] = Cell(type);
+    row.cells[kGridAttachment] = Cell(attachment);
+    row.cells[kGridFrom].text = from;
+    row.cells[kGridSubject].text = subject;
+    row.cells[kGridMessageId].text = u"message id";
+    row.cells[kGridKey].hasValue = true;
+    row.cells[kGridKey].value = 0x1234;
+    row.cells[kGridDate].text = date;
+    row.cells[kGridStatus].text = status;
     return row;
 }
 

@@ -20,16 +20,16 @@ namespace {
 GridRow MakeRow(const QString& from, const QString& subject, int type, qint64 key,
                 const QString& date, bool attachment = false, uint32_t colour = kTextColorBlack) {
     GridRow row;
-    row.cells.resize(11);
+    row.cells.resize(kGridColumnCount);
     for (GridCell& cell : row.cells) cell.textColor = colour;
-    row.cells[1].image = type;
-    if (attachment) row.cells[2].image = 5;
-    row.cells[3].text = from.toStdU16String();
-    row.cells[4].text = subject.toStdU16String();
-    row.cells[6].hasValue = true;
-    row.cells[6].value = key;
-    row.cells[7].text = date.toStdU16String();
-    row.cells[8].text = u"Read";
+    row.cells[kGridType].image = type;
+    if (attachment) row.cells[kGridAttachment].image = 5;
+    row.cells[kGridFrom].text = from.toStdU16String();
+    row.cells[kGridSubject].text = subject.toStdU16String();
+    row.cells[kGridKey].hasValue = true;
+    row.cells[kGridKey].value = key;
+    row.cells[kGridDate].text = date.toStdU16String();
+    row.cells[kGridStatus].text = u"Read";
     return row;
 }
 
@@ -100,18 +100,18 @@ TEST(ItemGridTest, RowsKeepCellsImagesColoursAndTheKey) {
     grid.SelectRow(1);
     GridRow row;
     ASSERT_TRUE(grid.GetSelectedRow(&row));
-    EXPECT_EQ(row.cells[3].text, u"Bob");
-    EXPECT_EQ(row.cells[1].image, 8);
-    EXPECT_EQ(row.cells[6].value, -5);
-    EXPECT_EQ(row.cells[3].textColor, kTextColorRed);
+    EXPECT_EQ(row.cells[kGridFrom].text, u"Bob");
+    EXPECT_EQ(row.cells[kGridType].image, 8);
+    EXPECT_EQ(row.cells[kGridKey].value, -5);
+    EXPECT_EQ(row.cells[kGridFrom].textColor, kTextColorRed);
     const QModelIndex sender = grid.model()->index(1, 3);
     EXPECT_EQ(sender.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
     EXPECT_FALSE(grid.model()->index(1, 1).data(Qt::DecorationRole).value<QIcon>().isNull());
 
     grid.SelectRow(0);
     ASSERT_TRUE(grid.GetSelectedRow(&row));
-    EXPECT_EQ(row.cells[6].value, 0x123456789ALL);
-    EXPECT_EQ(row.cells[2].image, 5);
+    EXPECT_EQ(row.cells[kGridKey].value, 0x123456789ALL);
+    EXPECT_EQ(row.cells[kGridAttachment].image, 5);
 
     grid.RemoveAll();
     EXPECT_EQ(grid.GetRowCount(), 0);

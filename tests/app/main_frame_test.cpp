@@ -418,9 +418,9 @@ class GridRequestTest : public MainFrameTest {
     void AddRow(qint64 key) {
         GridRow row;
         row.cells.resize(kGridColumnCount);
-        row.cells[4].text = u"row";
-        row.cells[6].hasValue = true;
-        row.cells[6].value = key;
+        row.cells[kGridSubject].text = u"row";
+        row.cells[kGridKey].hasValue = true;
+        row.cells[kGridKey].value = key;
         grid->AddRow(row, true);
     }
 

@@ -121,10 +121,10 @@ TEST(OpenDatabaseEndToEnd, EachSampleOpensFromTheSourceDialogAndShowsWhatTheStor
                          [&](bool ok) { bodyLoaded = bodyLoaded || ok; });
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->RowRect(0).center());
         ASSERT_TRUE(WaitFor([&] { return !frame->IsBusy(); }));
-        EXPECT_EQ(preview->SubjectText().toStdU16String(), first.cells[4].text);
-        EXPECT_EQ(preview->FromText().toStdU16String(), first.cells[3].text);
-        EXPECT_EQ(preview->DateText().toStdU16String(), first.cells[7].text);
-        EXPECT_EQ(preview->ItemType(), first.cells[1].image);
+        EXPECT_EQ(preview->SubjectText().toStdU16String(), first.cells[kGridSubject].text);
+        EXPECT_EQ(preview->FromText().toStdU16String(), first.cells[kGridFrom].text);
+        EXPECT_EQ(preview->DateText().toStdU16String(), first.cells[kGridDate].text);
+        EXPECT_EQ(preview->ItemType(), first.cells[kGridType].image);
         EXPECT_TRUE(grid->isEnabled());
         if (sample.bodyText != nullptr) {
             // The body comes from the item's own files once the browser has loaded them.

@@ -1,6 +1,6 @@
 // The calendar beside the item list: views and their day ranges, where appointments are drawn,
 // colours, clearing, moving to a date, the scroll bar after each change, many appointments, and
-// screenshots for a reviewer.
+// screenshots of the views to look at.
 #include "app/planner_widget.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-// Pictures for a reviewer, written into the build folder's "screenshots": the main window with a
-// database's tree, a folder's list with the calendar, and the preview of each item type. The
-// panes are filled through the interfaces the store drives.
+// Pictures of the window for whoever changes its look, written into the build folder's
+// "screenshots": the main window with a database's tree, a folder's list with the calendar, and
+// the preview of each item type. The panes are filled through the interfaces the store drives.
 #include <gtest/gtest.h>
 
 #include <QStyleOptionButton>
@@ -32,16 +32,16 @@ CivilTime At(int day, int hour, int minute = 0) {
 GridRow Row(int type, const char16_t* from, const char16_t* subject, const char16_t* date,
             int64_t key, bool attachment, bool deleted = false) {
     GridRow row;
-    row.cells.resize(11);
+    row.cells.resize(kGridColumnCount);
     for (GridCell& cell : row.cells) cell.textColor = deleted ? kTextColorRed : kTextColorBlack;
-    row.cells[1].image = type;
-    if (attachment) row.cells[2].image = 5;
-    row.cells[3].text = from;
-    row.cells[4].text = subject;
-    row.cells[6].hasValue = true;
-    row.cells[6].value = key;
-    row.cells[7].text = date;
-    row.cells[8].text = deleted ? u"Deleted" : u"Read";
+    row.cells[kGridType].image = type;
+    if (attachment) row.cells[kGridAttachment].image = 5;
+    row.cells[kGridFrom].text = from;
+    row.cells[kGridSubject].text = subject;
+    row.cells[kGridKey].hasValue = true;
+    row.cells[kGridKey].value = key;
+    row.cells[kGridDate].text = date;
+    row.cells[kGridStatus].text = deleted ? u"Deleted" : u"Read";
     return row;
 }
 
@@ -61,8 +61,8 @@ void FillTree(ITreeControl* tree) {
     tree->Expand(ann);
 }
 
-// Saves the picture of a widget for a reviewer ("name@2x.png" on a screen scaled by 2) and
-// returns it for the checks of what it shows.
+// Saves the picture of a widget into the screenshots folder, to be looked at ("name@2x.png" on a
+// screen scaled by 2), and returns it for the checks of what it shows.
 QImage Shoot(QWidget* widget, const QString& name) {
     const QPixmap picture = widget->grab();
     const QString file = picture.devicePixelRatio() > 1

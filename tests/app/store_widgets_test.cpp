@@ -1,7 +1,7 @@
 // The store drives the application's own widgets: a sample database, built into a temporary
 // folder, is scanned into the main window's folder tree and its calendar folder is listed into
 // the grid and the calendar. What the widgets hold is compared with what the recording fakes get
-// from the same database, and the main window is saved as a picture for a reviewer.
+// from the same database, and the main window is saved as a picture to look at.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>

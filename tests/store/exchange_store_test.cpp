@@ -223,11 +223,11 @@ TEST_P(ExchangeStoreTest, InboxRows) {
                                                       u"Undeliverable"}));
     EXPECT_EQ(Column(8), (std::vector<std::u16string>{u"", u"", u" DELETED", u""}));
     EXPECT_EQ(Column(7)[0], u"Sat 05/14/2011 15:30 PM");
-    EXPECT_EQ(grid.rows[0].cells[2].image, 5);
-    EXPECT_EQ(grid.rows[1].cells[2].image, -1);
-    EXPECT_EQ(grid.rows[0].cells[6].value, 0x1000000000000001);
-    EXPECT_EQ(grid.rows[2].cells[3].textColor, kTextColorRed);
-    EXPECT_EQ(grid.rows[0].cells[3].textColor, kTextColorBlack);
+    EXPECT_EQ(grid.rows[0].cells[kGridAttachment].image, 5);
+    EXPECT_EQ(grid.rows[1].cells[kGridAttachment].image, -1);
+    EXPECT_EQ(grid.rows[0].cells[kGridKey].value, 0x1000000000000001);
+    EXPECT_EQ(grid.rows[2].cells[kGridFrom].textColor, kTextColorRed);
+    EXPECT_EQ(grid.rows[0].cells[kGridFrom].textColor, kTextColorBlack);
     if (Revision() >= 17) {
         EXPECT_EQ(SelectedFolderId, IdText(kInbox));
         EXPECT_EQ(SelectedFolderTable, u"FOLDERS-1-1");
@@ -326,7 +326,7 @@ TEST_P(ExchangeStoreTest, CalendarAndTaskRows) {
     ASSERT_TRUE(List("Alice/Calendar"));
     ASSERT_EQ(grid.rows.size(), 2u);
     ASSERT_EQ(planner.appointments.size(), 2u);
-    EXPECT_EQ(grid.rows[0].cells[1].image, 8);
+    EXPECT_EQ(grid.rows[0].cells[kGridType].image, 8);
     EXPECT_EQ(planner.appointments[0].description, u"Meeting");
     EXPECT_EQ(planner.appointments[0].start.hour, 15);
     EXPECT_EQ(planner.appointments[0].end.hour, 16);
@@ -337,9 +337,9 @@ TEST_P(ExchangeStoreTest, CalendarAndTaskRows) {
 
     ASSERT_TRUE(List("Alice/Tasks"));
     ASSERT_EQ(grid.rows.size(), 1u);
-    EXPECT_EQ(grid.rows[0].cells[7].text, u"Sun 05/15/2011 15:30 PM");
-    EXPECT_EQ(grid.rows[0].cells[9].text, u"Sat 05/14/2011 15:30 PM");
-    EXPECT_EQ(grid.rows[0].cells[10].text, u"Sun 05/15/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[kGridDate].text, u"Sun 05/15/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[kGridStart].text, u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[kGridEnd].text, u"Sun 05/15/2011 15:30 PM");
 }
 
 TEST_P(ExchangeStoreTest, ItemsThatAreNotFolders) {
@@ -431,9 +431,9 @@ TEST_P(ExchangeStoreTest, DeepTablesAndStop) {
     }
     ASSERT_TRUE(List("Alice/Inbox"));
     ASSERT_EQ(grid.rows.size(), static_cast<size_t>(kItems));
-    EXPECT_EQ(grid.rows[1].cells[3].text, u"Body 1");
-    EXPECT_EQ(grid.rows[298].cells[3].text, u"Sender 298");
-    EXPECT_EQ(grid.rows[299].cells[3].text, u"Body 299");
+    EXPECT_EQ(grid.rows[1].cells[kGridFrom].text, u"Body 1");
+    EXPECT_EQ(grid.rows[298].cells[kGridFrom].text, u"Sender 298");
+    EXPECT_EQ(grid.rows[299].cells[kGridFrom].text, u"Body 299");
 
     // The keyed walk finds every body row, the last one of a leaf page too.
     std::vector<int> senderless;
@@ -453,7 +453,7 @@ TEST_P(ExchangeStoreTest, DeepTablesAndStop) {
     EXPECT_GT(grid.rows.size(), 0u);
     EXPECT_LT(grid.rows.size(), static_cast<size_t>(kItems));
     for (size_t i = 0; i < grid.rows.size(); ++i)
-        EXPECT_EQ(grid.rows[i].cells[4].text, Utf8ToUtf16("Item " + std::to_string(i)));
+        EXPECT_EQ(grid.rows[i].cells[kGridSubject].text, Utf8ToUtf16("Item " + std::to_string(i)));
 }
 
 TEST_P(ExchangeStoreTest, StopDuringTheScan) {

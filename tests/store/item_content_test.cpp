@@ -260,7 +260,8 @@ TEST_P(ItemLoadTest, SenderAndDetailsKeptApart) {
     // The list shows the body row's sender for an item without a From text of its own.
     ASSERT_EQ(grid.rows.size(), std::size(cases));
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(Utf16ToUtf8(grid.rows[i].cells[3].text), cases[i].sender) << cases[i].what;
+        EXPECT_EQ(Utf16ToUtf8(grid.rows[i].cells[kGridFrom].text), cases[i].sender)
+            << cases[i].what;
 }
 
 // A value kept apart whose long value cannot be read leaves its field empty, never its id.

@@ -17,7 +17,7 @@ constexpr uint64_t kDay = 864000000000;
 
 // The stored key bytes 01 02 ... 08, read little-endian.
 constexpr uint64_t kStoredKey = 0x0807060504030201;
-constexpr int64_t kGridKey = 0x0102030405060708;
+constexpr int64_t kShownKey = 0x0102030405060708;
 
 std::u16string Num(uint64_t v) {
     std::u16string out;
@@ -74,11 +74,11 @@ TEST_F(ItemRowTest, AllElevenCellsOfADeletedMailWithAttachments) {
     EXPECT_EQ(Texts(0),
               (std::vector<std::u16string>{u"", u"", u"", u"Alice", u"Hi there you", u"", u"",
                                            u"Sat 05/14/2011 15:30 PM", u" DELETED", u"", u""}));
-    EXPECT_EQ(cells[0].image, -1);
-    EXPECT_EQ(cells[1].image, 0);
-    EXPECT_EQ(cells[2].image, 5);
-    EXPECT_TRUE(cells[6].hasValue);
-    EXPECT_EQ(cells[6].value, kGridKey);
+    EXPECT_EQ(cells[kGridImportance].image, -1);
+    EXPECT_EQ(cells[kGridType].image, 0);
+    EXPECT_EQ(cells[kGridAttachment].image, 5);
+    EXPECT_TRUE(cells[kGridKey].hasValue);
+    EXPECT_EQ(cells[kGridKey].value, kShownKey);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(cells[static_cast<size_t>(i)].textColor, i >= 3 && i <= 8 ? 0x0000FFu : 0u) << i;
     EXPECT_TRUE(planner.appointments.empty());
@@ -90,11 +90,11 @@ TEST_F(ItemRowTest, NotDeletedNoAttachmentsAndDateFallback) {
     Add(b);
     ASSERT_EQ(grid.rows.size(), 1u);
     const auto& cells = grid.rows[0].cells;
-    EXPECT_EQ(cells[1].image, 9);
-    EXPECT_EQ(cells[2].image, -1);
-    EXPECT_EQ(cells[7].text, u"Sat 05/14/2011 15:30 PM");
-    EXPECT_EQ(cells[8].text, u"");
-    EXPECT_EQ(cells[3].textColor, 0u);
+    EXPECT_EQ(cells[kGridType].image, 9);
+    EXPECT_EQ(cells[kGridAttachment].image, -1);
+    EXPECT_EQ(cells[kGridDate].text, u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(cells[kGridStatus].text, u"");
+    EXPECT_EQ(cells[kGridFrom].textColor, 0u);
 }
 
 TEST_F(ItemRowTest, RowsThatAreDropped) {
@@ -176,11 +176,11 @@ TEST_F(ItemRowTest, TaskStartAndEnd) {
     noStart.Int64(u"T39", kMay14);
     Add(noStart);
     ASSERT_EQ(grid.rows.size(), 2u);
-    EXPECT_EQ(grid.rows[0].cells[1].image, 7);
-    EXPECT_EQ(grid.rows[0].cells[9].text, u"Sat 05/14/2011 15:30 PM");
-    EXPECT_EQ(grid.rows[0].cells[10].text, u"Sun 05/15/2011 15:30 PM");
-    EXPECT_EQ(grid.rows[1].cells[9].text, u"Sat 05/14/2011 15:30 PM");
-    EXPECT_EQ(grid.rows[1].cells[10].text, u"");
+    EXPECT_EQ(grid.rows[0].cells[kGridType].image, 7);
+    EXPECT_EQ(grid.rows[0].cells[kGridStart].text, u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[0].cells[kGridEnd].text, u"Sun 05/15/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[1].cells[kGridStart].text, u"Sat 05/14/2011 15:30 PM");
+    EXPECT_EQ(grid.rows[1].cells[kGridEnd].text, u"");
     EXPECT_TRUE(planner.appointments.empty());
 }
 
@@ -195,12 +195,12 @@ TEST_F(ItemRowTest, AppointmentsWithComputedEndsAndColours) {
     ASSERT_EQ(grid.rows.size(), 3u);
     ASSERT_EQ(planner.appointments.size(), 3u);
 
-    EXPECT_EQ(grid.rows[0].cells[9].text, Num(kMay14));
-    EXPECT_EQ(grid.rows[0].cells[10].text, Num(kMay14 + kDay / 24));
-    EXPECT_EQ(grid.rows[1].cells[9].text, Num(kMay14 - kDay));
-    EXPECT_EQ(grid.rows[1].cells[10].text, Num(kMay14));
-    EXPECT_EQ(grid.rows[2].cells[9].text, Num(kMay14));
-    EXPECT_EQ(grid.rows[2].cells[10].text, Num(kMay14 + kDay));
+    EXPECT_EQ(grid.rows[0].cells[kGridStart].text, Num(kMay14));
+    EXPECT_EQ(grid.rows[0].cells[kGridEnd].text, Num(kMay14 + kDay / 24));
+    EXPECT_EQ(grid.rows[1].cells[kGridStart].text, Num(kMay14 - kDay));
+    EXPECT_EQ(grid.rows[1].cells[kGridEnd].text, Num(kMay14));
+    EXPECT_EQ(grid.rows[2].cells[kGridStart].text, Num(kMay14));
+    EXPECT_EQ(grid.rows[2].cells[kGridEnd].text, Num(kMay14 + kDay));
 
     const Appointment& a = planner.appointments[1];
     EXPECT_EQ(a.description, u"Hi");
@@ -212,7 +212,7 @@ TEST_F(ItemRowTest, AppointmentsWithComputedEndsAndColours) {
     EXPECT_EQ(planner.appointments[0].backgroundColor, 10u);
     EXPECT_EQ(planner.appointments[1].backgroundColor, 7010u);
     EXPECT_EQ(planner.appointments[2].backgroundColor, 14010u);
-    EXPECT_EQ(grid.rows[0].cells[1].image, 8);
+    EXPECT_EQ(grid.rows[0].cells[kGridType].image, 8);
 }
 
 TEST_F(ItemRowTest, AppointmentNumberFormInAnotherZone) {
@@ -223,8 +223,8 @@ TEST_F(ItemRowTest, AppointmentNumberFormInAnotherZone) {
     ASSERT_EQ(grid.rows.size(), 1u);
     ASSERT_EQ(planner.appointments.size(), 1u);
     // The start stays the stored number; the computed end is local time taken as UTC.
-    EXPECT_EQ(grid.rows[0].cells[9].text, Num(kMay14));
-    EXPECT_EQ(grid.rows[0].cells[10].text, Num(kMay14 + kDay + kDay / 12));
+    EXPECT_EQ(grid.rows[0].cells[kGridStart].text, Num(kMay14));
+    EXPECT_EQ(grid.rows[0].cells[kGridEnd].text, Num(kMay14 + kDay + kDay / 12));
     EXPECT_EQ(planner.appointments[0].start.hour, 17);
     EXPECT_EQ(planner.appointments[0].end.hour, 19);
 }

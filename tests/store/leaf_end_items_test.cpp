@@ -157,7 +157,8 @@ class LeafEndItemsTest : public ::testing::TestWithParam<std::tuple<SampleLayout
         if (!reader->LoadFolderItems(item, &grid)) return {"folder not listed"};
         std::map<uint64_t, std::u16string> listedDates;
         for (const GridRow& row : grid.rows)
-            listedDates[static_cast<uint64_t>(row.cells[6].value)] = row.cells[7].text;
+            listedDates[static_cast<uint64_t>(row.cells[kGridKey].value)] =
+                row.cells[kGridDate].text;
         std::vector<std::string> faults;
         if (grid.rows.size() != esewriter::ItemCount(folder))
             faults.push_back(std::to_string(grid.rows.size()) + " items listed");

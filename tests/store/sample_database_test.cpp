@@ -97,8 +97,8 @@ TEST_P(SampleDatabaseTest, InboxList) {
     EXPECT_EQ(Cells(7)[0], u"Sat 05/14/2011 15:30 PM");
     EXPECT_EQ(Cells(7)[3], u"Wed 05/18/2011 08:00 AM");
     EXPECT_EQ(Cells(7)[6], u"");  // 1899 is no date
-    EXPECT_EQ(grid.rows[0].cells[2].image, 5);
-    EXPECT_EQ(grid.rows[0].cells[6].value, 0x0001000100000001);
+    EXPECT_EQ(grid.rows[0].cells[kGridAttachment].image, 5);
+    EXPECT_EQ(grid.rows[0].cells[kGridKey].value, 0x0001000100000001);
 }
 
 TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
@@ -122,8 +122,8 @@ TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
 
     ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Contacts"));
     ASSERT_EQ(grid.rows.size(), 2u);
-    EXPECT_EQ(grid.rows[0].cells[1].image, 9);
-    EXPECT_EQ(grid.rows[1].cells[1].image, 11);
+    EXPECT_EQ(grid.rows[0].cells[kGridType].image, 9);
+    EXPECT_EQ(grid.rows[1].cells[kGridType].image, 11);
 
     ASSERT_NO_FATAL_FAILURE(List(u"Alice Example/Bulk"));
     EXPECT_EQ(grid.rows.size(), 1200u);
@@ -132,11 +132,11 @@ TEST_P(SampleDatabaseTest, CalendarTasksAndBulk) {
 // What the details pane shows for the row at `index` of the listed folder.
 std::u16string DetailsOfRow(CEdbReader& reader, const fakes::RecordingGrid& grid, size_t index) {
     const GridRow& row = grid.rows.at(index);
-    const int64_t key = row.cells[6].value;
+    const int64_t key = row.cells[kGridKey].value;
     std::u16string recipients;
     std::u16string from;
     CItemRecord record;
-    reader.LoadItemContent(row.cells[1].image, &key, recipients, from, &record, true);
+    reader.LoadItemContent(row.cells[kGridType].image, &key, recipients, from, &record, true);
     return record.detailsText;
 }
 
@@ -227,7 +227,7 @@ TEST(SamplePublicStore, Tree) {
     EXPECT_EQ(tree.GetItemImage(tree.FindChild(subtree, u"Team Calendar")), 1);
     EXPECT_TRUE(reader.LoadFolderItems(tree.FindChild(subtree, u"Announcements"), &grid));
     ASSERT_EQ(grid.rows.size(), 1u);
-    EXPECT_EQ(grid.rows[0].cells[3].text, u"Admin");
+    EXPECT_EQ(grid.rows[0].cells[kGridFrom].text, u"Admin");
 
     // The appointment of the team calendar shows its place.
     ASSERT_TRUE(reader.LoadFolderItems(tree.FindChild(subtree, u"Team Calendar"), &grid));

@@ -45,9 +45,9 @@ class ShowItemTest : public ::testing::Test {
     // A grid row selected with these hidden start and end texts.
     void Select(const std::u16string& start, const std::u16string& end) {
         GridRow row;
-        row.cells.resize(11);
-        row.cells[9].text = start;
-        row.cells[10].text = end;
+        row.cells.resize(kGridColumnCount);
+        row.cells[kGridStart].text = start;
+        row.cells[kGridEnd].text = end;
         grid.rows = {row};
         grid.selected = 0;
     }

@@ -23,7 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +37,9 @@
 #include "platform/text_codec.h"
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
+#include "store/item_grid.h"
 #include "store/item_record.h"
+#include "store/message_class.h"
 #include "tools/support/recording_panes.h"
 #include "tools/support/tool_setup.h"
 
@@ -99,11 +100,10 @@ std::string CallLine(const std::u16string& call) {
 bool CopyAll(int in, int out) {
     uint8_t buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!WriteAllBytes(out, buffer, static_cast<size_t>(got))) return false;
+        bool failed = false;
+        const size_t got = ReadBytes(in, buffer, sizeof buffer, &failed);
+        if (got > 0 && !WriteAllBytes(out, buffer, got)) return false;
+        if (got < sizeof buffer) return !failed;  // the end of the file, or a failed read
     }
 }
 
@@ -164,8 +164,8 @@ void ShowItem(CEdbReader& reader, recording_panes::RecordingTree& tree, TreeItem
     }
     grid.selected = static_cast<int>(n - 1);
     const GridRow& row = grid.rows[static_cast<size_t>(n - 1)];
-    const int type = row.cells.size() > 1 ? row.cells[1].image : 0;
-    const int64_t key = row.cells.size() > 6 ? row.cells[6].value : 0;
+    const int type = row.cells.size() > kGridType ? row.cells[kGridType].image : 0;
+    const int64_t key = row.cells.size() > kGridKey ? row.cells[kGridKey].value : 0;
     recording_panes::RecordingPreview preview;
     reader.previewView = &preview;
     reader.previewHost = &preview;
@@ -254,7 +254,8 @@ int main(int argc, char** argv) {
                     size_t appointment = 0;
                     for (const GridRow& row : grid.rows) {
                         std::string line = recording_panes::RowLine(row);
-                        if (row.cells.size() > 1 && row.cells[1].image == 8 &&
+                        if (row.cells.size() > kGridType &&
+                            row.cells[kGridType].image == kItemAppointment &&
                             appointment < planner.appointments.size()) {
                             const Appointment& a = planner.appointments[appointment++];
                             char colour[16];

@@ -118,7 +118,7 @@ class RecordingGrid : public IItemGrid {
         ++removeAllCount;
     }
     void Invalidate() override {}
-    int GetColumnCount() const override { return 11; }
+    int GetColumnCount() const override { return kGridColumnCount; }
     void AddRow(const GridRow& row, bool) override { rows.push_back(row); }
     int GetRowCount() const override { return static_cast<int>(rows.size()); }
     bool GetSelectedRow(GridRow* out) const override {
