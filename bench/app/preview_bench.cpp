@@ -50,7 +50,7 @@
 #include "bench/support/big_inbox.h"
 #include "platform/temp_folders.h"
 #include "store/edb_reader.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bench/support/headless_preview.h"
 #include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
-#include "tests/support/attachment_entries.h"
+#include "tools/support/attachment_entries.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "store/mail/mime_archive.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
-#include "tests/support/attachment_entries.h"
 #include "tests/support/mail_corpus.h"
 #include "tests/support/test_data.h"
+#include "tools/support/attachment_entries.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "store/edb_reader.h"
 #include "tests/store/recording_fakes.h"
 #include "tests/support/sample_description.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 struct SampleDatabase {
     std::string edb;

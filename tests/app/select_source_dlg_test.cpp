@@ -19,7 +19,7 @@
 #include "platform/temp_folders.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

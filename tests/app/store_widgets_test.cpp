@@ -26,7 +26,7 @@
 #include "tests/store/recording_fakes.h"
 #include "tests/support/sample_description.h"
 #include "tests/support/tz_guard.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "tests/writer/sample_design.h"
+#include "tools/writer/sample_design.h"
 
-#include "tests/writer/byte_order.h"
+#include "tools/writer/byte_order.h"
 
 namespace esewriter {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/writer/ese_database_design.h"
+#include "tools/writer/ese_database_design.h"
 
 namespace esewriter {
 

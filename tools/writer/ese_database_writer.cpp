@@ -1,4 +1,4 @@
-#include "tests/writer/ese_database_writer.h"
+#include "tools/writer/ese_database_writer.h"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/writer/btree_writer.h"
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_checksum.h"
-#include "tests/writer/record_encoder.h"
+#include "tools/writer/btree_writer.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_checksum.h"
+#include "tools/writer/record_encoder.h"
 
 namespace esewriter {
 

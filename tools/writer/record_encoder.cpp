@@ -1,12 +1,12 @@
-#include "tests/writer/record_encoder.h"
+#include "tools/writer/record_encoder.h"
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
 
-#include "tests/writer/byte_order.h"
-#include "tests/writer/value_compression.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/value_compression.h"
 
 namespace esewriter {
 

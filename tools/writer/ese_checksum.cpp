@@ -1,6 +1,6 @@
-#include "tests/writer/ese_checksum.h"
+#include "tools/writer/ese_checksum.h"
 
-#include "tests/writer/byte_order.h"
+#include "tools/writer/byte_order.h"
 
 namespace esewriter {
 

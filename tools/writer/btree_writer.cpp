@@ -1,10 +1,10 @@
-#include "tests/writer/btree_writer.h"
+#include "tools/writer/btree_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "tests/writer/byte_order.h"
+#include "tools/writer/byte_order.h"
 
 namespace esewriter {
 

@@ -1,4 +1,4 @@
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_checksum.h"
-#include "tests/writer/ese_database_writer.h"
-#include "tests/writer/lzfu_encoder.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_checksum.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/lzfu_encoder.h"
 
 namespace esewriter {
 

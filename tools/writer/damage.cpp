@@ -1,12 +1,12 @@
-#include "tests/writer/damage.h"
+#include "tools/writer/damage.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "tests/writer/btree_writer.h"
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_checksum.h"
+#include "tools/writer/btree_writer.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_checksum.h"
 
 namespace esewriter {
 

@@ -1,8 +1,8 @@
-#include "tests/writer/value_compression.h"
+#include "tools/writer/value_compression.h"
 
 #include <array>
 
-#include "tests/writer/byte_order.h"
+#include "tools/writer/byte_order.h"
 
 namespace esewriter {
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/writer/ese_database_writer.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/exchange_database.h"
 
 namespace exfixture {
 

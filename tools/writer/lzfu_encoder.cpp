@@ -1,4 +1,4 @@
-#include "tests/writer/lzfu_encoder.h"
+#include "tools/writer/lzfu_encoder.h"
 
 #include <array>
 #include <cstring>

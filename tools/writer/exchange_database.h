@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/writer/ese_database_design.h"
-#include "tests/writer/json_value.h"
+#include "tools/writer/ese_database_design.h"
+#include "tools/writer/json_value.h"
 
 namespace esewriter {
 

@@ -1,4 +1,4 @@
-#include "tests/writer/json_value.h"
+#include "tools/writer/json_value.h"
 
 #include <cmath>
 #include <cstdlib>
