@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/body_file_prefix.h"
-#include "app/rtf_reader.h"
+#include "app/preview/body_file_prefix.h"
+#include "app/rtf/rtf_reader.h"
 #include "tools/support/heavy_layout_bodies.h"
 #include "tools/support/hostile_html_rtf.h"
 

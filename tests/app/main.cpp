@@ -8,8 +8,8 @@
 #include <QByteArray>
 #include <string>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
 #include "tools/support/fresh_tmpdir.h"
 
 int main(int argc, char** argv) {

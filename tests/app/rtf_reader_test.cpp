@@ -1,4 +1,4 @@
-#include "app/rtf_reader.h"
+#include "app/rtf/rtf_reader.h"
 
 #include <gtest/gtest.h>
 

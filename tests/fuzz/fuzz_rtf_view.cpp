@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/rtf_reader.h"
+#include "app/rtf/rtf_reader.h"
 
 namespace {
 
