@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/edb_version_dlg.h"
+#include "app/dialogs/edb_version_dlg.h"
 #include "ese/database_header.h"
 
 namespace {

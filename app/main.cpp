@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
 #include "app/vantor_app.h"
 
 int main(int argc, char* argv[]) {

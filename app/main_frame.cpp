@@ -11,16 +11,16 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include "app/about_info_dlg.h"
 #include "app/app_settings.h"
 #include "app/application_look.h"
 #include "app/command_ids.h"
 #include "app/database_page_size.h"
+#include "app/dialogs/about_info_dlg.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/dialogs/select_source_dlg.h"
+#include "app/grid/list_command_rules.h"
 #include "app/image_lists.h"
-#include "app/information_dlg.h"
-#include "app/list_command_rules.h"
 #include "app/scope_exit.h"
-#include "app/select_source_dlg.h"
 #include "app/shell_services.h"
 #include "store/edb_reader.h"
 #include "store/folder_images.h"

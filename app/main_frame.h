@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "app/banner_zone.h"
-#include "app/folder_view.h"
-#include "app/list_view.h"
+#include "app/dialogs/progress_wait_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/load_controller.h"
 #include "app/main_tool_bar.h"
-#include "app/preview_view.h"
-#include "app/progress_wait_dlg.h"
+#include "app/preview/preview_view.h"
 #include "app/reader_wiring.h"
+#include "app/tree/folder_view.h"
 
 class CEdbReader;
 

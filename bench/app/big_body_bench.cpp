@@ -41,8 +41,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
 #include "bench/support/headless_preview.h"
 #include "store/mail/mime_archive.h"

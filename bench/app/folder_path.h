@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
-#include "app/folder_tree_control.h"
+#include "app/tree/folder_tree_control.h"
 
 // The tree item of "a/b" below the database item; 0 when missing.
 inline TreeItem FindFolder(const CFolderTreeControl& tree, const QString& path) {

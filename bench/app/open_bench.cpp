@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/folder_view.h"
-#include "app/information_dlg.h"
-#include "app/list_view.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/main_frame.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_scheme.h"
+#include "app/tree/folder_view.h"
 #include "bench/app/folder_path.h"
 #include "platform/temp_folders.h"
 

@@ -40,17 +40,17 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_view.h"
-#include "app/information_dlg.h"
-#include "app/list_view.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/main_frame.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_scheme.h"
+#include "app/tree/folder_view.h"
 #include "bench/app/folder_path.h"
 #include "bench/app/screen_sampler.h"
 #include "bench/support/big_inbox.h"
 #include "platform/temp_folders.h"
 #include "store/edb_reader.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

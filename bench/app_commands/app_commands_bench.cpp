@@ -29,8 +29,8 @@
 #include <functional>
 #include <string>
 
-#include "app/list_view.h"
-#include "app/search_edb_dlg.h"
+#include "app/dialogs/search_edb_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/shell_services.h"
 #include "platform/file_search.h"
 #include "store/item_grid.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "store/edb_reader.h"
-#include "tests/support/fresh_tmpdir.h"
-#include "tests/writer/lzfu_encoder.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/lzfu_encoder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ese/column_compression.h"
-#include "tests/support/test_data_path.h"
+#include "tools/support/test_data_path.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "bench/ese_walk/large_database.h"
 #include "ese/ese_database.h"
 #include "platform/temp_folders.h"
-#include "tests/support/test_data_path.h"
+#include "tools/support/test_data_path.h"
 
 namespace {
 

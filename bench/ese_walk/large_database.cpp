@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_database_writer.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_database_writer.h"
 
 namespace {
 

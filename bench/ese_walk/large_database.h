@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/writer/ese_database_design.h"
+#include "tools/writer/ese_database_design.h"
 
 // The description of a database with `messages` rows in its largest table (the other tables
 // scale with it).

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "app/search_edb_dlg.h"
+#include "app/dialogs/search_edb_dlg.h"
 
 namespace {
 

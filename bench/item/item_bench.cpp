@@ -45,8 +45,8 @@
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "store/item_record.h"
-#include "tests/writer/exchange_database.h"
 #include "tools/support/recording_panes.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

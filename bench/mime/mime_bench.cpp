@@ -16,7 +16,7 @@
 #include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
 #include "store/mail/mime_display.h"
-#include "tests/support/attachment_entries.h"
+#include "tools/support/attachment_entries.h"
 
 namespace {
 

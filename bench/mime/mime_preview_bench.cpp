@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
 #include "bench/mime/bench_memory.h"
 #include "bench/support/headless_preview.h"
 #include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
-#include "tests/support/attachment_entries.h"
+#include "tools/support/attachment_entries.h"
 
 namespace {
 

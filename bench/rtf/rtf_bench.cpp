@@ -2,15 +2,15 @@
 //   rtf_bench [FONTS...]
 //   rtf_bench KIND [COUNT]    (one body: fonttbl COUNT, html COUNT, pnlist COUNT (list
 //                              paragraphs), nestrows COUNT (nested rows of ten shaded cells) or
-//                              a shape named in tests/support/hostile_html_rtf.h)
-//   rtf_bench layout [KIB...]  (the bodies of tests/support/heavy_layout_bodies.h, each made at
+//                              a shape named in tools/support/hostile_html_rtf.h)
+//   rtf_bench layout [KIB...]  (the bodies of tools/support/heavy_layout_bodies.h, each made at
 //                              every size given, default 16, 64 and 256 KiB)
 // For each count (default 2000 and 28572) two hostile bodies are generated: an RTF body whose
 // font table defines that many fonts, each used by one run of text (about 118 bytes per font; the
 // 3.8 MB body of 28,572 fonts that held the window was of this kind), and a body of encapsulated
 // HTML whose text is in as many spans, each with a font family of its own. Then the bodies of
 // encapsulated HTML made to hold a text engine that lays out their HTML
-// (tests/support/hostile_html_rtf.h: nested tables, end tags of elements that are not open,
+// (tools/support/hostile_html_rtf.h: nested tables, end tags of elements that are not open,
 // thousands of font sizes, style rules and families...). Each is measured in a child process of
 // its own, so that the process's font cache starts empty as in the application for a body's new
 // fonts:
@@ -35,10 +35,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/body_file_prefix.h"
-#include "app/rtf_reader.h"
-#include "tests/support/heavy_layout_bodies.h"
-#include "tests/support/hostile_html_rtf.h"
+#include "app/preview/body_file_prefix.h"
+#include "app/rtf/rtf_reader.h"
+#include "tools/support/heavy_layout_bodies.h"
+#include "tools/support/hostile_html_rtf.h"
 
 namespace {
 

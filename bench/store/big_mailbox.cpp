@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/writer/ese_database_writer.h"
+#include "tools/writer/ese_database_writer.h"
 
 namespace storebench {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 namespace storebench {
 

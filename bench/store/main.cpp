@@ -26,7 +26,7 @@
 #include "ese/database_header.h"
 #include "platform/temp_folders.h"
 #include "store/edb_reader.h"
-#include "tests/store/exchange_fixture.h"
+#include "tools/support/exchange_fixture.h"
 #include "tools/support/recording_panes.h"
 
 namespace {

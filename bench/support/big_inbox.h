@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 // "Mailbox 00" with its top folder and an "Inbox" of `items` generated messages (text bodies of
 // 2 to 16 KiB), in that order in `folders`.

@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
 
 inline void SetUpHeadlessPreview() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

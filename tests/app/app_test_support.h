@@ -18,7 +18,7 @@
 
 #include "app/app_settings.h"
 #include "app/shell_services.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 // Answers every message box with the queued answers (then with `fallback`) and records texts.
 class ScopedMessageBoxes {

@@ -14,8 +14,8 @@
 #include <QTextEdit>
 #include <QWebEngineView>
 
-#include "app/body_file_prefix.h"
-#include "app/preview_host_dlg.h"
+#include "app/preview/body_file_prefix.h"
+#include "app/preview/preview_host_dlg.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
 

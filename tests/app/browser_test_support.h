@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/preview_host_dlg.h"
+#include "app/preview/preview_host_dlg.h"
 #include "tests/app/app_test_support.h"
 
 // The bound of a wait on the web engine: its own processes start and answer in their own time,

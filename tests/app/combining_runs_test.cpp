@@ -1,5 +1,5 @@
 // The bound on runs of combining characters in text given to the text engine.
-#include "app/combining_runs.h"
+#include "app/rtf/combining_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <QSignalSpy>
 #include <QStyle>
 
-#include "app/about_info_dlg.h"
-#include "app/dialog_units.h"
-#include "app/edb_version_dlg.h"
-#include "app/information_dlg.h"
-#include "app/progress_wait_dlg.h"
+#include "app/dialogs/about_info_dlg.h"
+#include "app/dialogs/dialog_units.h"
+#include "app/dialogs/edb_version_dlg.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/dialogs/progress_wait_dlg.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <stdexcept>
 
 #include "app/database_page_size.h"
-#include "app/edb_version_dlg.h"
-#include "app/folder_view.h"
-#include "app/information_dlg.h"
-#include "app/list_view.h"
+#include "app/dialogs/edb_version_dlg.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/main_frame.h"
-#include "app/preview_host_dlg.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/tree/folder_view.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"
 #include "tests/app/sample_database.h"

@@ -1,12 +1,12 @@
 // The grid's packed rows and its model: cells come back as they were added, and rows added
 // during a folder load reach the view in batches.
-#include "app/grid_rows.h"
+#include "app/grid/grid_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
-#include "app/item_grid_model.h"
+#include "app/grid/item_grid_model.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The path histories: what is loaded from and saved to the settings (sorted load, newest first on
 // save, de-duplication in any letter case, at most ten entries, stale entries deleted) and the
 // completion of typed keys in the stored entry's letter case.
-#include "app/history_combo.h"
+#include "app/dialogs/history_combo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The item list's HTML report: the cells and rows it writes, the whole file's bytes for a grid
 // filled by hand, the file's name and numbering, a name taken by a symbolic link, a failed write,
 // the folder chooser and the refusal of a CD-ROM.
-#include "app/html_list_report.h"
+#include "app/grid/html_list_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 #include <csignal>
 #include <string>
 
-#include "app/list_view.h"
+#include "app/grid/list_view.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The enable rules of the list view's toolbar: each command under the list view's rules and
 // under the frame's, with and without what the rule asks for.
-#include "app/list_command_rules.h"
+#include "app/grid/list_command_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The item list pane: the grid's columns, the caption and count, the layout of the top row,
 // grid and planner, the planner's views, and a row selection turning into the preview header and
 // the item request.
-#include "app/list_view.h"
+#include "app/grid/list_view.h"
 
 #include <gtest/gtest.h>
 

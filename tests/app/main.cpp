@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <string>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
+#include "tools/support/fresh_tmpdir.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/about_info_dlg.h"
 #include "app/application_look.h"
 #include "app/command_ids.h"
+#include "app/dialogs/about_info_dlg.h"
+#include "app/dialogs/select_source_dlg.h"
 #include "app/image_lists.h"
-#include "app/select_source_dlg.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"
 

@@ -10,12 +10,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "app/folder_view.h"
-#include "app/information_dlg.h"
-#include "app/list_view.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/dialogs/select_source_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/main_frame.h"
-#include "app/preview_view.h"
-#include "app/select_source_dlg.h"
+#include "app/preview/preview_view.h"
+#include "app/tree/folder_view.h"
 #include "app/vantor_app.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"

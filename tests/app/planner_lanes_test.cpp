@@ -1,5 +1,5 @@
 // Overlapping intervals side by side: the lane each takes and the lane count of its group.
-#include "app/planner_lanes.h"
+#include "app/planner/planner_lanes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The planner's layouts without a window, at fixed font and style sizes: the areas of the time
 // views and their scroll range, the band's lanes, appointments in the hours, the month's cells,
 // and which changes leave the areas as they are.
-#include "app/planner_layout.h"
+#include "app/planner/planner_layout.h"
 
 #include <gtest/gtest.h>
 

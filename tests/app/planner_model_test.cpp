@@ -1,6 +1,6 @@
 // The planner's model without a window: calendar times on the continuous clock, appointments as
 // they are kept, the index of the days they touch, and the days a view shows.
-#include "app/planner_model.h"
+#include "app/planner/planner_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text for the planner: a text wrapped and elided in a box, compared with the lines it should
 // make drawn one by one; the text colour on a background; the forms of times and dates that fit.
-#include "app/planner_text.h"
+#include "app/planner/planner_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/planner_model.h"
+#include "app/planner/planner_model.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The calendar beside the item list: views and their day ranges, where appointments are drawn,
 // colours, clearing, moving to a date, the scroll bar after each change, many appointments, and
 // screenshots of the views to look at.
-#include "app/planner_widget.h"
+#include "app/planner/planner_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-#include "app/planner_layout.h"
+#include "app/planner/planner_layout.h"
 #include "tests/support/civil_time.h"
 
 namespace {

@@ -24,17 +24,17 @@
 #include <optional>
 #include <string>
 
-#include "app/preview_host_dlg.h"
-#include "app/preview_scheme.h"
-#include "app/rtf_reader.h"
-#include "app/web_request_blocker.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/preview_scheme.h"
+#include "app/preview/web_request_blocker.h"
+#include "app/rtf/rtf_reader.h"
 #include "store/attachment_list.h"
 #include "store/mail/mime_archive.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
-#include "tests/support/attachment_entries.h"
 #include "tests/support/mail_corpus.h"
 #include "tests/support/test_data.h"
+#include "tools/support/attachment_entries.h"
 
 namespace {
 

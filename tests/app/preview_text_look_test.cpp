@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/body_file_prefix.h"
-#include "app/preview_host_dlg.h"
+#include "app/preview/body_file_prefix.h"
+#include "app/preview/preview_host_dlg.h"
 #include "store/lzfu.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/real_rtf_bodies.h"

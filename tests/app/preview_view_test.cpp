@@ -2,7 +2,7 @@
 // colours, the attachment list's order and ".msg" rule, which body control is visible after
 // each display call, the browser made ahead of the first body, and the keys and clicks the body
 // never sees.
-#include "app/preview_view.h"
+#include "app/preview/preview_view.h"
 
 #include <gtest/gtest.h>
 

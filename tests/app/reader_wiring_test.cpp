@@ -6,7 +6,7 @@
 
 #include "store/edb_reader.h"
 #include "tests/store/recording_fakes.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

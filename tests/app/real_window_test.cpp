@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/folder_view.h"
-#include "app/information_dlg.h"
-#include "app/list_view.h"
+#include "app/dialogs/information_dlg.h"
+#include "app/dialogs/select_source_dlg.h"
+#include "app/grid/list_view.h"
 #include "app/main_frame.h"
-#include "app/select_source_dlg.h"
+#include "app/tree/folder_view.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"
 #include "tests/app/sample_database.h"

@@ -1,4 +1,4 @@
-#include "app/rtf_reader.h"
+#include "app/rtf/rtf_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "tests/support/heavy_layout_bodies.h"
-#include "tests/support/hostile_html_rtf.h"
 #include "tests/support/test_data.h"
+#include "tools/support/heavy_layout_bodies.h"
+#include "tools/support/hostile_html_rtf.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_tree_control.h"
+#include "app/grid/item_grid_widget.h"
 #include "app/image_lists.h"
-#include "app/item_grid_widget.h"
+#include "app/tree/folder_tree_control.h"
 #include "ese/database_header.h"
 #include "platform/text_codec.h"
 #include "store/edb_reader.h"
 #include "tests/store/recording_fakes.h"
 #include "tests/support/sample_description.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 struct SampleDatabase {
     std::string edb;

@@ -8,10 +8,10 @@
 #include <QWebEngineView>
 #include <functional>
 
-#include "app/about_info_dlg.h"
-#include "app/edb_version_dlg.h"
+#include "app/dialogs/about_info_dlg.h"
+#include "app/dialogs/edb_version_dlg.h"
+#include "app/dialogs/information_dlg.h"
 #include "app/image_lists.h"
-#include "app/information_dlg.h"
 #include "app/main_frame.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"

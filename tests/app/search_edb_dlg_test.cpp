@@ -1,7 +1,7 @@
 // "Search EDB File": its controls, the path checks, the search with its states and the order of
 // its finds, Stop and a close request during a search, the OK rules, Enter and Escape, and a
 // screenshot with finds.
-#include "app/search_edb_dlg.h"
+#include "app/dialogs/search_edb_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <functional>
 #include <ostream>
 
-#include "app/select_source_dlg.h"
+#include "app/dialogs/select_source_dlg.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"
 

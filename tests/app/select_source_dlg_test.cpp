@@ -2,7 +2,7 @@
 // missing, folders, FIFOs, locked, or the open database under another name), the numbered private
 // work folder, Browse with the streaming-file lookup, Enter and Escape, and the histories written
 // only by Ok.
-#include "app/select_source_dlg.h"
+#include "app/dialogs/select_source_dlg.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "app/search_edb_dlg.h"
+#include "app/dialogs/search_edb_dlg.h"
 #include "platform/raw_file.h"
 #include "platform/temp_folders.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QScreen>
 
 #include "app/application_look.h"
+#include "app/dialogs/select_source_dlg.h"
 #include "app/main_frame.h"
-#include "app/select_source_dlg.h"
 #include "app/vantor_app.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/modal_script.h"

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "app/folder_tree_control.h"
-#include "app/folder_view.h"
+#include "app/dialogs/progress_wait_dlg.h"
+#include "app/grid/item_grid_widget.h"
+#include "app/grid/list_view.h"
 #include "app/image_lists.h"
-#include "app/item_grid_widget.h"
-#include "app/list_view.h"
 #include "app/main_frame.h"
-#include "app/planner_widget.h"
-#include "app/progress_wait_dlg.h"
+#include "app/planner/planner_widget.h"
+#include "app/tree/folder_tree_control.h"
+#include "app/tree/folder_view.h"
 #include "ese/database_header.h"
 #include "platform/text_codec.h"
 #include "store/appointment_color.h"
@@ -26,7 +26,7 @@
 #include "tests/store/recording_fakes.h"
 #include "tests/support/sample_description.h"
 #include "tests/support/tz_guard.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

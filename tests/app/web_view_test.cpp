@@ -18,8 +18,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "app/preview_host_dlg.h"
-#include "app/web_request_blocker.h"
+#include "app/preview/preview_host_dlg.h"
+#include "app/preview/web_request_blocker.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/browser_test_support.h"
 

@@ -27,11 +27,11 @@
 #include "tests/ese/test_database.h"
 #include "tests/ese/written_design.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/temp_file.h"
 #include "tests/support/test_data.h"
-#include "tests/writer/ese_database_writer.h"
-#include "tests/writer/sample_design.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/sample_design.h"
 
 namespace {
 

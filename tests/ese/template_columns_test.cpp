@@ -11,8 +11,8 @@
 #include "ese/ese_database.h"
 #include "platform/text_codec.h"
 #include "tests/ese/test_database.h"
-#include "tests/support/fresh_tmpdir.h"
-#include "tests/writer/ese_database_writer.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/ese_database_writer.h"
 
 using namespace esewriter;
 

@@ -6,7 +6,7 @@
 
 #include "ese/page_decoder.h"
 #include "platform/temp_folders.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
 

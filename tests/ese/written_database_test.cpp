@@ -10,7 +10,7 @@
 #include "platform/temp_folders.h"
 #include "tests/ese/test_database.h"
 #include "tests/ese/written_design.h"
-#include "tests/writer/ese_database_writer.h"
+#include "tools/writer/ese_database_writer.h"
 
 using namespace esewriter;
 using namespace writtendb;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/writer/ese_database_design.h"
+#include "tools/writer/ese_database_design.h"
 
 namespace writtendb {
 

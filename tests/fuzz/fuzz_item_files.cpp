@@ -26,10 +26,10 @@
 #include "store/edb_reader.h"
 #include "store/item_content_files.h"
 #include "tests/store/recording_fakes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
-#include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/exchange_database.h"
+#include "tools/writer/json_value.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ese/database_header.h"
 #include "ese/page_decoder.h"
 #include "platform/raw_file.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

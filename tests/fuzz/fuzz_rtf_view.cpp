@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/rtf_reader.h"
-#include "tests/support/heavy_layout_bodies.h"
+#include "app/rtf/rtf_reader.h"
+#include "tools/support/heavy_layout_bodies.h"
 
 namespace {
 

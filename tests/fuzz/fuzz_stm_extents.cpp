@@ -14,7 +14,7 @@
 #include "store/edb_reader.h"
 #include "store/stm_extents.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

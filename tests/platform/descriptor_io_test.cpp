@@ -12,7 +12,7 @@
 
 #include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

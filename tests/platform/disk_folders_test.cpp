@@ -12,7 +12,7 @@
 
 #include "platform/temp_folders.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/mount_table.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

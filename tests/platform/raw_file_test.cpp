@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

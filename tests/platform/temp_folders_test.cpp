@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/scoped_env.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include "ese/database_header.h"
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/temp_folders.h"
 #include "platform/text_codec.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace fs = std::filesystem;
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <utility>
 
-#include "tests/store/exchange_fixture.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
 #include "tests/support/tool_run.h"
-#include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
+#include "tools/support/exchange_fixture.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/exchange_database.h"
+#include "tools/writer/json_value.h"
 
 namespace fs = std::filesystem;
 

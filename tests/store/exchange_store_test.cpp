@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "exchange_fixture.h"
 #include "recording_fakes.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
 #include "tests/store/reader_setup.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/table_columns_text.h"
 #include "tests/support/tz_guard.h"
-#include "tests/writer/damage.h"
+#include "tools/support/exchange_fixture.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/damage.h"
 
 namespace {
 

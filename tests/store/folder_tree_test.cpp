@@ -9,7 +9,7 @@
 #include "store/edb_reader.h"
 #include "store/folder_images.h"
 #include "store/text_numbering.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "store/item_record.h"
 #include "tests/store/reader_setup.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/tz_guard.h"
-#include "tests/writer/damage.h"
-#include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/damage.h"
+#include "tools/writer/exchange_database.h"
+#include "tools/writer/json_value.h"
 
 namespace itemfixture {
 

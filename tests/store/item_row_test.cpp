@@ -7,8 +7,8 @@
 #include "row_builder.h"
 #include "store/appointment_color.h"
 #include "store/edb_reader.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

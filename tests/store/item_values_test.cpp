@@ -12,10 +12,10 @@
 #include "tests/store/reader_setup.h"
 #include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/inbox_json.h"
-#include "tests/writer/ese_database_writer.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/text_codec.h"
 #include "store/mail/mime_objects.h"
 #include "tests/store/mime_test_support.h"
-#include "tests/support/attachment_entries.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
+#include "tools/support/attachment_entries.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

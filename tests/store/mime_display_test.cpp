@@ -15,8 +15,8 @@
 
 #include "store/mail/mime_archive.h"
 #include "tests/store/mime_test_support.h"
-#include "tests/support/attachment_entries.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/attachment_entries.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "store/lzfu.h"
 #include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/test_data.h"
-#include "tests/writer/lzfu_encoder.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/lzfu_encoder.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "store/edb_reader.h"
 #include "store/item_record.h"
 #include "tests/store/reader_setup.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/sample_description.h"
 #include "tests/support/tz_guard.h"
-#include "tests/writer/exchange_database.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/exchange_database.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "recording_fakes.h"
 #include "store/edb_reader.h"
 #include "tests/store/reader_setup.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
-#include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/exchange_database.h"
+#include "tools/writer/json_value.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "store/attachment_list.h"
 #include "store/edb_reader.h"
 #include "store/item_content_files.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/tz_guard.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

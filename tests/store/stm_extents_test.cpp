@@ -16,7 +16,7 @@
 #include "store/edb_reader.h"
 #include "tests/support/bytes.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
+#include "tools/support/fresh_tmpdir.h"
 
 namespace {
 

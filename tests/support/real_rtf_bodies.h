@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
-#include "tests/support/test_data_path.h"
+#include "tools/support/test_data_path.h"
 
 struct RealRtfBody {
     std::string name;  // the file's name without ".bin"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/support/file_bytes.h"
-#include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
+#include "tools/writer/exchange_database.h"
+#include "tools/writer/json_value.h"
 
 // The path of sample `name` ("exchange2013", ...).
 inline std::string SampleJsonPath(const std::string& name) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/test_data_path.h"
+#include "tools/support/test_data_path.h"
 
 // In a test body (or SetUp): declares `var` as the path of the corpus file, or skips the test.
 #define VANTOR_TEST_DATA_OR_SKIP(var, relative)     \

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/support/test_data.h"
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_checksum.h"
-#include "tests/writer/value_compression.h"
 #include "tests/writer/xpress_reference_decoder.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_checksum.h"
+#include "tools/writer/value_compression.h"
 
 namespace esewriter {
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fresh_tmpdir.h"
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_database_writer.h"
 #include "tests/writer/oracle_process.h"
-#include "tests/writer/sample_design.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/sample_design.h"
 
 namespace esewriter {
 namespace {

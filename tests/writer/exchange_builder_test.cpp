@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
-#include "tests/support/fresh_tmpdir.h"
 #include "tests/support/sample_description.h"
-#include "tests/writer/byte_order.h"
-#include "tests/writer/ese_database_writer.h"
-#include "tests/writer/exchange_database.h"
-#include "tests/writer/json_value.h"
-#include "tests/writer/lzfu_encoder.h"
 #include "tests/writer/oracle_process.h"
+#include "tools/support/fresh_tmpdir.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/exchange_database.h"
+#include "tools/writer/json_value.h"
+#include "tools/writer/lzfu_encoder.h"
 
 namespace esewriter {
 namespace {

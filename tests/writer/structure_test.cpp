@@ -8,13 +8,13 @@
 #include <map>
 #include <set>
 
-#include "tests/writer/btree_writer.h"
-#include "tests/writer/byte_order.h"
-#include "tests/writer/damage.h"
-#include "tests/writer/ese_checksum.h"
-#include "tests/writer/ese_database_writer.h"
-#include "tests/writer/sample_design.h"
 #include "tests/writer/xpress_reference_decoder.h"
+#include "tools/writer/btree_writer.h"
+#include "tools/writer/byte_order.h"
+#include "tools/writer/damage.h"
+#include "tools/writer/ese_checksum.h"
+#include "tools/writer/ese_database_writer.h"
+#include "tools/writer/sample_design.h"
 
 namespace esewriter {
 namespace {

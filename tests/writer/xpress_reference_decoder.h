@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/writer/byte_order.h"
+#include "tools/writer/byte_order.h"
 
 namespace esewriter {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/writer/exchange_database.h"
+#include "tools/writer/exchange_database.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {

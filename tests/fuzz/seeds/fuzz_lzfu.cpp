@@ -21,7 +21,7 @@
 #include "store/lzfu.h"
 #include "tests/fuzz/seeds/seed_folder.h"
 #include "tests/support/real_rtf_bodies.h"
-#include "tests/writer/lzfu_encoder.h"
+#include "tools/writer/lzfu_encoder.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 //   fuzz_rtf_view_seeds FOLDER
 // FOLDER is emptied, then receives the seeds, each an input of the target (an RTF body).
 // - Made here: the bodies of encapsulated HTML whose HTML would hold a text engine that lays it
-//   out (tests/support/hostile_html_rtf.h: nested tables whose tags have a blank after "<",
+//   out (tools/support/hostile_html_rtf.h: nested tables whose tags have a blank after "<",
 //   thousands of distinct font sizes, of style rules with the elements they apply to, of font
 //   faces whose attributes splice into further families...), the bodies whose layout costs the
-//   text engine most (tests/support/heavy_layout_bodies.h: many fonts over many scripts, the
+//   text engine most (tools/support/heavy_layout_bodies.h: many fonts over many scripts, the
 //   largest size, long runs of combining marks), and small bodies of the content the reader shows,
 //   of UTF-8 text with stray bytes, of nested table rows with their shading, of paragraph shading
 //   and of old lists (\pn) with text in a symbol font.
@@ -22,9 +22,9 @@
 #include "store/lzfu.h"
 #include "tests/fuzz/seeds/seed_folder.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/heavy_layout_bodies.h"
-#include "tests/support/hostile_html_rtf.h"
 #include "tests/support/real_rtf_bodies.h"
+#include "tools/support/heavy_layout_bodies.h"
+#include "tools/support/hostile_html_rtf.h"
 
 namespace {
 
