@@ -1,7 +1,7 @@
 // Fuzz target: an RTF body read as the preview's rich-text control shows it. The input (taken as
 // RTF, with "{\rtf1 " put before it when it does not start so) is read into a document, which is
 // then laid out as the control lays it out: without wrapping, then at a page width. Work that
-// grows faster than the body (the run options give each input a few seconds) shows as a timeout.
+// grows faster than the body (the run options give each input some seconds) shows as a timeout.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QTextDocument>
