@@ -1,14 +1,17 @@
-// Fuzz target: an RTF body read as the preview's rich-text control shows it. The input (taken as
-// RTF, with "{\rtf1 " put before it when it does not start so) is read into a document, which is
-// then laid out as the control lays it out: without wrapping, then at a page width. Work that
-// grows faster than the body (the run options give each input some seconds) shows as a timeout.
+// Fuzz target: an RTF body read as the preview's rich-text control shows it. The input, cut to the
+// part of a body the preview reads (kShownBodyMost) and taken as RTF, with "{\rtf1 " put before it
+// when it does not start so, is read into a document, which is then laid out as the control lays
+// it out: without wrapping, then at a page width. Work that grows faster than the body (the run
+// options give each input some seconds) shows as a timeout.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/preview/body_file_prefix.h"
 #include "app/rtf/rtf_reader.h"
 #include "tools/support/heavy_layout_bodies.h"
 
@@ -50,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LayOut(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const qsizetype shown = static_cast<qsizetype>(std::min<size_t>(size, kShownBodyMost));
+    LayOut(QByteArray(reinterpret_cast<const char*>(data), shown));
     return 0;
 }
